@@ -21,8 +21,9 @@ public:
     typedef T value_type;
 
     explicit Matrix(int mode = -1) : DynamicList<T>(mode), rows_(0), cols_(0) {}
+    // Fails as the list construction does (a view mode, or fewer than one item).
     Matrix(int m, int n, const T& value, int mode = -1)
-        : DynamicList<T>(checked_count(m, n), value, mode), rows_(m), cols_(n) {}
+        : DynamicList<T>(m < 1 || n < 1 ? 0 : m * n, value, mode), rows_(m), cols_(n) {}
     Matrix(const Matrix&) = default;
     Matrix(Matrix&& src) noexcept
         : DynamicList<T>(std::move(src)), rows_(src.rows_), cols_(src.cols_) {
