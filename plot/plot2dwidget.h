@@ -1,0 +1,105 @@
+// Plot2DWidget: the spectrum plot. Shows the DataStore it is given (never
+// owned) with a horizontal axis running right to left, scaled and shifted by
+// mouse drags, reset by a double click; a click on the unit text asks the
+// window to switch units. All painting goes through draw(), for screen,
+// printer and test images alike. The data-to-pixel arithmetic lives in
+// PlotView; this class feeds it pixels and the store's limits.
+#ifndef TESSALY_PLOT_PLOT2DWIDGET_H
+#define TESSALY_PLOT_PLOT2DWIDGET_H
+
+#include <QList>
+#include <QPoint>
+#include <QPointF>
+#include <QRect>
+#include <QString>
+#include <QWidget>
+
+#include "plot/plotview.h"
+
+class DataStore;
+class QPainter;
+
+class Plot2DWidget : public QWidget {
+    Q_OBJECT
+
+  public:
+    explicit Plot2DWidget(QWidget* parent = nullptr);
+
+    // Fits the view to the data: the whole abscissa, 20 % free below, 10 % above.
+    // Does nothing while the store has no points.
+    virtual void resetView();
+    // Attaches a store (not owned) and fits the view when it has points. A null
+    // store is reported on stderr and leaves the widget detached.
+    virtual void setData(DataStore* s);
+    // Paints the whole plot with p in the widget's pixel geometry; nothing
+    // without points.
+    virtual void draw(QPainter* p);
+    // Recomputes dataXMin/Max from the ends of xvector and dataYMin/Max from yvector.
+    virtual void findLimits();
+    // Widget coordinates of the data point (x, y).
+    virtual void toScreen(double x, double y, QPointF& out);
+
+    // Sets the visible range for the present widget size; equal y limits are
+    // widened by 5 each way.
+    void setRange(double xMin, double xMax, double yMin, double yMax);
+
+    QString xUnits;
+    double viewXMin() const { return view_.xMin(); }
+    double viewXMax() const { return view_.xMax(); }
+    double viewYMin() const { return view_.yMin(); }
+    double viewYMax() const { return view_.yMax(); }
+    double dataXMin() const { return dataXMin_; }
+    double dataXMax() const { return dataXMax_; }
+    double dataYMin() const { return dataYMin_; }
+    double dataYMax() const { return dataYMax_; }
+    double xSpan() const { return view_.xSpan(); }
+    double xPerPixel() const { return view_.xPerPixel(); }
+    double yPerPixel() const { return view_.yPerPixel(); }
+    const PlotView& view() const { return view_; }
+    // Where the unit text was last painted: the click target for changing units.
+    QRect unitRect() const { return unitRect_; }
+    DataStore* store() const { return store_; }
+
+  signals:
+    void showHelp(const QString& text);
+    void changeUnits(int units);
+
+  protected:
+    void resizeEvent(QResizeEvent* e) override;
+    void paintEvent(QPaintEvent* e) override;
+    void mousePressEvent(QMouseEvent* e) override;
+    void mouseReleaseEvent(QMouseEvent* e) override;
+    void mouseDoubleClickEvent(QMouseEvent* e) override;
+    void mouseMoveEvent(QMouseEvent* e) override;
+    void enterEvent(QEnterEvent* e) override;
+    void leaveEvent(QEvent* e) override;
+
+  private:
+    bool hasPoints() const;
+    void drawAxis(QPainter* p);
+    void drawCurve(QPainter* p);
+    void drawMarkers(QPainter* p);
+    void drawRatio(QPainter* p, const QString& text);
+    static void drawSegments(QPainter* p, const QList<QPoint>& points);
+
+    void requestOtherUnits();
+    void startDrag(const QPoint& pos, Qt::MouseButton b);
+    void dragTo(const QPoint& pos);
+
+    PlotView view_;
+    DataStore* store_ = nullptr;
+    bool released_ = true;  // no mouse button is held
+    int anchorX_ = 0;       // press that started the drag
+    int anchorY_ = 0;
+    // An empty, inverted range until findLimits sees data.
+    double dataXMax_ = -1e36;
+    double dataXMin_ = 1e36;
+    double dataYMax_ = -1e36;
+    double dataYMin_ = 1e36;
+    int lastX_ = 0;  // last press or move
+    int lastY_ = 0;
+    QRect unitRect_;  // null: contains no point until the axis is painted
+    int button_ = 0;  // button of the last press
+};
+
+#endif

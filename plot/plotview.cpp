@@ -1,0 +1,77 @@
+#include "plot/plotview.h"
+
+#include <cmath>
+#include <limits>
+
+int truncToInt(double v) {
+    if (std::isnan(v)) return 0;
+    constexpr double lo = std::numeric_limits<int>::min();
+    constexpr double hi = std::numeric_limits<int>::max();
+    if (v <= lo) return std::numeric_limits<int>::min();
+    if (v >= hi) return std::numeric_limits<int>::max();
+    return static_cast<int>(v);
+}
+
+void PlotView::setSize(int width, int height) {
+    width_ = width;
+    height_ = height;
+    updateFactors();
+}
+
+void PlotView::setRange(double xMin, double xMax, double yMin, double yMax) {
+    xMin_ = xMin;
+    xMax_ = xMax;
+    if (yMin == yMax) {
+        yMin_ = yMin - 5.0;
+        yMax_ = yMax + 5.0;
+    } else {
+        yMin_ = yMin;
+        yMax_ = yMax;
+    }
+    xSpan_ = xMax_ - xMin_;
+    ySpan_ = yMax_ - yMin_;
+    updateFactors();
+}
+
+void PlotView::fitTo(double dataXMin, double dataXMax, double dataYMin, double dataYMax) {
+    const double d = dataYMax - dataYMin;
+    setRange(dataXMin, dataXMax, dataYMin - 0.2 * d, dataYMax + 0.1 * d);
+}
+
+QPointF PlotView::transform(double x, double y) const {
+    return QPointF(width_ - (x - xMin_) / xPerPixel_, height_ - (y - yMin_) / yPerPixel_);
+}
+
+QPointF PlotView::invTransform(double px, double py) const {
+    return QPointF(xMin_ + (width_ - px) * xPerPixel_, yMin_ + (height_ - py) * yPerPixel_);
+}
+
+void PlotView::scale(double m, double v, double anchorFraction, double dataWidth) {
+    const double newXSpan = xSpan_ + 2.0 * m;
+    if (newXSpan >= dataWidth || !(newXSpan > 0.0)) m = 0.0;
+    // Without this the view would turn upside down instead of zooming further.
+    if (!(ySpan_ - (1.0 + kYScaleShare) * v > 0.0)) v = 0.0;
+    setRange(xMin_ - 2.0 * (1.0 - anchorFraction) * m, xMax_ + 2.0 * anchorFraction * m,
+             yMin_ + kYScaleShare * v, yMax_ - v);
+}
+
+void PlotView::shift(double m) {
+    setRange(xMin_ - m, xMax_ - m, yMin_, yMax_);
+}
+
+void PlotView::keepHalfOver(double dataXMin, double dataXMax) {
+    const double half = xSpan_ / 2.0;
+    if (dataXMax - xMin_ < half) {
+        const double d = dataXMax - half - xMin_;
+        setRange(xMin_ + d, xMax_ + d, yMin_, yMax_);
+    }
+    if (xMax_ - dataXMin < half) {
+        const double d = dataXMin + half - xMax_;
+        setRange(xMin_ + d, xMax_ + d, yMin_, yMax_);
+    }
+}
+
+void PlotView::updateFactors() {
+    xPerPixel_ = xSpan_ / width_;
+    yPerPixel_ = ySpan_ / height_;
+}

@@ -1,0 +1,208 @@
+#include <QTest>
+#include <cmath>
+#include <limits>
+
+#include "plot/plotview.h"
+
+// The data-to-pixel mapping of the plot and the arithmetic of scaling and
+// shifting, without a widget.
+class tst_PlotView : public QObject {
+    Q_OBJECT
+
+  private slots:
+    void truncation_data();
+    void truncation();
+    void corners_data();
+    void corners();
+    void inverseRoundTrip();
+    void resizeKeepsRange();
+    void fit_data();
+    void fit();
+    void scaleKeepsAnchor_data();
+    void scaleKeepsAnchor();
+    void scaleKeepsZeroHeight();
+    void scaleRefusesSpan_data();
+    void scaleRefusesSpan();
+    void scaleRefusesFlatHeight();
+    void shiftStopsHalfBeyondData_data();
+    void shiftStopsHalfBeyondData();
+};
+
+static PlotView makeView(double xMin, double xMax, double yMin, double yMax, int w = 600, int h = 300) {
+    PlotView v;
+    v.setSize(w, h);
+    v.setRange(xMin, xMax, yMin, yMax);
+    return v;
+}
+
+void tst_PlotView::truncation_data() {
+    QTest::addColumn<double>("value");
+    QTest::addColumn<int>("expected");
+    QTest::newRow("positive") << 2.9 << 2;
+    QTest::newRow("negative toward zero") << -2.9 << -2;
+    QTest::newRow("nan") << std::nan("") << 0;
+    QTest::newRow("huge") << 1e300 << std::numeric_limits<int>::max();
+    QTest::newRow("minus infinity") << -std::numeric_limits<double>::infinity()
+                                    << std::numeric_limits<int>::min();
+}
+
+void tst_PlotView::truncation() {
+    QFETCH(double, value);
+    QFETCH(int, expected);
+    QCOMPARE(truncToInt(value), expected);
+}
+
+void tst_PlotView::corners_data() {
+    QTest::addColumn<double>("x");
+    QTest::addColumn<double>("y");
+    QTest::addColumn<QPointF>("expected");
+    // View x 2..12 (larger x to the left), y -1..4 on 600 x 300 pixels.
+    QTest::newRow("xMin,yMin bottom right") << 2.0 << -1.0 << QPointF(600, 300);
+    QTest::newRow("xMax,yMax top left") << 12.0 << 4.0 << QPointF(0, 0);
+    QTest::newRow("centre") << 7.0 << 1.5 << QPointF(300, 150);
+    QTest::newRow("outside") << 14.0 << -2.0 << QPointF(-120, 360);
+}
+
+void tst_PlotView::corners() {
+    QFETCH(double, x);
+    QFETCH(double, y);
+    QFETCH(QPointF, expected);
+    const PlotView v = makeView(2, 12, -1, 4);
+    QCOMPARE(v.transform(x, y), expected);
+}
+
+void tst_PlotView::inverseRoundTrip() {
+    const PlotView v = makeView(-3.5, 17.25, 0.1, 0.9, 777, 333);
+    for (const QPointF& d : {QPointF(-3.5, 0.1), QPointF(4.2, 0.55), QPointF(20.0, -1.0)}) {
+        const QPointF back = v.invTransform(v.transform(d.x(), d.y()).x(), v.transform(d.x(), d.y()).y());
+        QVERIFY2(std::fabs(back.x() - d.x()) < 1e-12 && std::fabs(back.y() - d.y()) < 1e-12,
+                 qPrintable(QStringLiteral("(%1, %2) came back as (%3, %4)")
+                                .arg(d.x())
+                                .arg(d.y())
+                                .arg(back.x())
+                                .arg(back.y())));
+    }
+}
+
+void tst_PlotView::resizeKeepsRange() {
+    PlotView v = makeView(0, 10, -0.2, 1.1);
+    v.setSize(1000, 650);
+    QCOMPARE(v.xMin(), 0.0);
+    QCOMPARE(v.xMax(), 10.0);
+    QCOMPARE(v.yMin(), -0.2);
+    QCOMPARE(v.yMax(), 1.1);
+    QCOMPARE(v.xPerPixel(), 0.01);
+    QCOMPARE(v.transform(0, -0.2), QPointF(1000, 650));
+}
+
+void tst_PlotView::fit_data() {
+    QTest::addColumn<double>("dataYMin");
+    QTest::addColumn<double>("dataYMax");
+    QTest::addColumn<double>("yMin");
+    QTest::addColumn<double>("yMax");
+    QTest::newRow("peak on zero baseline") << 0.0 << 1.0 << -0.2 << 1.1;
+    QTest::newRow("negative dip") << -2.0 << 0.0 << -2.4 << 0.2;
+    QTest::newRow("flat zero") << 0.0 << 0.0 << -5.0 << 5.0;
+    QTest::newRow("flat offset") << 3.0 << 3.0 << -2.0 << 8.0;
+}
+
+void tst_PlotView::fit() {
+    QFETCH(double, dataYMin);
+    QFETCH(double, dataYMax);
+    QFETCH(double, yMin);
+    QFETCH(double, yMax);
+    PlotView v;
+    v.setSize(600, 300);
+    v.fitTo(1, 9, dataYMin, dataYMax);
+    QCOMPARE(v.xMin(), 1.0);
+    QCOMPARE(v.xMax(), 9.0);
+    QCOMPARE(v.yMin(), yMin);
+    QCOMPARE(v.yMax(), yMax);
+    QCOMPARE(v.ySpan(), yMax - yMin);
+}
+
+void tst_PlotView::scaleKeepsAnchor_data() {
+    QTest::addColumn<double>("anchorFraction");
+    QTest::addColumn<double>("m");
+    QTest::newRow("left edge, widen") << 0.0 << 1.0;
+    QTest::newRow("quarter, narrow") << 0.25 << -1.5;
+    QTest::newRow("middle, widen") << 0.5 << 1.5;
+    QTest::newRow("right edge, narrow") << 1.0 << -0.5;
+}
+
+void tst_PlotView::scaleKeepsAnchor() {
+    QFETCH(double, anchorFraction);
+    QFETCH(double, m);
+    PlotView v = makeView(2, 8, -0.2, 1.1);
+    const double anchorPx = anchorFraction * v.width();
+    const double before = v.invTransform(anchorPx, 0).x();
+    v.scale(m, 0.0, anchorFraction, 10.0);
+    QCOMPARE(v.xSpan(), 6.0 + 2 * m);
+    QVERIFY(std::fabs(v.invTransform(anchorPx, 0).x() - before) < 1e-12);
+}
+
+void tst_PlotView::scaleKeepsZeroHeight() {
+    PlotView v;
+    v.setSize(600, 300);
+    v.fitTo(0, 10, 0.0, 1.0);
+    const double zeroRow = v.transform(5, 0).y();
+    v.scale(0.0, 0.3, 0.5, 10.0);
+    QCOMPARE(v.yMax(), 0.8);
+    QVERIFY(std::fabs(v.transform(5, 0).y() - zeroRow) < 1e-9);
+}
+
+void tst_PlotView::scaleRefusesSpan_data() {
+    QTest::addColumn<double>("m");
+    QTest::addColumn<double>("expectedSpan");
+    // Span 6 over data 10 wide.
+    QTest::newRow("just below the data width") << 1.99 << 9.98;
+    QTest::newRow("reaching the data width") << 2.0 << 6.0;
+    QTest::newRow("beyond the data width") << 5.0 << 6.0;
+    QTest::newRow("narrowing stays positive") << -2.5 << 1.0;
+    QTest::newRow("narrowing to zero") << -3.0 << 6.0;
+    QTest::newRow("narrowing past zero") << -4.0 << 6.0;
+}
+
+void tst_PlotView::scaleRefusesSpan() {
+    QFETCH(double, m);
+    QFETCH(double, expectedSpan);
+    PlotView v = makeView(2, 8, -0.2, 1.1);
+    v.scale(m, 0.13, 0.5, 10.0);
+    QVERIFY2(std::fabs(v.xSpan() - expectedSpan) < 1e-12, qPrintable(QString::number(v.xSpan())));
+    QVERIFY(v.xMax() > v.xMin());
+    // The y part of the step still applies.
+    QCOMPARE(v.yMax(), 1.1 - 0.13);
+}
+
+void tst_PlotView::scaleRefusesFlatHeight() {
+    PlotView v = makeView(2, 8, -0.2, 1.1);
+    v.scale(0.0, 2.0, 0.5, 10.0);  // would move yMax below yMin
+    QCOMPARE(v.yMin(), -0.2);
+    QCOMPARE(v.yMax(), 1.1);
+}
+
+void tst_PlotView::shiftStopsHalfBeyondData_data() {
+    QTest::addColumn<double>("m");
+    QTest::addColumn<double>("xMin");
+    QTest::addColumn<double>("xMax");
+    // View 2..6 over data 0..10: at most 2 of it may lie beyond either end.
+    QTest::newRow("small shift") << 1.0 << 1.0 << 5.0;
+    QTest::newRow("far to low x") << 50.0 << -2.0 << 2.0;
+    QTest::newRow("far to high x") << -50.0 << 8.0 << 12.0;
+}
+
+void tst_PlotView::shiftStopsHalfBeyondData() {
+    QFETCH(double, m);
+    QFETCH(double, xMin);
+    QFETCH(double, xMax);
+    PlotView v = makeView(2, 6, -0.2, 1.1);
+    v.shift(m);
+    v.keepHalfOver(0.0, 10.0);
+    QCOMPARE(v.xMin(), xMin);
+    QCOMPARE(v.xMax(), xMax);
+    QCOMPARE(v.yMin(), -0.2);
+    QCOMPARE(v.yMax(), 1.1);
+}
+
+QTEST_APPLESS_MAIN(tst_PlotView)
+#include "tst_plotview.moc"
