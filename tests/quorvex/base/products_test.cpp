@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
+#include <limits>
 #include <random>
 
 #include "expect_error.h"
@@ -121,6 +123,44 @@ TEST_P(ProductTest, ConjugateTransposeProductIsThePlainSum) {
     expect_near(
         d, plain_product(s.rows, s.inner, s.cols, a, b,
                          [](const Matrix<complex>& m, unsigned i, unsigned k) { return conj(m(k, i)); }));
+}
+
+// Spin operators are real and mostly exact zeros; those operands take their
+// own routes through the products and must still give the plain sums.
+TEST_P(ProductTest, RealAndSparseOperandsGiveThePlainSum) {
+    const Shape s = GetParam();
+    Matrix<complex> real_valued = random_complex(s.rows, s.inner, rng_);
+    for (complex& z : real_valued) z.im = 0.0;
+    const Matrix<double> b = random_real(s.inner, s.cols, rng_);
+    Matrix<complex> d;
+    multiply(d, real_valued, b);
+    expect_near(d, plain_product(s.rows, s.inner, s.cols, real_valued, b,
+                                 [](const Matrix<complex>& m, unsigned i, unsigned k) { return m(i, k); }));
+
+    const Matrix<double> a = random_real(s.inner, s.rows, rng_);
+    Matrix<complex> sparse = random_complex(s.inner, s.cols, rng_);
+    for (unsigned k = 0; k < sparse.size(); ++k)
+        if (k % 3 != 0) sparse.vector()[k] = complex();
+    transpose_multiply(d, a, sparse);
+    expect_near(
+        d, plain_product(s.rows, s.inner, s.cols, a, sparse,
+                         [](const Matrix<double>& m, unsigned i, unsigned k) { return complex(m(k, i)); }));
+}
+
+TEST(ProductByHandTest, NotANumberReachesEveryItemItTouches) {
+    Matrix<double> a(4, 4, 1.0);
+    a(2, 1) = std::nan("");
+    Matrix<complex> zeros(4, 4, complex());
+    Matrix<complex> d;
+    transpose_multiply(d, a, zeros);  // NaN·0 is NaN: zeros of b may not be skipped
+    EXPECT_TRUE(std::isnan(d(1, 0).re));
+    EXPECT_EQ(d(0, 0), complex());
+
+    Matrix<complex> real_valued(4, 4, complex(1.0));
+    Matrix<double> b(4, 4, 0.0);
+    b(3, 2) = std::numeric_limits<double>::infinity();
+    multiply(d, real_valued, b);
+    EXPECT_TRUE(std::isinf(d(0, 2).re));
 }
 
 TEST(ProductByHandTest, SmallProducts) {
