@@ -17,7 +17,14 @@
 #include "quorvex/base/kronecker.h"
 
 // Spin systems and spin operators.
+#include "quorvex/spin/nucleus.h"
+#include "quorvex/spin/spin_system.h"
+#include "quorvex/spin/spin_operators.h"
 
 // Spectrum calculation.
+#include "quorvex/spectrum/eigensystem.h"
+#include "quorvex/spectrum/inhomo_stash.h"
+#include "quorvex/spectrum/static_spectrum.h"
+#include "quorvex/spectrum/histogram.h"
 
 #endif

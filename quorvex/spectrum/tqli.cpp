@@ -1,0 +1,204 @@
+// QL algorithm with implicit shifts for a symmetric tridiagonal matrix,
+// accumulating the plane rotations into the eigenvector matrix.
+//
+// Each sweep chases the bulge from row m up to row l with Givens rotations
+// (i = m-1 down to l), after a Wilkinson-type shift taken from the leading
+// 2x2 block. The eigenvalue recurrence never reads the eigenvectors, so the
+// rotations of one sweep are stored and applied afterwards in one pass: every
+// element still sees exactly the same operations in the same order. They are
+// applied to the transpose of V, where rotating columns i and i+1 becomes a
+// rotation of two contiguous rows, and in blocks of columns so that the row
+// carried from one rotation to the next stays in registers.
+#include <cmath>
+#include <utility>
+
+#include "quorvex/base/small_list.h"
+#include "quorvex/spectrum/eigensystem.h"
+
+namespace quorvex {
+
+namespace {
+
+constexpr int kStackOrder = 128;
+constexpr int kMaxIterations = 30;
+// Columns of the transposed matrix rotated together: enough independent
+// chains to hide the latency of the carried row.
+constexpr unsigned kBlock = 32;
+
+void transpose_in_place(double* a, unsigned n) {
+    for (unsigned i = 1; i < n; ++i)
+        for (unsigned j = 0; j < i; ++j) std::swap(a[i * n + j], a[j * n + i]);
+}
+
+// First index m >= l whose sub-diagonal element is negligible against its
+// neighbours on the diagonal (the matrix splits there), or n - 1.
+unsigned split_point(const double* d, const double* e, unsigned l, unsigned n) {
+    unsigned m = l;
+    for (; m + 1 < n; ++m) {
+        const double dd = std::fabs(d[m]) + std::fabs(d[m + 1]);
+        if (std::fabs(e[m]) + dd == dd) break;
+    }
+    return m;
+}
+
+// One implicit-shift QL sweep over rows l..m of (d, e); rotation i, acting on
+// rows i and i+1, is left in (cs[i], sn[i]).
+void ql_sweep(double* d, double* e, unsigned l, unsigned m, double* cs, double* sn) {
+    double g = (d[l + 1] - d[l]) / (2.0 * e[l]);
+    double r = std::sqrt(g * g + 1.0);
+    g = d[m] - d[l] + e[l] / (g + (g >= 0.0 ? r : -r));
+    double s = 1.0, c = 1.0, p = 0.0;
+    for (unsigned i = m; i-- > l;) {
+        const double f = s * e[i];
+        const double b = c * e[i];
+        if (std::fabs(f) >= std::fabs(g)) {
+            c = g / f;
+            r = std::sqrt(c * c + 1.0);
+            e[i + 1] = f * r;
+            s = 1.0 / r;
+            c *= s;
+        } else {
+            s = f / g;
+            r = std::sqrt(s * s + 1.0);
+            e[i + 1] = g * r;
+            c = 1.0 / r;
+            s *= c;
+        }
+        g = d[i + 1] - p;
+        r = (d[i] - g) * s + 2.0 * c * b;
+        p = s * r;
+        d[i + 1] = g + p;
+        g = c * r - b;
+        cs[i] = c;
+        sn[i] = s;
+    }
+    d[l] -= p;
+    e[l] = g;
+    e[m] = 0.0;
+}
+
+// Rotations m-1 down to l on `width` columns of the transposed matrix w (row
+// stride n), starting at w. Row i+1 is final once rotation i is done; row i
+// is carried into rotation i-1.
+void rotate_columns(double* w, unsigned n, unsigned width, unsigned l, unsigned m, const double* cs,
+                    const double* sn) {
+    for (unsigned k = 0; k < width; ++k) {
+        double x = w[m * n + k];
+        for (unsigned i = m; i-- > l;) {
+            const double zi = w[i * n + k];
+            w[(i + 1) * n + k] = sn[i] * zi + cs[i] * x;
+            x = cs[i] * zi - sn[i] * x;
+        }
+        w[l * n + k] = x;
+    }
+}
+
+#if defined(__GNUC__)
+// The same on kBlock columns at once, in explicit vectors so that the carried
+// row lives in registers (the compiler does not vectorise the chain across a
+// local array by itself). Vectors are loaded and stored through memcpy, as
+// rows need not be aligned.
+typedef double Pack2 __attribute__((vector_size(16)));
+typedef double Pack4 __attribute__((vector_size(32)));
+
+template <class Pack>
+__attribute__((always_inline)) inline void rotate_packs(double* w, unsigned n, unsigned l, unsigned m,
+                                                        const double* cs, const double* sn) {
+    constexpr unsigned lanes = sizeof(Pack) / sizeof(double), packs = kBlock / lanes;
+    Pack x[packs];
+    __builtin_memcpy(x, w + m * n, sizeof x);
+    for (unsigned i = m; i-- > l;) {
+        const double c = cs[i], s = sn[i];
+        const double* wi = w + i * n;
+        double* wi1 = w + (i + 1) * n;
+        for (unsigned k = 0; k < packs; ++k) {
+            Pack zi;
+            __builtin_memcpy(&zi, wi + k * lanes, sizeof zi);
+            const Pack y = s * zi + c * x[k];
+            __builtin_memcpy(wi1 + k * lanes, &y, sizeof y);
+            x[k] = c * zi - s * x[k];
+        }
+    }
+    __builtin_memcpy(w + l * n, x, sizeof x);
+}
+
+using BlockRotation = void (*)(double*, unsigned, unsigned, unsigned, const double*, const double*);
+
+void rotate_block_2(double* w, unsigned n, unsigned l, unsigned m, const double* cs, const double* sn) {
+    rotate_packs<Pack2>(w, n, l, m, cs, sn);
+}
+
+#if defined(__x86_64__)
+// Four lanes where the processor has them. No fused multiply-add is enabled,
+// so the results are those of the two-lane kernel bit for bit.
+__attribute__((target("avx2"))) void rotate_block_4(double* w, unsigned n, unsigned l, unsigned m,
+                                                    const double* cs, const double* sn) {
+    rotate_packs<Pack4>(w, n, l, m, cs, sn);
+}
+#endif
+
+BlockRotation select_block_rotation() {
+#if defined(__x86_64__)
+    __builtin_cpu_init();
+    if (__builtin_cpu_supports("avx2")) return rotate_block_4;
+#endif
+    return rotate_block_2;
+}
+#else
+using BlockRotation = void (*)(double*, unsigned, unsigned, unsigned, const double*, const double*);
+
+void rotate_block_1(double* w, unsigned n, unsigned l, unsigned m, const double* cs, const double* sn) {
+    rotate_columns(w, n, kBlock, l, m, cs, sn);
+}
+
+BlockRotation select_block_rotation() {
+    return rotate_block_1;
+}
+#endif
+
+void apply_rotations(double* w, unsigned n, unsigned l, unsigned m, const double* cs, const double* sn) {
+    static const BlockRotation rotate_block = select_block_rotation();
+    unsigned k = 0;
+    for (; k + kBlock <= n; k += kBlock) rotate_block(w + k, n, l, m, cs, sn);
+    if (k < n) rotate_columns(w + k, n, n - k, l, m, cs, sn);
+}
+
+// Returns false when eigenvalue l does not converge within the allowed sweeps.
+bool converge(double* d, double* e, double* w, unsigned n, unsigned l, double* cs, double* sn) {
+    for (int iteration = 0;; ++iteration) {
+        const unsigned m = split_point(d, e, l, n);
+        if (m == l) return true;
+        if (iteration == kMaxIterations) return false;
+        ql_sweep(d, e, l, m, cs, sn);
+        apply_rotations(w, n, l, m, cs, sn);
+    }
+}
+
+}  // namespace
+
+void tqli(BaseList<double> d, BaseList<double> e, Matrix<double>& V) {
+    if (!V.issquare()) throw NotSquare("tqli");
+    const unsigned n = V.rows();
+    if (d.size() != n || e.size() != n) throw Mismatch("tqli");
+    if (n < 2) return;
+    double* pd = d.vector();
+    double* pe = e.vector();
+    // Renumber the sub-diagonal so that e[i] couples rows i and i+1.
+    for (unsigned i = 1; i < n; ++i) pe[i - 1] = pe[i];
+    pe[n - 1] = 0.0;
+
+    SmallList<double, 2 * kStackOrder> rotations(static_cast<int>(2 * n));
+    double* cs = rotations.vector();
+    double* sn = cs + n;
+    double* w = V.vector();
+    transpose_in_place(w, n);
+    for (unsigned l = 0; l < n; ++l) {
+        if (!converge(pd, pe, w, n, l, cs, sn)) {
+            transpose_in_place(w, n);
+            throw Failed("tqli");
+        }
+    }
+    transpose_in_place(w, n);
+}
+
+}  // namespace quorvex
