@@ -18,3 +18,15 @@ if(TESSALY_SANITIZE)
   add_link_options(-fsanitize=address,undefined)
   add_compile_definitions(QUORVEX_POOL_PASSTHROUGH=1)
 endif()
+
+# libFuzzer build of the library's harness (clang only): every object gets
+# coverage instrumentation and the sanitizers.
+option(TESSALY_FUZZ "Build the libFuzzer harness (needs clang)" OFF)
+if(TESSALY_FUZZ)
+  if(NOT CMAKE_CXX_COMPILER_ID MATCHES "Clang")
+    message(FATAL_ERROR "TESSALY_FUZZ needs clang++ as the C++ compiler")
+  endif()
+  add_compile_options(-fsanitize=fuzzer-no-link,address,undefined -fno-omit-frame-pointer)
+  add_link_options(-fsanitize=address,undefined)
+  add_compile_definitions(QUORVEX_POOL_PASSTHROUGH=1)
+endif()

@@ -1,0 +1,332 @@
+#include "app/mainform.h"
+
+#include <QApplication>
+#include <QColor>
+#include <QHeaderView>
+#include <QIcon>
+#include <QMessageBox>
+#include <QPrintDialog>
+#include <QPrinter>
+#include <QSignalBlocker>
+#include <QStatusBar>
+#include <exception>
+
+#include "app/aboutform.h"
+#include "app/parametersdialog.h"
+#include "app/simulation.h"
+#include "app/tablespinbox.h"
+#include "plot/plotprinter.h"
+
+namespace {
+
+// The wait cursor for as long as a run lives, so that a run that throws
+// still gives the normal cursor back.
+class WaitCursor {
+  public:
+    WaitCursor() { QApplication::setOverrideCursor(Qt::WaitCursor); }
+    ~WaitCursor() { QApplication::restoreOverrideCursor(); }
+    WaitCursor(const WaitCursor&) = delete;
+    WaitCursor& operator=(const WaitCursor&) = delete;
+};
+
+// What the abscissa was last built for.
+struct AxisKey {
+    int np = 0;
+    double frequency = 0.0;
+    double swHz = 0.0;
+};
+
+// The point spacing at the default 500 MHz, 12 ppm and 64 K points.
+constexpr double kDefaultLineWidthMinimum = 500.0 * 12.0 / 65536.0;
+
+}  // namespace
+
+MainForm::MainForm(QWidget* parent, Qt::WindowFlags flags) : QMainWindow(parent, flags) {
+    setupUi(this);
+    statusBar();
+    setWindowTitle(tr("Tessaly"));
+    setWindowIcon(QIcon(QStringLiteral(":/images/j.png")));
+    plot2D->setData(&store_);
+    // Qt keeps the bound at the field's two decimals.
+    lwSpinBox->setMinimum(kDefaultLineWidthMinimum);
+
+    connect(actionP_arameters, &QAction::triggered, this, &MainForm::fileParameters);
+    connect(action_Print, &QAction::triggered, this, &MainForm::filePrint);
+    connect(actionE_xit, &QAction::triggered, this, &MainForm::fileExit);
+    connect(action_About, &QAction::triggered, this, &MainForm::helpAbout);
+    connect(plot2D, &Plot2DWidget::showHelp, this, &MainForm::updateStatusBar);
+    connect(plot2D, &Plot2DWidget::changeUnits, this, &MainForm::changeUnits);
+    connect(parametersTable, &QTableWidget::cellChanged, this, &MainForm::cellChangedActivated);
+
+    parametersTable->verticalHeader()->hide();
+    updateTable();
+}
+
+// ---------------------------------------------------------------------------
+// Coupling table
+
+void MainForm::readParameters() {
+    store_.parameters.kill();
+    store_.labels.clear();
+    const int rows = parametersTable->rowCount();
+    const int values = parametersTable->columnCount() - 1;
+    store_.parameters.create(rows, values, 0.0);  // an empty table throws InvalidParameter here
+    for (int i = 0; i < rows; ++i) {
+        for (int k = 0; k < values; ++k) store_.parameters(i, k) = cellValue(i, k + 1);
+    }
+    for (int i = 0; i < rows; ++i) {
+        if (const QTableWidgetItem* item = parametersTable->item(i, 0)) store_.labels << item->text();
+    }
+}
+
+double MainForm::cellValue(int row, int column) const {
+    if (const auto* editor = qobject_cast<tableSpinBox*>(parametersTable->cellWidget(row, column)))
+        return editor->value();
+    if (const QTableWidgetItem* item = parametersTable->item(row, column)) return item->text().toDouble();
+    return 0.0;
+}
+
+void MainForm::updateTable() {
+    rebuildPending_ = false;
+    // Capture what the table holds now, so that values survive a change of shape.
+    if (parametersTable->rowCount() > 0 && parametersTable->columnCount() > 1) {
+        readParameters();
+    } else {
+        store_.parameters.kill();
+        store_.labels.clear();
+    }
+    const quorvex::Matrix<double>& old = store_.parameters;
+    auto oldValue = [&old](int i, int k) {
+        return i < int(old.rows()) && k < int(old.cols()) ? old(i, k) : 0.0;
+    };
+
+    const QSignalBlocker quiet(parametersTable);  // building the table is no edit
+    parametersTable->clear();
+    const int n = spinsSpinBox->value();
+    parametersTable->setRowCount(n);
+    parametersTable->setColumnCount(n + 2);
+    QStringList headers{QStringLiteral(" "), tr("Shift / ppm")};
+    for (int i = 0; i < n; ++i) {
+        const QString label = i < store_.labels.size() ? store_.labels[i] : QString(QChar('A' + i));
+        headers << label;
+        addLabelItem(i, label);
+        addEditor(i, 1, 0, oldValue(i, 0));
+        for (int j = 0; j < n; ++j) {
+            if (j < i)
+                addEditor(i, j + 2, 1, oldValue(i, j + 1));
+            else
+                addBlankItem(i, j + 2);
+        }
+    }
+    parametersTable->setHorizontalHeaderLabels(headers);
+    parametersTable->resizeRowsToContents();
+}
+
+void MainForm::addLabelItem(int row, const QString& label) {
+    auto* item = new QTableWidgetItem(label);
+    item->setBackground(QColor(Qt::yellow));
+    item->setToolTip(tr("You can type a new label here"));
+    parametersTable->setItem(row, 0, item);
+}
+
+void MainForm::addBlankItem(int row, int column) {
+    auto* item = new QTableWidgetItem(QStringLiteral(" "));
+    item->setFlags(Qt::ItemIsEnabled);
+    item->setBackground(QColor(Qt::lightGray));
+    parametersTable->setItem(row, column, item);
+}
+
+void MainForm::addEditor(int row, int column, int kind, double value) {
+    const double step = kind == 0 ? store_.shiftIncrement : store_.couplingIncrement;
+    auto* editor = new tableSpinBox(this, kind, step, value);
+    parametersTable->setCellWidget(row, column, editor);
+    connect(editor, &QDoubleSpinBox::valueChanged, this, &MainForm::cellWidgetChanged);
+    connect(editor, &tableSpinBox::stepChanged, this, &MainForm::changeTableIncrement);
+}
+
+void MainForm::cellChangedActivated(int /*row*/, int column) {
+    if (column == 0)
+        scheduleTableRebuild();  // the coupling headers show the labels
+    else
+        rerunFromTable();
+}
+
+void MainForm::cellWidgetChanged(double /*value*/) {
+    cellChangedActivated(0, 1);
+}
+
+void MainForm::scheduleTableRebuild() {
+    if (rebuildPending_) return;
+    rebuildPending_ = true;
+    // We are inside the table's cellChanged for the label item, which the
+    // rebuild deletes while the item view still uses it after we return; an
+    // error box of the re-run would spin an event loop in there too. So both
+    // wait until control is back in the event loop. A rebuild that happens
+    // before then (spin count) has done both already.
+    QMetaObject::invokeMethod(
+        this,
+        [this] {
+            if (!rebuildPending_) return;
+            updateTable();
+            rerunFromTable();
+        },
+        Qt::QueuedConnection);
+}
+
+void MainForm::changeTableIncrement(double step, int kind) {
+    if (kind == 0)
+        store_.shiftIncrement = step;
+    else
+        store_.couplingIncrement = step;
+    updateTable();
+}
+
+void MainForm::on_spinsSpinBox_valueChanged(int /*value*/) {
+    updateTable();
+    rerunFromTable();
+}
+
+// ---------------------------------------------------------------------------
+// Simulation driver
+
+void MainForm::on_applyButton_clicked() {
+    const bool done = runReportingErrors([this] {
+        readParameters();
+        simulate();
+        plot2D->setData(&store_);
+    });
+    if (done) simulated_ = true;
+}
+
+void MainForm::simulate() {
+    const WaitCursor busy;
+    store_.np = pointsK_ << 10;
+    store_.frequency = frequencySpinBox->value();
+    store_.swHz = store_.frequency * swPpm_;
+
+    // The abscissa depends on these three alone, and a table edit re-runs
+    // with all of them unchanged. The length check covers a store that has
+    // never had an abscissa while the process-wide key already matches.
+    static AxisKey axis;
+    if (axis.np != store_.np || axis.frequency != store_.frequency || axis.swHz != store_.swHz ||
+        store_.xvector.size() != unsigned(store_.np)) {
+        axis = {store_.np, store_.frequency, store_.swHz};
+        create_xvector();
+    }
+
+    const tessaly::Acquisition acq{store_.np, store_.frequency, store_.swHz, lwSpinBox->value()};
+    tessaly::simulate_spectrum(store_.yvector, store_.parameters, acq);
+}
+
+void MainForm::create_xvector() {
+    const double step =
+        store_.units == 1 ? store_.swHz / store_.np : store_.swHz / store_.frequency / store_.np;
+    tessaly::fill_abscissa(store_.xvector, store_.np, step);
+}
+
+void MainForm::createLor(quorvex::List<double>& lineshape) {
+    tessaly::fill_lorentzian(lineshape, lwSpinBox->value(), store_.swHz / store_.np);
+}
+
+void MainForm::changeUnits(int units) {
+    store_.units = units;
+    plot2D->xUnits = units ? QStringLiteral("Hz") : QStringLiteral("ppm");
+    // Before the first run there is no abscissa to convert; the first run
+    // builds it in the new units.
+    if (store_.yvector.empty()) {
+        plot2D->update();
+        return;
+    }
+    const double factor = units ? store_.frequency : 1.0 / store_.frequency;
+    create_xvector();
+    plot2D->findLimits();
+    plot2D->setRange(factor * plot2D->viewXMin(), factor * plot2D->viewXMax(), plot2D->viewYMin(),
+                     plot2D->viewYMax());
+    plot2D->update();
+}
+
+void MainForm::on_lwSpinBox_valueChanged(double /*value*/) {
+    if (!simulated_) return;
+    runReportingErrors([this] { simulate(); });
+    plot2D->update();
+}
+
+void MainForm::on_frequencySpinBox_valueChanged(double value) {
+    if (!simulated_) return;
+    const double ratio = value / store_.frequency;
+    runReportingErrors([this, ratio] {
+        simulate();
+        // In Hz the same shifts now lie at other numbers: keep the same region in view.
+        if (store_.units == 1) {
+            plot2D->findLimits();
+            plot2D->setRange(ratio * plot2D->viewXMin(), ratio * plot2D->viewXMax(), plot2D->viewYMin(),
+                             plot2D->viewYMax());
+        }
+    });
+    plot2D->update();
+}
+
+void MainForm::rerunFromTable() {
+    if (!simulated_) return;
+    runReportingErrors([this] {
+        readParameters();
+        simulate();
+    });
+    plot2D->update();
+}
+
+bool MainForm::runReportingErrors(const std::function<void()>& run) {
+    try {
+        run();
+        return true;
+    } catch (const quorvex::MatrixException& e) {
+        QMessageBox::critical(this, tr("Error"), QString::fromStdString(e.message));
+    } catch (const std::exception& e) {
+        // Not the library's (memory, for one): still no exception may leave a slot.
+        QMessageBox::critical(this, tr("Error"), QString::fromLocal8Bit(e.what()));
+    }
+    return false;
+}
+
+// ---------------------------------------------------------------------------
+// Menus and status bar
+
+void MainForm::fileParameters() {
+    parametersDialog dialog(this);
+    dialog.swSpinBox->setValue(swPpm_);
+    dialog.npSpinBox->setValue(pointsK_);
+    if (dialog.exec() != QDialog::Accepted) return;
+    swPpm_ = dialog.swSpinBox->value();
+    pointsK_ = dialog.npSpinBox->value();
+    if (simulated_) {
+        runReportingErrors([this] {
+            simulate();
+            plot2D->setData(&store_);
+        });
+    }
+    // A line narrower than one point cannot be drawn; raising the bound may
+    // raise the width, which re-runs like any width change.
+    lwSpinBox->setMinimum(frequencySpinBox->value() * swPpm_ / (pointsK_ * 1024));
+}
+
+void MainForm::filePrint() {
+    if (store_.yvector.empty()) return;
+    QPrinter printer(QPrinter::ScreenResolution);
+    printer.setPageOrientation(QPageLayout::Landscape);
+    QPrintDialog dialog(&printer, this);
+    dialog.setOptions(QAbstractPrintDialog::PrintToFile);
+    if (dialog.exec() == QDialog::Accepted) printPlot(*plot2D, printer);
+}
+
+void MainForm::fileExit() {
+    close();
+}
+
+void MainForm::helpAbout() {
+    aboutForm about(this);
+    about.exec();
+}
+
+void MainForm::updateStatusBar(const QString& text) {
+    statusBar()->showMessage(text);
+}

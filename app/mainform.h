@@ -1,0 +1,68 @@
+// MainForm: the main window. Holds the application's state between user
+// actions (the DataStore shown by the plot, the acquisition settings, whether
+// a simulation has succeeded yet) and turns widget signals into table
+// rebuilds and simulation runs. The numerics live in app/simulation.h.
+#ifndef TESSALY_APP_MAINFORM_H
+#define TESSALY_APP_MAINFORM_H
+
+#include <QMainWindow>
+#include <functional>
+
+#include "plot/datastore.h"
+#include "quorvex/base/list.h"
+#include "ui_mainwindow.h"
+
+class tableSpinBox;
+
+class MainForm : public QMainWindow, public Ui::MainWindow {
+    Q_OBJECT
+
+  public:
+    explicit MainForm(QWidget* parent = nullptr, Qt::WindowFlags flags = {});
+
+    const DataStore& dataStore() const { return store_; }
+    bool isSimulated() const { return simulated_; }
+
+  public slots:
+    void readParameters();
+    void updateTable();
+    void cellChangedActivated(int row, int column);
+    void cellWidgetChanged(double value);
+    void on_applyButton_clicked();
+    void simulate();
+    void create_xvector();
+    void createLor(quorvex::List<double>& lineshape);
+    void on_lwSpinBox_valueChanged(double value);
+    void on_frequencySpinBox_valueChanged(double value);
+    void on_spinsSpinBox_valueChanged(int value);
+
+    void fileParameters();
+    void filePrint();
+    void fileExit();
+    void helpAbout();
+    void updateStatusBar(const QString& text);
+    void changeTableIncrement(double step, int kind);
+    void changeUnits(int units);
+
+  private:
+    // Runs `run`; a library error is shown as the Simulate button shows it.
+    // Returns whether it completed.
+    bool runReportingErrors(const std::function<void()>& run);
+    // The re-run after a table or spin-count edit; nothing before the first
+    // successful Simulate click.
+    void rerunFromTable();
+    void scheduleTableRebuild();
+    // Value of a numeric table cell: its editor, else its item's text, else 0.
+    double cellValue(int row, int column) const;
+    void addLabelItem(int row, const QString& label);
+    void addBlankItem(int row, int column);
+    void addEditor(int row, int column, int kind, double value);
+
+    DataStore store_;
+    bool simulated_ = false;
+    int pointsK_ = 64;     // points of the spectrum in units of 1024
+    double swPpm_ = 12.0;  // spectral width
+    bool rebuildPending_ = false;
+};
+
+#endif

@@ -1,0 +1,258 @@
+// The simulation pipeline without any widget: line shapes, stamping and whole
+// spectra of small proton systems against closed forms.
+#include "app/simulation.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+#include <random>
+#include <utility>
+#include <vector>
+
+#include "app/linestamper.h"
+#include "quorvex/quorvex.h"
+
+using quorvex::List;
+using quorvex::Matrix;
+using tessaly::Acquisition;
+
+namespace {
+
+constexpr double kExact = 1e-12;
+
+// Acquisition as the window sets it: pointsK·1024 points over swPpm at frequency MHz.
+Acquisition acquisition(double frequency = 500.0, double swPpm = 12.0, int pointsK = 64,
+                        double lineWidth = 1.0) {
+    Acquisition acq;
+    acq.np = pointsK << 10;
+    acq.frequency = frequency;
+    acq.swHz = frequency * swPpm;
+    acq.lineWidth = lineWidth;
+    return acq;
+}
+
+// Parameter matrix of shifts (ppm) and a lower-triangular list of couplings (Hz).
+Matrix<double> spin_parameters(const std::vector<double>& shifts,
+                               const std::vector<std::vector<double>>& j = {}) {
+    const int n = static_cast<int>(shifts.size());
+    Matrix<double> p(n, n + 1, 0.0);
+    for (int i = 0; i < n; ++i) {
+        p(i, 0) = shifts[i];
+        for (int k = 0; k < i && i < static_cast<int>(j.size()); ++k) p(i, k + 1) = j[i][k];
+    }
+    return p;
+}
+
+List<double> simulate(const Matrix<double>& p, const Acquisition& acq) {
+    List<double> y;
+    tessaly::simulate_spectrum(y, p, acq);
+    return y;
+}
+
+int nearest_point(double hz, const Acquisition& acq) {
+    return static_cast<int>(std::lround(hz / acq.resolution()));
+}
+
+// Indices of local maxima above `floor`.
+std::vector<int> peaks(const List<double>& y, double floor) {
+    std::vector<int> found;
+    for (unsigned k = 1; k + 1 < y.size(); ++k)
+        if (y[k] > floor && y[k] > y[k - 1] && y[k] >= y[k + 1]) found.push_back(static_cast<int>(k));
+    return found;
+}
+
+// A fixed list of transitions, for stamping without a Hamiltonian.
+class FixedTransitions : public quorvex::SpectrumIterator<double> {
+  public:
+    explicit FixedTransitions(std::vector<std::pair<double, double>> lines) : lines_(std::move(lines)) {}
+    bool next(double& amplitude, double& frequency) override {
+        if (at_ == lines_.size()) return false;
+        amplitude = lines_[at_].first;
+        frequency = lines_[at_].second;
+        ++at_;
+        return true;
+    }
+
+  private:
+    std::vector<std::pair<double, double>> lines_;
+    std::size_t at_ = 0;
+};
+
+// The plain way: every sample of every line through Histogram::add.
+List<double> stamp_by_histogram(const std::vector<std::pair<double, double>>& lines, int spins,
+                                const Acquisition& acq) {
+    List<double> y(acq.np, 0.0);
+    quorvex::Histogram<double> histogram(y, acq.swHz);
+    const std::int64_t n = tessaly::line_length(acq);
+    const double res = acq.resolution();
+    for (const auto& [a_raw, f] : lines) {
+        if (!(a_raw > 0.0001)) continue;
+        const double a = a_raw / std::pow(2.0, spins);
+        histogram.add(a * tessaly::lorentzian_height(0, res, acq.lineWidth), f);
+        for (std::int64_t i = 1; i < n; ++i) {
+            const double s = a * tessaly::lorentzian_height(static_cast<double>(i), res, acq.lineWidth);
+            histogram.add(s, f + static_cast<double>(i) * res);
+            histogram.add(s, f - static_cast<double>(i) * res);
+        }
+    }
+    return y;
+}
+
+void expect_same_spectrum(const List<double>& expected, const List<double>& actual) {
+    ASSERT_EQ(expected.size(), actual.size());
+    double scale = 0.0;
+    for (double v : expected) scale = std::max(scale, std::fabs(v));
+    for (unsigned k = 0; k < expected.size(); ++k)
+        ASSERT_NEAR(expected[k], actual[k], kExact * std::max(scale, 1e-300)) << "point " << k;
+}
+
+}  // namespace
+
+TEST(LineShape, DefaultsGiveTheDocumentedResolutionAndLength) {
+    const Acquisition acq = acquisition();
+    EXPECT_DOUBLE_EQ(acq.resolution(), 0.091552734375);
+    EXPECT_EQ(tessaly::line_length(acq), 109);
+    List<double> shape(109, 0.0);
+    tessaly::fill_lorentzian(shape, 1.0, acq.resolution());
+    EXPECT_EQ(shape[0], 1.0);
+    EXPECT_GT(shape[108], 0.0);
+}
+
+TEST(LineShape, HalfHeightAtHalfTheWidth) {
+    // w/2 = 4 resolution steps of 0.125 Hz.
+    List<double> shape(10, 0.0);
+    tessaly::fill_lorentzian(shape, 1.0, 0.125);
+    EXPECT_DOUBLE_EQ(shape[4], 0.5);
+}
+
+TEST(LineShape, ANarrowLineKeepsItsCentreSample) {
+    Acquisition acq = acquisition(10000.0, 12.0, 64, 0.01);  // 10 widths < one step
+    EXPECT_EQ(tessaly::line_length(acq), 1);
+    FixedTransitions one({{1.0, 5000.0}});
+    List<double> y;
+    tessaly::stamp_spectrum(y, one, 0, acq);
+    EXPECT_DOUBLE_EQ(*std::max_element(y.begin(), y.end()), 1.0);
+}
+
+TEST(Abscissa, StepsFromZero) {
+    List<double> x;
+    tessaly::fill_abscissa(x, 4, 0.5);
+    ASSERT_EQ(x.size(), 4u);
+    EXPECT_EQ(x[0], 0.0);
+    EXPECT_EQ(x[3], 1.5);
+}
+
+TEST(Stamping, ThresholdIsStrict) {
+    const Acquisition acq = acquisition(500.0, 12.0, 1);
+    FixedTransitions lines({{0.0001, 1000.0}, {0.00010001, 3000.0}});
+    List<double> y;
+    tessaly::stamp_spectrum(y, lines, 0, acq);
+    EXPECT_EQ(y[nearest_point(1000.0, acq)], 0.0);
+    EXPECT_DOUBLE_EQ(y[nearest_point(3000.0, acq)], 0.00010001);
+}
+
+// The strips and the skipped samples must give what adding every sample does.
+TEST(Stamping, EqualsAddingEverySampleThroughTheHistogram) {
+    struct Case {
+        Acquisition acq;
+        const char* what;
+    };
+    const Case cases[] = {
+        {acquisition(500.0, 12.0, 1, 1.0), "defaults at 1 K"},
+        {acquisition(500.0, 12.0, 1, 99.99), "lines wider than the window"},
+        {acquisition(1.0, 1.0, 1, 99.99), "1 MHz, 1 ppm"},
+        {acquisition(10000.0, 1.0, 2, 0.5), "10 GHz-ish, narrow"},
+    };
+    std::mt19937 rng(12345);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const double res = c.acq.resolution();
+        std::uniform_real_distribution<double> where(-0.5 * c.acq.swHz, 1.5 * c.acq.swHz);
+        std::vector<std::pair<double, double>> lines;
+        for (int k = 0; k < 40; ++k) lines.emplace_back(0.5 + k % 3, where(rng));
+        // Centres on and next to bin edges take the careful path.
+        for (int k : {0, 1, 7, c.acq.np - 1, c.acq.np}) {
+            lines.emplace_back(1.0, (k + 0.5) * res);
+            lines.emplace_back(1.0, (k - 0.5) * res);
+            lines.emplace_back(1.0, std::nextafter((k + 0.5) * res, 0.0));
+            lines.emplace_back(1.0, -1.5 * res);
+            lines.emplace_back(1.0, k * res);
+        }
+        FixedTransitions transitions(lines);
+        List<double> fast;
+        tessaly::stamp_spectrum(fast, transitions, 2, c.acq);
+        expect_same_spectrum(stamp_by_histogram(lines, 2, c.acq), fast);
+    }
+}
+
+TEST(Spectrum, OneSpinGivesHalfAtTheNearestPoint) {
+    const Acquisition acq = acquisition();
+    const List<double> y = simulate(spin_parameters({2.345}), acq);
+    ASSERT_EQ(y.size(), static_cast<unsigned>(acq.np));
+    const auto top = std::max_element(y.begin(), y.end());
+    EXPECT_NEAR(*top, 0.5, kExact);
+    EXPECT_EQ(top - y.begin(), nearest_point(2.345 * 500.0, acq));
+}
+
+TEST(Spectrum, UncoupledSpinsGiveOneHalfHeightLineEach) {
+    for (int n = 1; n <= 7; ++n) {
+        SCOPED_TRACE(n);
+        std::vector<double> shifts;
+        for (int i = 0; i < n; ++i) shifts.push_back(1.0 + 1.5 * i);
+        const Acquisition acq = acquisition();
+        const List<double> y = simulate(spin_parameters(shifts), acq);
+        const std::vector<int> found = peaks(y, 0.1);
+        ASSERT_EQ(found.size(), static_cast<std::size_t>(n));
+        for (int i = 0; i < n; ++i) {
+            EXPECT_EQ(found[i], nearest_point(shifts[i] * 500.0, acq));
+            EXPECT_NEAR(y[found[i]], 0.5, 1e-9);
+        }
+    }
+}
+
+TEST(Spectrum, EqualShiftsGiveOneLineWhateverTheCoupling) {
+    for (double j : {0.0, 7.0, 55.5}) {
+        const List<double> y = simulate(spin_parameters({3.0, 3.0}, {{}, {j}}), acquisition());
+        const std::vector<int> found = peaks(y, 0.01);
+        ASSERT_EQ(found.size(), 1u) << "J = " << j;
+        EXPECT_NEAR(y[found[0]], 1.0, 1e-9);
+    }
+}
+
+TEST(Spectrum, AbQuartetLandsOnTheTextbookPositions) {
+    const Acquisition acq = acquisition();
+    const double nu_a = 500.0, nu_b = 550.0, j = 10.0;
+    const double d = std::sqrt((nu_b - nu_a) * (nu_b - nu_a) + j * j), centre = 0.5 * (nu_a + nu_b);
+    const List<double> y = simulate(spin_parameters({1.00, 1.10}, {{}, {j}}), acq);
+    const std::vector<int> found = peaks(y, 0.01);
+    ASSERT_EQ(found.size(), 4u);
+    const double expected[] = {centre - (d + j) / 2, centre - (d - j) / 2, centre + (d - j) / 2,
+                               centre + (d + j) / 2};
+    for (int k = 0; k < 4; ++k) EXPECT_EQ(found[k], nearest_point(expected[k], acq)) << "line " << k;
+    // Roofing: inner lines (1 + J/D), outer (1 − J/D), over 2² with a little tail.
+    EXPECT_NEAR(y[found[1]], (1 + j / d) / 4, 0.01);
+    EXPECT_NEAR(y[found[0]], (1 - j / d) / 4, 0.01);
+}
+
+TEST(Spectrum, RunningTwiceGivesTheIdenticalSpectrum) {
+    const Matrix<double> p = spin_parameters({1.0, 1.01, 1.02, 1.03}, {{}, {7}, {7, 7}, {7, 7, 7}});
+    const List<double> first = simulate(p, acquisition());
+    simulate(spin_parameters({5.0}), acquisition());  // another spin count in between
+    const List<double> second = simulate(p, acquisition());
+    ASSERT_EQ(first.size(), second.size());
+    for (unsigned k = 0; k < first.size(); ++k) ASSERT_EQ(first[k], second[k]) << k;
+}
+
+TEST(Spectrum, LibraryErrorsPassThrough) {
+    List<double> y;
+    Acquisition acq = acquisition();
+    acq.swHz = 0.0;
+    EXPECT_THROW(tessaly::simulate_spectrum(y, spin_parameters({1.0}), acq), quorvex::InvalidParameter);
+    try {
+        tessaly::simulate_spectrum(y, Matrix<double>(), acquisition());
+        FAIL() << "an empty system must be refused";
+    } catch (const quorvex::InvalidParameter& e) {
+        EXPECT_EQ(e.message, "Matrix<T>::create: rows/cols cannot be <=0");
+    }
+}
