@@ -18,20 +18,6 @@ namespace {
 // Transitions this weak (raw amplitude) are left out before any work.
 constexpr double kAmplitudeThreshold = 0.0001;
 
-// The spin operators of N protons depend on N alone, so they are built once
-// per spin count and kept for the life of the process.
-struct OperatorCache {
-    unsigned spins = 0;
-    Matrix<complex> fplus;           // total raising operator F+
-    List<List<double>> zeeman;       // Iz diagonal of each spin
-    List<Matrix<double>> couplings;  // N x N grid, (i, j) holds Re(I_i·I_j) for j < i
-};
-
-OperatorCache& operator_cache() {
-    static OperatorCache cache;
-    return cache;
-}
-
 Matrix<double> real_part(const Matrix<complex>& m) {
     Matrix<double> re;
     re.create(static_cast<int>(m.rows()), static_cast<int>(m.cols()));
@@ -41,8 +27,11 @@ Matrix<double> real_part(const Matrix<complex>& m) {
     return re;
 }
 
-void build_operators(OperatorCache& cache, const quorvex::spin_system& sys, int n) {
+}  // namespace
+
+void build_spin_operators(SpinOperators& cache, int n) {
     if (n <= 0) throw quorvex::InvalidParameter("Matrix<T>::create: rows/cols cannot be <=0");
+    const quorvex::spin_system sys(n, "1H");
     cache.spins = 0;  // a build that fails half-way must not pass for a valid cache
     cache.couplings.resize(n * n);
     cache.zeeman.resize(n);
@@ -54,10 +43,17 @@ void build_operators(OperatorCache& cache, const quorvex::spin_system& sys, int 
     cache.spins = static_cast<unsigned>(n);
 }
 
-// H = Σ νᵢ·Izᵢ + Σ_{j<i} Jᵢⱼ·(Iᵢ·Iⱼ) in Hz, νᵢ = frequency·δᵢ.
+const SpinOperators& spin_operators(int spins) {
+    // Process-wide: the operators of N protons depend on N alone.
+    static SpinOperators cache;
+    if (static_cast<unsigned>(spins) != cache.spins || spins <= 0) build_spin_operators(cache, spins);
+    return cache;
+}
+
 void assemble_hamiltonian(Matrix<double>& h, const Matrix<double>& parameters, double frequency,
-                          const OperatorCache& cache) {
+                          const SpinOperators& cache) {
     const int n = static_cast<int>(parameters.rows());
+    if (cache.spins != static_cast<unsigned>(n)) throw quorvex::Mismatch("add_ip<N,N>");
     List<double> zeeman;
     for (int i = 0; i < n; ++i) {
         quorvex::assign_scaled(zeeman, frequency * parameters(i, 0), cache.zeeman[i]);
@@ -72,8 +68,6 @@ void assemble_hamiltonian(Matrix<double>& h, const Matrix<double>& parameters, d
         }
     }
 }
-
-}  // namespace
 
 void fill_lorentzian(List<double>& lineshape, double lineWidth, double resolution) {
     for (unsigned i = 0; i < lineshape.size(); ++i) lineshape[i] = lorentzian_height(i, resolution, lineWidth);
@@ -111,10 +105,7 @@ void stamp_spectrum(List<double>& yvector, quorvex::SpectrumIterator<double>& tr
 
 void simulate_spectrum(List<double>& yvector, const Matrix<double>& parameters, const Acquisition& acq) {
     const int n = static_cast<int>(parameters.rows());
-    quorvex::spin_system sys(n, "1H");
-    OperatorCache& cache = operator_cache();
-    if (static_cast<unsigned>(n) != cache.spins || n <= 0) build_operators(cache, sys, n);
-
+    const SpinOperators& cache = spin_operators(n);
     Matrix<double> h;
     assemble_hamiltonian(h, parameters, acq.frequency, cache);
     quorvex::StaticSpectrumED spectrum;

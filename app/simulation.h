@@ -6,6 +6,7 @@
 
 #include <cstdint>
 
+#include "quorvex/base/complex.h"
 #include "quorvex/base/list.h"
 #include "quorvex/base/matrix.h"
 #include "quorvex/spectrum/static_spectrum.h"
@@ -20,6 +21,28 @@ struct Acquisition {
     double lineWidth = 1.0;     // full width at half height, Hz
     double resolution() const { return swHz / np; }
 };
+
+// The spin operators of N protons, all in the product basis of dimension 2^N.
+struct SpinOperators {
+    unsigned spins = 0;
+    quorvex::Matrix<quorvex::complex> fplus;    // total raising operator F+
+    quorvex::List<quorvex::List<double>> zeeman;  // Iz diagonal of each spin
+    quorvex::List<quorvex::Matrix<double>> couplings;  // N x N grid: (i, j) = Re(I_i·I_j) for j < i
+};
+
+// dest := the operators of `spins` protons. Throws InvalidParameter
+// "Matrix<T>::create: rows/cols cannot be <=0" for fewer than one spin.
+void build_spin_operators(SpinOperators& dest, int spins);
+
+// The process-wide operators of `spins` protons, rebuilt only when the spin
+// count differs from the last call's. The reference stays valid until then.
+const SpinOperators& spin_operators(int spins);
+
+// h := Σ νᵢ·Izᵢ + Σ_{j<i} Jᵢⱼ·(Iᵢ·Iⱼ) in Hz with νᵢ = frequency·δᵢ, from the
+// parameter matrix (see simulate_spectrum). h must be undefined on entry.
+// Throws Mismatch "add_ip<N,N>" for operators of another spin count.
+void assemble_hamiltonian(quorvex::Matrix<double>& h, const quorvex::Matrix<double>& parameters, double frequency,
+                          const SpinOperators& operators);
 
 // Computes the spectrum of the spin system `parameters` (row i: shift of spin i
 // in ppm, then J(i, j) in Hz for j < i) into `yvector`, which is re-created as
