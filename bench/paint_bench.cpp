@@ -56,6 +56,7 @@ void BM_ResimulateAndPaint(benchmark::State& state) {
     QImage image(kWidth, kHeight, QImage::Format_ARGB32_Premultiplied);
     for (auto _ : state) {
         tessaly::simulate_spectrum(scene.store.yvector, scene.store.parameters, scene.acq);
+        ++scene.store.revision;
         scene.paint(image);
         benchmark::DoNotOptimize(image.bits());
     }

@@ -28,6 +28,9 @@ class DataStore : public QObject {
     double shiftIncrement = 0.1;
     double couplingIncrement = 1.0;
     int units = 0;  // 0 ppm, 1 Hz
+    // Raised by whoever rewrites yvector in place; the plot keeps a summary
+    // of the curve for each revision (setData always starts afresh).
+    unsigned revision = 0;
 };
 
 #endif

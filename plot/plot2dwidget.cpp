@@ -63,6 +63,7 @@ void Plot2DWidget::resetView() {
 
 void Plot2DWidget::setData(DataStore* s) {
     store_ = s;
+    summary_.clear();
     if (!s) std::cerr << "Vir_eziviro:data is empty\n";
     if (hasPoints())
         resetView();
@@ -107,9 +108,10 @@ void Plot2DWidget::drawCurve(QPainter* p) {
     const quorvex::List<double>& x = store_->xvector;
     const quorvex::List<double>& y = store_->yvector;
     const IndexRange range = curveRange(x, y, view_);
+    if (!summary_.describes(y, store_->revision)) summary_.rebuild(y, store_->revision);
     p->setPen(QPen(Qt::blue, 2));
     p->setRenderHint(QPainter::Antialiasing, true);
-    drawSegments(p, buildCurve(x, y, range.first, range.last, view_));
+    drawSegments(p, buildCurve(x, y, range.first, range.last, view_, &summary_));
     p->setRenderHint(QPainter::Antialiasing, false);
 }
 

@@ -14,6 +14,7 @@
 #include <QString>
 #include <QWidget>
 
+#include "plot/curvesummary.h"
 #include "plot/plotview.h"
 
 class DataStore;
@@ -100,6 +101,7 @@ class Plot2DWidget : public QWidget {
     int lastY_ = 0;
     QRect unitRect_;  // null: contains no point until the axis is painted
     int button_ = 0;  // button of the last press
+    CurveSummary summary_;  // of the store's yvector, for long pixel columns
 };
 
 #endif

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <utility>
 
+#include "plot/curvesummary.h"
 #include "plot/plotview.h"
 
 int indexOf(const quorvex::BaseList<double>& x, double value) {
@@ -25,13 +26,78 @@ IndexRange curveRange(const quorvex::BaseList<double>& x, const quorvex::BaseLis
     return r;
 }
 
+namespace {
+
+int columnOf(const PlotView& view, double x) { return truncToInt(view.transform(x, 0.0).x()); }
+
+// One past the last index of the run of points in the column of `from`.
+// Columns are monotonic in the index, so the run is found by galloping;
+// neighbouring columns hold about as many points, so the previous run's
+// length (`guess`) usually settles it with two probes.
+int runEnd(const quorvex::BaseList<double>& x, int from, int last, const PlotView& view, int guess) {
+    const int column = columnOf(view, x[from]);
+    auto in = [&](int k) { return columnOf(view, x[k]) == column; };
+    // Runs alternate between two lengths: try the guess and its neighbours.
+    const int probe = from + guess;
+    if (guess > 2 && probe + 1 < last) {
+        if (in(probe - 1)) {
+            if (!in(probe)) return probe;
+            if (!in(probe + 1)) return probe + 1;
+        } else if (in(probe - 2)) {
+            return probe - 1;
+        }
+    }
+    int inside = from, step = 1;
+    while (inside + step < last && in(inside + step)) {
+        inside += step;
+        step *= 2;
+    }
+    int outside = std::min(inside + step, last);
+    while (outside - inside > 1) {
+        const int mid = inside + (outside - inside) / 2;
+        (in(mid) ? inside : outside) = mid;
+    }
+    return outside;
+}
+
+void appendPixel(QList<QPoint>& points, const quorvex::BaseList<double>& x, const quorvex::BaseList<double>& y,
+                 int k, const PlotView& view) {
+    const QPointF p = view.transform(x[k], y[k]);
+    const QPoint pixel(truncToInt(p.x()), truncToInt(p.y()));
+    if (points.isEmpty() || points.back() != pixel) points.append(pixel);
+}
+
+void innerExtremes(const quorvex::BaseList<double>& y, int from, int to, const CurveSummary* summary,
+                   int& lowest, int& highest) {
+    if (summary) {
+        summary->extremes(y, from, to, lowest, highest);
+        return;
+    }
+    lowest = highest = from;
+    for (int k = from + 1; k < to; ++k) {
+        if (y[k] < y[lowest]) lowest = k;
+        if (y[k] > y[highest]) highest = k;
+    }
+}
+
+}  // namespace
+
 QList<QPoint> buildCurve(const quorvex::BaseList<double>& x, const quorvex::BaseList<double>& y, int first,
-                         int last, const PlotView& view) {
+                         int last, const PlotView& view, const CurveSummary* summary) {
     QList<QPoint> points;
-    for (int k = first; k < last; ++k) {
-        const QPointF p = view.transform(x[k], y[k]);
-        const QPoint pixel(truncToInt(p.x()), truncToInt(p.y()));
-        if (points.isEmpty() || points.back() != pixel) points.append(pixel);
+    int guess = 0;
+    for (int k = first; k < last;) {
+        const int end = runEnd(x, k, last, view, guess);
+        guess = end - k;
+        appendPixel(points, x, y, k, view);
+        if (end - k > 2) {
+            int lowest = 0, highest = 0;
+            innerExtremes(y, k + 1, end - 1, summary, lowest, highest);
+            appendPixel(points, x, y, std::min(lowest, highest), view);
+            appendPixel(points, x, y, std::max(lowest, highest), view);
+        }
+        if (end - k > 1) appendPixel(points, x, y, end - 1, view);
+        k = end;
     }
     return points;
 }

@@ -1,7 +1,9 @@
 // The spectrum curve in pixels. Only the points of the visible range (plus
-// two on each side, so the curve runs past both edges) are converted, and
-// consecutive points on the same pixel are kept once: the segments painted
-// are bounded by the pixels the curve crosses, not by the number of points.
+// two on each side, so the curve runs past both edges) are drawn, and the
+// points that share a pixel column are reduced to the first, the lowest, the
+// highest and the last of them: the segments between them cover exactly the
+// pixels that joining every point would, so the work follows the pixels the
+// curve crosses, not the number of points.
 #ifndef TESSALY_PLOT_PLOTCURVE_H
 #define TESSALY_PLOT_PLOTCURVE_H
 
@@ -10,6 +12,7 @@
 
 #include "quorvex/base/base_list.h"
 
+class CurveSummary;
 class PlotView;
 
 // Index of the point at abscissa value in the evenly spaced, monotonic x,
@@ -25,9 +28,11 @@ struct IndexRange {
 IndexRange curveRange(const quorvex::BaseList<double>& x, const quorvex::BaseList<double>& y,
                       const PlotView& view);
 
-// Pixels of the points [first, last), truncated toward zero, without
-// consecutive repeats. Both lists must hold at least last items.
+// Pixels of the points [first, last), truncated toward zero, each column
+// reduced as above, without consecutive repeats. x must be monotonic; both
+// lists must hold at least last items. A summary describing y lets long
+// columns be reduced without reading every point.
 QList<QPoint> buildCurve(const quorvex::BaseList<double>& x, const quorvex::BaseList<double>& y, int first,
-                         int last, const PlotView& view);
+                         int last, const PlotView& view, const CurveSummary* summary = nullptr);
 
 #endif

@@ -1,6 +1,10 @@
 #include <QTest>
 #include <cmath>
 
+#include <QMap>
+#include <random>
+
+#include "plot/curvesummary.h"
 #include "plot/plotcurve.h"
 #include "plot/plotview.h"
 #include "quorvex/base/list.h"
@@ -18,6 +22,8 @@ class tst_PlotCurve : public QObject {
     void onePointPerPixel_data();
     void onePointPerPixel();
     void peakPixel();
+    void reducedColumnsCoverEveryPoint_data();
+    void reducedColumnsCoverEveryPoint();
 };
 
 // x[k] = k * 10 / n, as the simulation lays out its abscissa.
@@ -115,6 +121,57 @@ void tst_PlotCurve::peakPixel() {
     QVERIFY(curve.contains(QPoint(320, 23)));
     // x[500] = 4.8828125 lies at 327.5, the baseline at 253.8.
     QCOMPARE(curve.front(), QPoint(327, 253));
+}
+
+// Per pixel column, the rows the curve touches there: joining a column's
+// points one by one or through its extremes paints the same span.
+static QMap<int, QPair<int, int>> columnSpans(const QList<QPoint>& curve) {
+    QMap<int, QPair<int, int>> spans;
+    for (const QPoint& p : curve) {
+        auto it = spans.find(p.x());
+        if (it == spans.end())
+            spans.insert(p.x(), {p.y(), p.y()});
+        else
+            *it = {std::min(it->first, p.y()), std::max(it->second, p.y())};
+    }
+    return spans;
+}
+
+void tst_PlotCurve::reducedColumnsCoverEveryPoint_data() {
+    QTest::addColumn<int>("points");
+    QTest::addColumn<double>("xMin");
+    QTest::addColumn<double>("xMax");
+    QTest::newRow("many points per column") << 200000 << 0.0 << 10.0;
+    QTest::newRow("zoomed: few per column") << 20000 << 4.0 << 4.3;
+    QTest::newRow("ragged blocks") << 12345 << 1.3 << 7.9;
+}
+
+void tst_PlotCurve::reducedColumnsCoverEveryPoint() {
+    QFETCH(int, points);
+    QFETCH(double, xMin);
+    QFETCH(double, xMax);
+    const quorvex::List<double> x = abscissa(points);
+    quorvex::List<double> y(points, 0.0);
+    std::mt19937 rng(99);
+    std::uniform_real_distribution<double> noise(0.0, 1.0);
+    for (int k = 0; k < points; ++k) y[k] = 0.1 * noise(rng) + std::exp(-50.0 * (x[k] - 4.1) * (x[k] - 4.1));
+    const PlotView view = makeView(xMin, xMax, 300);
+    const IndexRange r = curveRange(x, y, view);
+
+    QList<QPoint> everyPoint;  // each point's pixel, as the plain curve has it
+    for (int k = r.first; k < r.last; ++k) {
+        const QPointF p = view.transform(x[k], y[k]);
+        const QPoint pixel(truncToInt(p.x()), truncToInt(p.y()));
+        if (everyPoint.isEmpty() || everyPoint.back() != pixel) everyPoint.append(pixel);
+    }
+    CurveSummary summary;
+    summary.rebuild(y, 0);
+    const QList<QPoint> reduced = buildCurve(x, y, r.first, r.last, view);
+    QCOMPARE(buildCurve(x, y, r.first, r.last, view, &summary), reduced);
+    QCOMPARE(reduced.front(), everyPoint.front());
+    QCOMPARE(reduced.back(), everyPoint.back());
+    QCOMPARE(columnSpans(reduced), columnSpans(everyPoint));
+    QVERIFY(reduced.size() <= 4 * (300 + 6));
 }
 
 QTEST_APPLESS_MAIN(tst_PlotCurve)
