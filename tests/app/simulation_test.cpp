@@ -256,3 +256,85 @@ TEST(Spectrum, LibraryErrorsPassThrough) {
         EXPECT_EQ(e.message, "Matrix<T>::create: rows/cols cannot be <=0");
     }
 }
+
+// The speed-ups (sparse and real products, the fast QL rotations, strips of
+// samples, skipped samples) change no result: the same spectra come out of a
+// straightforward path built from plain loops.
+namespace {
+
+// H from the spin operators by plain loops, Vᵀ·F+·V by a plain triple sum,
+// every transition through Histogram::add.
+List<double> straightforward_spectrum(const Matrix<double>& p, const Acquisition& acq) {
+    const int n = static_cast<int>(p.rows());
+    const quorvex::spin_system sys(n, "1H");
+    const int dim = static_cast<int>(sys.rows());
+    Matrix<double> h(dim, dim, 0.0);
+    for (int i = 0; i < n; ++i) {
+        const List<double> z = quorvex::spin_zdiagonal(sys, i);
+        for (int s = 0; s < dim; ++s) h(s, s) += acq.frequency * p(i, 0) * z[s];
+        for (int j = 0; j < i; ++j) {
+            const Matrix<quorvex::complex> c = quorvex::isotropic_coupling_op(sys, i, j);
+            for (int s = 0; s < dim; ++s)
+                for (int t = 0; t < dim; ++t) h(s, t) += p(i, j + 1) * c(s, t).re;
+        }
+    }
+    Matrix<double> v;
+    List<double> energy(dim, 0.0);
+    quorvex::hermitian_eigensystem(v, energy, h);
+    const Matrix<quorvex::complex> f = quorvex::total_spinop(sys, quorvex::labeltonuc("1H"), '+');
+    Matrix<double> vtf(dim, dim, 0.0);  // Vᵀ·F+
+    for (int row = 0; row < dim; ++row)
+        for (int t = 0; t < dim; ++t)
+            for (int s = 0; s < dim; ++s) vtf(row, t) += v(s, row) * f(s, t).re;
+    std::vector<std::pair<double, double>> lines;
+    double diagonal = 0.0;
+    for (int col = 0; col < dim; ++col)
+        for (int row = 0; row < dim; ++row) {
+            double re = 0.0;
+            for (int t = 0; t < dim; ++t) re += vtf(row, t) * v(t, col);
+            if (row == col)
+                diagonal += re * re;
+            else
+                lines.emplace_back(re * re, energy[row] - energy[col]);
+        }
+    lines.emplace_back(diagonal, 0.0);
+    return stamp_by_histogram(lines, n, acq);
+}
+
+Matrix<double> strong_system(int spins) {
+    Matrix<double> p(spins, spins + 1, 0.0);
+    for (int i = 0; i < spins; ++i) {
+        p(i, 0) = 1.00 + 0.01 * i;
+        for (int j = 0; j < i; ++j) p(i, j + 1) = 7.0;
+    }
+    return p;
+}
+
+Matrix<double> chain_system() {
+    Matrix<double> p(7, 8, 0.0);
+    for (int i = 0; i < 7; ++i) {
+        p(i, 0) = 1.0 + 0.2 * i;
+        for (int j = 0; j < i; ++j) p(i, j + 1) = i - j == 1 ? 7.0 : i - j == 2 ? 2.0 : 0.5;
+    }
+    return p;
+}
+
+}  // namespace
+
+TEST(Spectrum, SpeedUpsChangeNoResult) {
+    struct Case {
+        Matrix<double> system;
+        Acquisition acq;
+        const char* what;
+    };
+    const Case cases[] = {
+        {strong_system(7), acquisition(), "strong7"},
+        {chain_system(), acquisition(), "chain7"},
+        {strong_system(5), acquisition(500.0, 12.0, 64, 99.99), "wide lines at 500 MHz"},
+        {strong_system(5), acquisition(1.0, 1.0, 16, 99.99), "1 MHz, 1 ppm"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        expect_same_spectrum(straightforward_spectrum(c.system, c.acq), simulate(c.system, c.acq));
+    }
+}
