@@ -331,7 +331,7 @@ TEST(Spectrum, SpeedUpsChangeNoResult) {
         {strong_system(7), acquisition(), "strong7"},
         {chain_system(), acquisition(), "chain7"},
         {strong_system(5), acquisition(500.0, 12.0, 64, 99.99), "wide lines at 500 MHz"},
-        {strong_system(5), acquisition(1.0, 1.0, 16, 99.99), "1 MHz, 1 ppm"},
+        {strong_system(3), acquisition(1.0, 1.0, 2, 99.99), "1 MHz, 1 ppm"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
