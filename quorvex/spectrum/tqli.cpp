@@ -9,7 +9,9 @@
 // applied to the transpose of V, where rotating columns i and i+1 becomes a
 // rotation of two contiguous rows, and in blocks of columns so that the row
 // carried from one rotation to the next stays in registers.
+#include <algorithm>
 #include <cmath>
+#include <limits>
 #include <utility>
 
 #include "quorvex/base/small_list.h"
@@ -163,12 +165,33 @@ void apply_rotations(double* w, unsigned n, unsigned l, unsigned m, const double
     if (k < n) rotate_columns(w + k, n, n - k, l, m, cs, sn);
 }
 
+// First index m >= l whose sub-diagonal element is below rounding of the
+// whole matrix (norm · ε), or n - 1.
+unsigned split_against_norm(const double* e, unsigned l, unsigned n, double norm) {
+    const double negligible = norm * std::numeric_limits<double>::epsilon();
+    unsigned m = l;
+    while (m + 1 < n && !(std::fabs(e[m]) <= negligible)) ++m;
+    return m;
+}
+
 // Returns false when eigenvalue l does not converge within the allowed sweeps.
-bool converge(double* d, double* e, double* w, unsigned n, unsigned l, double* cs, double* sn) {
+// The split test compares a sub-diagonal element with its own diagonal
+// neighbours only, which a large cluster of eigenvalues at zero (equal shifts
+// of 0 ppm, say) may never satisfy: their rounding noise is far above the
+// neighbours' scale. Only when the sweeps run out is an element below the
+// rounding of the whole matrix taken as the split instead, so every matrix
+// the local test handles gives exactly the same result.
+bool converge(double* d, double* e, double* w, unsigned n, unsigned l, double* cs, double* sn, double norm) {
     for (int iteration = 0;; ++iteration) {
-        const unsigned m = split_point(d, e, l, n);
+        unsigned m = split_point(d, e, l, n);
         if (m == l) return true;
-        if (iteration == kMaxIterations) return false;
+        if (iteration == kMaxIterations) {
+            m = split_against_norm(e, l, n, norm);
+            if (m + 1 == n) return false;
+            e[m] = 0.0;
+            iteration = -1;  // a fresh allowance for the smaller block
+            continue;
+        }
         ql_sweep(d, e, l, m, cs, sn);
         apply_rotations(w, n, l, m, cs, sn);
     }
@@ -186,6 +209,8 @@ void tqli(BaseList<double> d, BaseList<double> e, Matrix<double>& V) {
     // Renumber the sub-diagonal so that e[i] couples rows i and i+1.
     for (unsigned i = 1; i < n; ++i) pe[i - 1] = pe[i];
     pe[n - 1] = 0.0;
+    double norm = 0.0;
+    for (unsigned i = 0; i < n; ++i) norm = std::max(norm, std::fabs(pd[i]) + std::fabs(pe[i]));
 
     SmallList<double, 2 * kStackOrder> rotations(static_cast<int>(2 * n));
     double* cs = rotations.vector();
@@ -193,7 +218,7 @@ void tqli(BaseList<double> d, BaseList<double> e, Matrix<double>& V) {
     double* w = V.vector();
     transpose_in_place(w, n);
     for (unsigned l = 0; l < n; ++l) {
-        if (!converge(pd, pe, w, n, l, cs, sn)) {
+        if (!converge(pd, pe, w, n, l, cs, sn, norm)) {
             transpose_in_place(w, n);
             throw Failed("tqli");
         }
