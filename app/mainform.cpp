@@ -9,6 +9,7 @@
 #include <QPrinter>
 #include <QSignalBlocker>
 #include <QStatusBar>
+#include <algorithm>
 #include <exception>
 
 #include "app/aboutform.h"
@@ -29,15 +30,10 @@ class WaitCursor {
     WaitCursor& operator=(const WaitCursor&) = delete;
 };
 
-// What the abscissa was last built for.
-struct AxisKey {
-    int np = 0;
-    double frequency = 0.0;
-    double swHz = 0.0;
-};
-
 // The point spacing at the default 500 MHz, 12 ppm and 64 K points.
 constexpr double kDefaultLineWidthMinimum = 500.0 * 12.0 / 65536.0;
+// The narrowest line the line-width field can show with its two decimals.
+constexpr double kNarrowestLine = 0.01;
 
 }  // namespace
 
@@ -200,22 +196,26 @@ void MainForm::on_applyButton_clicked() {
 
 void MainForm::simulate() {
     const WaitCursor busy;
-    store_.np = pointsK_ << 10;
-    store_.frequency = frequencySpinBox->value();
-    store_.swHz = store_.frequency * swPpm_;
+    tessaly::Acquisition acq;
+    acq.np = pointsK_ << 10;
+    acq.frequency = frequencySpinBox->value();
+    acq.swHz = acq.frequency * swPpm_;
+    acq.lineWidth = lwSpinBox->value();
+    // Computed aside and committed whole: a run that fails leaves the store
+    // with the last good spectrum and the abscissa and settings it belongs to.
+    quorvex::List<double> spectrum;
+    tessaly::simulate_spectrum(spectrum, store_.parameters, acq);
 
     // The abscissa depends on these three alone, and a table edit re-runs
-    // with all of them unchanged. The length check covers a store that has
-    // never had an abscissa while the process-wide key already matches.
-    static AxisKey axis;
-    if (axis.np != store_.np || axis.frequency != store_.frequency || axis.swHz != store_.swHz ||
-        store_.xvector.size() != unsigned(store_.np)) {
-        axis = {store_.np, store_.frequency, store_.swHz};
-        create_xvector();
-    }
-
-    const tessaly::Acquisition acq{store_.np, store_.frequency, store_.swHz, lwSpinBox->value()};
-    tessaly::simulate_spectrum(store_.yvector, store_.parameters, acq);
+    // with all of them unchanged.
+    const bool sameAxis = store_.np == acq.np && store_.frequency == acq.frequency &&
+                          store_.swHz == acq.swHz && store_.xvector.size() == unsigned(acq.np);
+    store_.np = acq.np;
+    store_.frequency = acq.frequency;
+    store_.swHz = acq.swHz;
+    if (!sameAxis) create_xvector();
+    store_.yvector.swap(spectrum);
+    ++store_.revision;
 }
 
 void MainForm::create_xvector() {
@@ -305,8 +305,12 @@ void MainForm::fileParameters() {
         });
     }
     // A line narrower than one point cannot be drawn; raising the bound may
-    // raise the width, which re-runs like any width change.
-    lwSpinBox->setMinimum(frequencySpinBox->value() * swPpm_ / (pointsK_ * 1024));
+    // raise the width, which re-runs like any width change. The bound stays
+    // within what the field holds: its two decimals would round a spacing
+    // below 0.005 Hz to a width of 0 (a line of NaN), and a spacing above the
+    // widest line would drag the maximum up with it for good.
+    const double spacing = frequencySpinBox->value() * swPpm_ / (pointsK_ * 1024);
+    lwSpinBox->setMinimum(std::clamp(spacing, kNarrowestLine, lwSpinBox->maximum()));
 }
 
 void MainForm::filePrint() {

@@ -5,6 +5,7 @@
 #include <cstdint>
 
 #include "app/linestamper.h"
+#include "app/transitions.h"
 #include "quorvex/quorvex.h"
 
 namespace tessaly {
@@ -14,9 +15,6 @@ using quorvex::List;
 using quorvex::Matrix;
 
 namespace {
-
-// Transitions this weak (raw amplitude) are left out before any work.
-constexpr double kAmplitudeThreshold = 0.0001;
 
 Matrix<double> real_part(const Matrix<complex>& m) {
     Matrix<double> re;

@@ -1,0 +1,33 @@
+// Text outputs of tessaly-sim, built in memory: the spectrum as CSV and as
+// JCAMP-DX, and the table of transitions. Nothing here touches a file.
+#ifndef TESSALY_SIM_EXPORTERS_H
+#define TESSALY_SIM_EXPORTERS_H
+
+#include <QByteArray>
+#include <QString>
+#include <vector>
+
+#include "app/simulation.h"
+#include "app/transitions.h"
+#include "quorvex/base/list.h"
+#include "sim/simulationrun.h"
+
+namespace tessaly {
+
+// A header line ("ppm,intensity" or "hz,intensity"), then one "x,y" line per
+// point, both in the shortest form that reads back to the same double.
+QByteArray csv_text(const quorvex::List<double>& x, const quorvex::List<double>& y, AxisUnits units);
+
+// JCAMP-DX 5.01, one NMR spectrum, ##XYDATA=(X++(Y..Y)) with X in Hz
+// (FIRSTX 0, DELTAX swHz/np, as the window's abscissa) and Y as integers
+// scaled by YFACTOR so that the largest magnitude is about 1e9: the values
+// read back to about 1e-9 of the largest. Lines stay within 80 characters.
+QByteArray jcamp_text(const QString& title, const Acquisition& acq, const quorvex::List<double>& y);
+
+// The transitions sorted by frequency, one line each: frequency in Hz and
+// ppm, stamped amplitude (raw / 2^spins), and the eigenstates joined.
+QByteArray line_table(const std::vector<Transition>& transitions, int spins, double frequency);
+
+}  // namespace tessaly
+
+#endif

@@ -1,0 +1,39 @@
+// Pictures of a tessaly-sim run: the window's plot, painted by the same
+// Plot2DWidget::draw into a PNG image or a one-page PDF. Needs a
+// QApplication (the offscreen platform will do).
+#ifndef TESSALY_SIM_PLOTEXPORT_H
+#define TESSALY_SIM_PLOTEXPORT_H
+
+#include <QByteArray>
+#include <QImage>
+#include <QSize>
+#include <QString>
+#include <QStringList>
+
+#include "sim/simulationrun.h"
+
+namespace tessaly {
+
+struct PlotSettings {
+    QSize size{1200, 600};  // pixels; the PDF page has the same size at the screen's resolution
+    AxisUnits units = AxisUnits::Ppm;
+    // The visible part of the axis, in its units, in either order; without it
+    // the whole spectrum. The intensity axis fits what is visible.
+    bool hasRange = false;
+    double from = 0.0;
+    double to = 0.0;
+};
+
+// The plot on a white image of settings.size.
+QImage plot_image(const SimulationRun& run, const QStringList& labels, const PlotSettings& settings);
+
+// PNG file contents of plot_image.
+QByteArray plot_png(const SimulationRun& run, const QStringList& labels, const PlotSettings& settings);
+
+// PDF file contents: one page of settings.size, drawn as vectors.
+QByteArray plot_pdf(const SimulationRun& run, const QStringList& labels, const PlotSettings& settings,
+                    const QString& title);
+
+}  // namespace tessaly
+
+#endif
