@@ -186,8 +186,11 @@ bool converge(double* d, double* e, double* w, unsigned n, unsigned l, double* c
         unsigned m = split_point(d, e, l, n);
         if (m == l) return true;
         if (iteration == kMaxIterations) {
+            // A zero the local test did not accept means NaN on the diagonal:
+            // nothing converges. Otherwise every forced split zeroes one more
+            // element, so this happens at most n - 1 times.
             m = split_against_norm(e, l, n, norm);
-            if (m + 1 == n) return false;
+            if (m + 1 == n || e[m] == 0.0) return false;
             e[m] = 0.0;
             iteration = -1;  // a fresh allowance for the smaller block
             continue;
