@@ -13,14 +13,12 @@ inline void take(const double* y, int k, int& lowest, int& highest) {
 void CurveSummary::rebuild(const quorvex::BaseList<double>& y, unsigned revision) {
     const int n = static_cast<int>(y.size());
     const int blocks = (n + kBlock - 1) / kBlock;
-    lowest_.resize(blocks);
-    highest_.resize(blocks);
+    blocks_.resize(blocks);
     const double* v = y.vector();
     for (int b = 0; b < blocks; ++b) {
         int low = b * kBlock, high = low;
         for (int k = low + 1, end = std::min(n, low + kBlock); k < end; ++k) take(v, k, low, high);
-        lowest_[b] = low;
-        highest_[b] = high;
+        blocks_[b] = {v[low], v[high], low, high};
     }
     source_ = v;
     size_ = y.size();
@@ -37,10 +35,17 @@ void CurveSummary::extremes(const quorvex::BaseList<double>& y, int from, int to
     lowest = highest = from;
     int k = from + 1;
     for (; k < to && k % kBlock != 0; ++k) take(v, k, lowest, highest);
+    double low = v[lowest], high = v[highest];
     for (; k + kBlock <= to; k += kBlock) {
-        const int b = k / kBlock;
-        if (v[lowest_[b]] < v[lowest]) lowest = lowest_[b];
-        if (v[highest_[b]] > v[highest]) highest = highest_[b];
+        const Block& block = blocks_[k / kBlock];
+        if (block.low < low) {
+            low = block.low;
+            lowest = block.lowAt;
+        }
+        if (block.high > high) {
+            high = block.high;
+            highest = block.highAt;
+        }
     }
     for (; k < to; ++k) take(v, k, lowest, highest);
 }

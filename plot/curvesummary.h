@@ -26,8 +26,15 @@ class CurveSummary {
     const double* source_ = nullptr;
     unsigned size_ = 0;
     unsigned revision_ = 0;
-    std::vector<int> lowest_;   // per block
-    std::vector<int> highest_;  // per block
+    // Per block, values beside their positions, so that combining blocks
+    // reads one contiguous array and never the intensities themselves.
+    struct Block {
+        double low;
+        double high;
+        int lowAt;
+        int highAt;
+    };
+    std::vector<Block> blocks_;
 };
 
 #endif
