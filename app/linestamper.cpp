@@ -78,10 +78,11 @@ void LineStamper::stamp_side(double amplitude, double frequency, int direction) 
 bool LineStamper::bins_are_certain(double scaled_centre, double frequency, std::int64_t last) const {
     if (!(std::fabs(scaled_centre) < 1e15)) return false;
     const double reach = static_cast<double>(last);
-    const double error = 8.0 * kEps *
-                             ((std::fabs(frequency) + reach * resolution_ + std::fabs(lower_)) * bins_per_unit_ +
-                              reach + std::fabs(scaled_centre)) +
-                         1e-12;
+    const double error =
+        8.0 * kEps *
+            ((std::fabs(frequency) + reach * resolution_ + std::fabs(lower_)) * bins_per_unit_ + reach +
+             std::fabs(scaled_centre)) +
+        1e-12;
     const double fraction = scaled_centre - std::floor(scaled_centre);
     return fraction > error && fraction < 1.0 - error;
 }

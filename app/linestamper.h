@@ -20,20 +20,22 @@ namespace tessaly {
 double lorentzian_height(double offset_points, double resolution, double lineWidth);
 
 class LineStamper {
-public:
+  public:
     // `lineshape` holds the first samples L(0), L(1), ...; samples past its end
     // up to `length` − 1 are computed with lorentzian_height. `bins` is the
     // list under `histogram`. All three must outlive the stamper.
     LineStamper(quorvex::Histogram<double>& histogram, quorvex::List<double>& bins,
-                const quorvex::List<double>& lineshape, std::int64_t length, double resolution, double lineWidth);
+                const quorvex::List<double>& lineshape, std::int64_t length, double resolution,
+                double lineWidth);
 
     void stamp(double amplitude, double frequency);
 
-private:
+  private:
     double sample(std::int64_t i) const;
     void stamp_side(double amplitude, double frequency, int direction);
     bool bins_are_certain(double scaled_centre, double frequency, std::int64_t last) const;
-    void add_strip(double amplitude, std::int64_t centre_bin, int direction, std::int64_t from, std::int64_t to);
+    void add_strip(double amplitude, std::int64_t centre_bin, int direction, std::int64_t from,
+                   std::int64_t to);
     std::int64_t first_index(double x) const;
     std::int64_t last_index(double x) const;
 

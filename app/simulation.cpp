@@ -36,7 +36,8 @@ void build_spin_operators(SpinOperators& cache, int n) {
     cache.fplus = quorvex::total_spinop(sys, quorvex::labeltonuc("1H"), '+');
     for (int i = 0; i < n; ++i) {
         cache.zeeman[i] = quorvex::spin_zdiagonal(sys, i);
-        for (int j = 0; j < i; ++j) cache.couplings[i * n + j] = real_part(quorvex::isotropic_coupling_op(sys, i, j));
+        for (int j = 0; j < i; ++j)
+            cache.couplings[i * n + j] = real_part(quorvex::isotropic_coupling_op(sys, i, j));
     }
     cache.spins = static_cast<unsigned>(n);
 }
@@ -68,7 +69,8 @@ void assemble_hamiltonian(Matrix<double>& h, const Matrix<double>& parameters, d
 }
 
 void fill_lorentzian(List<double>& lineshape, double lineWidth, double resolution) {
-    for (unsigned i = 0; i < lineshape.size(); ++i) lineshape[i] = lorentzian_height(i, resolution, lineWidth);
+    for (unsigned i = 0; i < lineshape.size(); ++i)
+        lineshape[i] = lorentzian_height(i, resolution, lineWidth);
 }
 
 void fill_abscissa(List<double>& xvector, int np, double step) {

@@ -15,18 +15,18 @@ namespace tessaly {
 
 // Acquisition settings of one run.
 struct Acquisition {
-    int np = 65536;             // points of the spectrum
-    double frequency = 500.0;   // spectrometer frequency, MHz
-    double swHz = 6000.0;       // spectral width, Hz
-    double lineWidth = 1.0;     // full width at half height, Hz
+    int np = 65536;            // points of the spectrum
+    double frequency = 500.0;  // spectrometer frequency, MHz
+    double swHz = 6000.0;      // spectral width, Hz
+    double lineWidth = 1.0;    // full width at half height, Hz
     double resolution() const { return swHz / np; }
 };
 
 // The spin operators of N protons, all in the product basis of dimension 2^N.
 struct SpinOperators {
     unsigned spins = 0;
-    quorvex::Matrix<quorvex::complex> fplus;    // total raising operator F+
-    quorvex::List<quorvex::List<double>> zeeman;  // Iz diagonal of each spin
+    quorvex::Matrix<quorvex::complex> fplus;           // total raising operator F+
+    quorvex::List<quorvex::List<double>> zeeman;       // Iz diagonal of each spin
     quorvex::List<quorvex::Matrix<double>> couplings;  // N x N grid: (i, j) = Re(I_i·I_j) for j < i
 };
 
@@ -41,8 +41,8 @@ const SpinOperators& spin_operators(int spins);
 // h := Σ νᵢ·Izᵢ + Σ_{j<i} Jᵢⱼ·(Iᵢ·Iⱼ) in Hz with νᵢ = frequency·δᵢ, from the
 // parameter matrix (see simulate_spectrum). h must be undefined on entry.
 // Throws Mismatch "add_ip<N,N>" for operators of another spin count.
-void assemble_hamiltonian(quorvex::Matrix<double>& h, const quorvex::Matrix<double>& parameters, double frequency,
-                          const SpinOperators& operators);
+void assemble_hamiltonian(quorvex::Matrix<double>& h, const quorvex::Matrix<double>& parameters,
+                          double frequency, const SpinOperators& operators);
 
 // Computes the spectrum of the spin system `parameters` (row i: shift of spin i
 // in ppm, then J(i, j) in Hz for j < i) into `yvector`, which is re-created as

@@ -13,7 +13,9 @@ const Matrix<double>& case_system(int which) {
     static const Matrix<double> strong = bench::strong_system(7), chain = bench::chain_system();
     return which == 0 ? strong : chain;
 }
-const char* case_name(int which) { return which == 0 ? "strong7" : "chain7"; }
+const char* case_name(int which) {
+    return which == 0 ? "strong7" : "chain7";
+}
 
 void BM_OperatorBuild(benchmark::State& state) {
     const int spins = static_cast<int>(state.range(0));
@@ -109,7 +111,8 @@ BENCHMARK(BM_ResimulateSpins)->DenseRange(1, 7)->Unit(benchmark::kMillisecond);
 
 // Cost against points (in K), strong7.
 void BM_ResimulatePoints(benchmark::State& state) {
-    resimulate(state, bench::strong_system(7), bench::acquisition(500.0, 12.0, static_cast<int>(state.range(0))));
+    resimulate(state, bench::strong_system(7),
+               bench::acquisition(500.0, 12.0, static_cast<int>(state.range(0))));
 }
 BENCHMARK(BM_ResimulatePoints)->RangeMultiplier(2)->Range(1, 512)->Unit(benchmark::kMillisecond);
 

@@ -28,7 +28,9 @@ IndexRange curveRange(const quorvex::BaseList<double>& x, const quorvex::BaseLis
 
 namespace {
 
-int columnOf(const PlotView& view, double x) { return truncToInt(view.transform(x, 0.0).x()); }
+int columnOf(const PlotView& view, double x) {
+    return truncToInt(view.transform(x, 0.0).x());
+}
 
 // One past the last index of the run of points in the column of `from`.
 // Columns are monotonic in the index, so the run is found by galloping;
@@ -60,8 +62,8 @@ int runEnd(const quorvex::BaseList<double>& x, int from, int last, const PlotVie
     return outside;
 }
 
-void appendPixel(QList<QPoint>& points, const quorvex::BaseList<double>& x, const quorvex::BaseList<double>& y,
-                 int k, const PlotView& view) {
+void appendPixel(QList<QPoint>& points, const quorvex::BaseList<double>& x,
+                 const quorvex::BaseList<double>& y, int k, const PlotView& view) {
     const QPointF p = view.transform(x[k], y[k]);
     const QPoint pixel(truncToInt(p.x()), truncToInt(p.y()));
     if (points.isEmpty() || points.back() != pixel) points.append(pixel);

@@ -22,7 +22,7 @@ inline void check_allocation(int items, int claim) {
 
 template <class T>
 class BaseList {
-public:
+  public:
     typedef unsigned argument_type;
     typedef T result_type;
     typedef T value_type;
@@ -72,7 +72,7 @@ public:
     const_iterator begin() const { return data_; }
     const_iterator end() const { return data_ + size_; }
 
-protected:
+  protected:
     static void copy_items(T* dest, const T* src, unsigned n) {
         if (dest == src || n == 0) return;
         if constexpr (std::is_trivially_copyable_v<T>)

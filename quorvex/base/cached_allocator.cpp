@@ -16,7 +16,9 @@ CachedAllocator::CachedAllocator(int max_block_kb, int cache_limit_kb) {
     cache_limit_ = static_cast<unsigned>(cache_limit_kb) << 10;
 }
 
-CachedAllocator::~CachedAllocator() { kill(); }
+CachedAllocator::~CachedAllocator() {
+    kill();
+}
 
 void CachedAllocator::kill() {
     dead_ = true;

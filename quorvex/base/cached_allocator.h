@@ -18,9 +18,9 @@
 namespace quorvex {
 
 class CachedAllocator {
-public:
+  public:
     struct Bucket {
-        unsigned block_size;       // bytes
+        unsigned block_size;             // bytes
         std::vector<void*> free_blocks;  // capacity fixed at cache_limit / block_size
         unsigned stack_limit;
     };
@@ -45,7 +45,7 @@ public:
     // Number of cached blocks waiting in the bucket of `bytes` (0 if none).
     std::size_t cached_blocks(std::size_t bytes) const;
 
-private:
+  private:
     Bucket* find_bucket(Bucket* hint, std::size_t bytes, bool make);
 
     unsigned max_block_;
@@ -61,11 +61,11 @@ private:
 // detected" on standard error and throws InternalError "This shouldn't happen!:2".
 template <class Tag>
 class SingletonHolder {
-public:
+  public:
     static CachedAllocator& get(bool require_existing);
     static bool exists() { return instance_ != nullptr; }
 
-private:
+  private:
     static CachedAllocator* instance_;
 };
 

@@ -24,17 +24,23 @@ struct list_storage {
 };
 template <>
 struct list_storage<double> {
-    static double* allocate(unsigned n) { return static_cast<double*>(pool_allocate(false, sizeof(double) * n)); }
+    static double* allocate(unsigned n) {
+        return static_cast<double*>(pool_allocate(false, sizeof(double) * n));
+    }
     static void release(double* p, unsigned n) { pool_release(false, p, sizeof(double) * n); }
 };
 template <>
 struct list_storage<complex> {
-    static complex* allocate(unsigned n) { return static_cast<complex*>(pool_allocate(true, sizeof(complex) * n)); }
+    static complex* allocate(unsigned n) {
+        return static_cast<complex*>(pool_allocate(true, sizeof(complex) * n));
+    }
     static void release(complex* p, unsigned n) { pool_release(true, p, sizeof(complex) * n); }
 };
 
 constexpr int nondynamic_mode = -2;
-inline int stored_mode(int mode) { return mode == -1 ? 0 : mode; }
+inline int stored_mode(int mode) {
+    return mode == -1 ? 0 : mode;
+}
 }  // namespace detail
 
 template <class T>
@@ -42,7 +48,7 @@ class DynamicList : public BaseList<T> {
     static_assert(std::is_trivially_copyable_v<T>, "DynamicList holds plain numbers only");
     using Storage = detail::list_storage<T>;
 
-public:
+  public:
     explicit DynamicList(int mode = -1) : mode_(detail::stored_mode(mode)) { refuse_empty_view(); }
 
     DynamicList(int n, const T& value, int mode = -1) : mode_(detail::stored_mode(mode)) {
@@ -147,7 +153,7 @@ public:
     bool dynamic() const { return mode_ != detail::nondynamic_mode; }
     int mode() const { return mode_; }
 
-private:
+  private:
     void refuse_empty_view() const {
         if (!dynamic()) throw Failed("DynamicList<T>(): cannot create empty nondynamic object");
     }
@@ -184,7 +190,7 @@ private:
         this->data_ = fresh;
     }
 
-protected:
+  protected:
     int mode_;
 };
 

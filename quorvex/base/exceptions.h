@@ -14,11 +14,11 @@
 namespace quorvex {
 
 class MatrixException {
-public:
+  public:
     const char* kind;
     std::string message;
 
-protected:
+  protected:
     MatrixException(const char* kind_text, const char* context) : kind(kind_text), message(context) {}
     MatrixException(const char* kind_text, std::string built) : kind(kind_text), message(std::move(built)) {}
 };
@@ -31,10 +31,10 @@ std::string shape_mismatch_message(const char* context, unsigned rows1, unsigned
 std::string bad_index_message(const char* context, long index, unsigned size);
 }  // namespace detail
 
-#define QUORVEX_EXCEPTION(Name, StdBase, kind_text)                                        \
-    class Name : public MatrixException, public StdBase {                                  \
-    public:                                                                                \
-        static constexpr const char* kind_name = kind_text;                                \
+#define QUORVEX_EXCEPTION(Name, StdBase, kind_text)                                                   \
+    class Name : public MatrixException, public StdBase {                                             \
+      public:                                                                                         \
+        static constexpr const char* kind_name = kind_text;                                           \
         explicit Name(const char* context) : MatrixException(kind_name, context), StdBase(context) {} \
     };
 
@@ -49,9 +49,10 @@ QUORVEX_EXCEPTION(InternalError, std::logic_error, "Internal error")
 #undef QUORVEX_EXCEPTION
 
 class Mismatch : public MatrixException, public std::domain_error {
-public:
+  public:
     static constexpr const char* kind_name = "Mismatch";
-    explicit Mismatch(const char* context) : MatrixException(kind_name, context), std::domain_error(context) {}
+    explicit Mismatch(const char* context)
+        : MatrixException(kind_name, context), std::domain_error(context) {}
     // Two matrix shapes that did not fit together.
     Mismatch(const char* context, unsigned rows1, unsigned cols1, unsigned rows2, unsigned cols2)
         : MatrixException(kind_name, detail::shape_mismatch_message(context, rows1, cols1, rows2, cols2)),
@@ -59,9 +60,10 @@ public:
 };
 
 class BadIndex : public MatrixException, public std::out_of_range {
-public:
+  public:
     static constexpr const char* kind_name = "Bad index";
-    explicit BadIndex(const char* context) : MatrixException(kind_name, context), std::out_of_range(context) {}
+    explicit BadIndex(const char* context)
+        : MatrixException(kind_name, context), std::out_of_range(context) {}
     // Item `index` requested from an object of `size` items.
     BadIndex(const char* context, long index, unsigned size)
         : MatrixException(kind_name, detail::bad_index_message(context, index, size)),

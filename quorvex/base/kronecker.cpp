@@ -4,7 +4,9 @@ namespace quorvex {
 
 namespace {
 // NaN parts count as non-zero: only items that are exactly zero are skipped.
-inline bool exactly_zero(const complex& z) { return z.re == 0.0 && z.im == 0.0; }
+inline bool exactly_zero(const complex& z) {
+    return z.re == 0.0 && z.im == 0.0;
+}
 
 Matrix<complex> zero_matrix(unsigned rows, unsigned cols) {
     Matrix<complex> m;

@@ -19,7 +19,7 @@ namespace quorvex {
 
 template <class T>
 class List : public BaseList<T> {
-public:
+  public:
     explicit List(int mode = -1) : capacity_(0), mode_(detail::stored_mode(mode)) { refuse_view(); }
 
     List(int n, const T& value, int mode = -1) : capacity_(0), mode_(detail::stored_mode(mode)) {
@@ -92,7 +92,8 @@ public:
 
     // Size n; storage is replaced (contents not kept) only when n exceeds the capacity.
     void create(int n) {
-        if (!dynamic() && static_cast<unsigned>(n) != this->size_) throw Failed("Cannot resize nondynamic list");
+        if (!dynamic() && static_cast<unsigned>(n) != this->size_)
+            throw Failed("Cannot resize nondynamic list");
         const unsigned un = static_cast<unsigned>(n);
         if (un > capacity_) {
             detail::check_allocation(n, n);
@@ -170,7 +171,7 @@ public:
     bool dynamic() const { return mode_ != detail::nondynamic_mode; }
     int mode() const { return mode_; }
 
-private:
+  private:
     void refuse_view() const {
         if (!dynamic()) throw Failed("DynamicList<T>(): cannot create empty nondynamic object");
     }

@@ -6,7 +6,8 @@ void multiply_elements(List<double>& a, const BaseList<double>& b) {
     if (a.empty()) {
         // Two lists without storage share the null address; only a real
         // overlap of items counts as a clash.
-        if (a.vector() == b.vector() && b.vector() != nullptr) throw ArgumentClash("duplicate_structure<1,1>");
+        if (a.vector() == b.vector() && b.vector() != nullptr)
+            throw ArgumentClash("duplicate_structure<1,1>");
         a.create(static_cast<int>(b.size()));
         for (unsigned i = 0; i < b.size(); ++i) a[i] = b[i];
         return;

@@ -17,7 +17,7 @@ namespace quorvex {
 
 template <class T>
 class Matrix : public DynamicList<T> {
-public:
+  public:
     typedef T value_type;
 
     explicit Matrix(int mode = -1) : DynamicList<T>(mode), rows_(0), cols_(0) {}
@@ -25,8 +25,7 @@ public:
     Matrix(int m, int n, const T& value, int mode = -1)
         : DynamicList<T>(m < 1 || n < 1 ? 0 : m * n, value, mode), rows_(m), cols_(n) {}
     Matrix(const Matrix&) = default;
-    Matrix(Matrix&& src) noexcept
-        : DynamicList<T>(std::move(src)), rows_(src.rows_), cols_(src.cols_) {
+    Matrix(Matrix&& src) noexcept : DynamicList<T>(std::move(src)), rows_(src.rows_), cols_(src.cols_) {
         if (src.data_ == nullptr) src.rows_ = src.cols_ = 0;
     }
 
@@ -119,7 +118,7 @@ public:
         return *this;
     }
 
-private:
+  private:
     static int checked_count(int m, int n) {
         if (m < 1 || n < 1) throw InvalidParameter("Matrix<T>::create: rows/cols cannot be <=0");
         return m * n;

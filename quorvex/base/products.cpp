@@ -19,8 +19,12 @@ void check_operand(const Matrix<complex>& d, const Matrix<A>& operand, const cha
         throw ArgumentClash(context);
 }
 
-inline void accumulate(complex& sum, const complex& a, const complex& b) { sum += a * b; }
-inline void accumulate(complex& sum, const complex& a, double b) { sum += a * b; }
+inline void accumulate(complex& sum, const complex& a, const complex& b) {
+    sum += a * b;
+}
+inline void accumulate(complex& sum, const complex& a, double b) {
+    sum += a * b;
+}
 
 // d = a·b, the plain row-by-column sum starting from the k = 0 product.
 template <class B>
@@ -169,7 +173,8 @@ void conj_transpose_multiply(Matrix<complex>& d, const Matrix<complex>& a, const
         if (d.vector() == a.vector()) throw ArgumentClash("conj_transpose_multiply");
         check_operand(d, b, "conj_transpose_multiply");
     }
-    if (b.rows() != a.rows()) throw Mismatch("conj_transpose_multiply", a.rows(), a.cols(), b.rows(), b.cols());
+    if (b.rows() != a.rows())
+        throw Mismatch("conj_transpose_multiply", a.rows(), a.cols(), b.rows(), b.cols());
     d.create(static_cast<int>(a.cols()), static_cast<int>(b.cols()));
     const unsigned rows = a.cols(), cols = b.cols(), inner = a.rows();
     const complex* pa = a.vector();
@@ -185,7 +190,8 @@ void conj_transpose_multiply(Matrix<complex>& d, const Matrix<complex>& a, const
                 for (unsigned k = k0; k < k1; ++k)
                     for (unsigned i = i0; i < i1; ++i) {
                         const complex aki = pa[k * rows + i];
-                        for (unsigned j = j0; j < j1; ++j) pd[i * cols + j] += conj_multiply(aki, pb[k * cols + j]);
+                        for (unsigned j = j0; j < j1; ++j)
+                            pd[i * cols + j] += conj_multiply(aki, pb[k * cols + j]);
                     }
             }
         }

@@ -9,7 +9,7 @@ namespace quorvex {
 
 template <class T>
 class replicator {
-public:
+  public:
     // Throws InvalidParameter "replicator: zero count" for count 0.
     replicator(const BaseList<T>& source, unsigned count)
         : source_(source), count_(count), total_(count * source.size()) {
@@ -17,7 +17,7 @@ public:
     }
 
     class const_iterator {
-    public:
+      public:
         const_iterator(const BaseList<T>& source, unsigned remaining)
             : source_(&source), index_(0), remaining_(source.size() ? remaining : 0) {}
         const T& operator*() const { return (*source_)[index_]; }
@@ -32,7 +32,7 @@ public:
             return index_ != other.index_ || remaining_ != other.remaining_;
         }
 
-    private:
+      private:
         const BaseList<T>* source_;
         unsigned index_;
         unsigned remaining_;
@@ -43,7 +43,7 @@ public:
     unsigned size() const { return total_; }
     unsigned count() const { return count_; }
 
-private:
+  private:
     const BaseList<T>& source_;
     unsigned count_;
     unsigned total_;

@@ -13,7 +13,7 @@ template <class T, int N>
 class SmallList {
     static_assert(std::is_trivially_copyable_v<T>, "SmallList holds plain values only");
 
-public:
+  public:
     explicit SmallList(int n) : size_(static_cast<unsigned>(n)) {
         if (n < 0) throw InvalidParameter("BaseList<T>::create");
         data_ = n <= N ? inline_items_ : new T[static_cast<unsigned>(n)];
@@ -33,7 +33,7 @@ public:
     BaseList<T> view() { return BaseList<T>(static_cast<int>(size_), data_); }
     bool on_heap() const { return data_ != inline_items_; }
 
-private:
+  private:
     unsigned size_;
     T* data_;
     T inline_items_[N];

@@ -12,6 +12,7 @@
 
 #include "app/linestamper.h"
 #include "quorvex/quorvex.h"
+#include "spinparameters.h"
 
 using quorvex::List;
 using quorvex::Matrix;
@@ -30,18 +31,6 @@ Acquisition acquisition(double frequency = 500.0, double swPpm = 12.0, int point
     acq.swHz = frequency * swPpm;
     acq.lineWidth = lineWidth;
     return acq;
-}
-
-// Parameter matrix of shifts (ppm) and a lower-triangular list of couplings (Hz).
-Matrix<double> spin_parameters(const std::vector<double>& shifts,
-                               const std::vector<std::vector<double>>& j = {}) {
-    const int n = static_cast<int>(shifts.size());
-    Matrix<double> p(n, n + 1, 0.0);
-    for (int i = 0; i < n; ++i) {
-        p(i, 0) = shifts[i];
-        for (int k = 0; k < i && i < static_cast<int>(j.size()); ++k) p(i, k + 1) = j[i][k];
-    }
-    return p;
 }
 
 List<double> simulate(const Matrix<double>& p, const Acquisition& acq) {

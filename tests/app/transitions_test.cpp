@@ -9,6 +9,7 @@
 
 #include "app/simulation.h"
 #include "quorvex/quorvex.h"
+#include "spinparameters.h"
 
 using quorvex::List;
 using quorvex::Matrix;
@@ -18,17 +19,6 @@ namespace {
 
 constexpr double kExact = 1e-12;
 constexpr double kHzTol = 1e-9;
-
-Matrix<double> spin_parameters(const std::vector<double>& shifts,
-                               const std::vector<std::vector<double>>& j = {}) {
-    const int n = static_cast<int>(shifts.size());
-    Matrix<double> p(n, n + 1, 0.0);
-    for (int i = 0; i < n; ++i) {
-        p(i, 0) = shifts[i];
-        for (int k = 0; k < i && i < static_cast<int>(j.size()); ++k) p(i, k + 1) = j[i][k];
-    }
-    return p;
-}
 
 // Hands the enumerated transitions to stamp_spectrum as the enumerator would.
 class ListedTransitions : public quorvex::SpectrumIterator<double> {

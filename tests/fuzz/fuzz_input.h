@@ -9,7 +9,7 @@
 #include <limits>
 
 class FuzzInput {
-public:
+  public:
     FuzzInput(const std::uint8_t* data, std::size_t size) : data_(data), size_(size) {}
 
     bool empty() const { return at_ >= size_; }
@@ -56,7 +56,7 @@ public:
         return ops[byte() % (sizeof ops - 1)];
     }
 
-private:
+  private:
     const std::uint8_t* data_;
     std::size_t size_;
     std::size_t at_ = 0;

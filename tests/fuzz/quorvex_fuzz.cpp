@@ -46,15 +46,33 @@ void lists(FuzzInput& in) {
     List<double> a;
     for (int step = in.in_range(1, 12); step > 0; --step) {
         switch (in.byte() % 9) {
-            case 0: a.create(in.in_range(-3, 300)); break;
-            case 1: a.create(in.in_range(-3, 300), in.number()); break;
-            case 2: a.resize(in.in_range(-3, 300)); break;
-            case 3: a.reserve(in.in_range(-3, 300)); break;
-            case 4: a.push_back(in.number()); break;
-            case 5: a.pop_back(); break;
-            case 6: (void)a.back(); break;
-            case 7: a = in.number(); break;
-            default: a.kill(); break;
+            case 0:
+                a.create(in.in_range(-3, 300));
+                break;
+            case 1:
+                a.create(in.in_range(-3, 300), in.number());
+                break;
+            case 2:
+                a.resize(in.in_range(-3, 300));
+                break;
+            case 3:
+                a.reserve(in.in_range(-3, 300));
+                break;
+            case 4:
+                a.push_back(in.number());
+                break;
+            case 5:
+                a.pop_back();
+                break;
+            case 6:
+                (void)a.back();
+                break;
+            case 7:
+                a = in.number();
+                break;
+            default:
+                a.kill();
+                break;
         }
     }
     List<double> b(in.in_range(-2, 40), in.number());
@@ -72,15 +90,33 @@ void matrices(FuzzInput& in) {
     Matrix<double> a = real_matrix(in), b = real_matrix(in);
     Matrix<complex> c = complex_matrix(in), e = complex_matrix(in), d;
     switch (in.byte() % 10) {
-        case 0: a += b; break;
-        case 1: mla(c, in.number(), e); break;
-        case 2: (void)trace(a); break;
-        case 3: add_to_diagonal(a, List<double>(in.in_range(-1, kMaxDim), in.number())); break;
-        case 4: multiply(d, c, e); break;
-        case 5: multiply(in.byte() % 2 ? c : d, c, a); break;
-        case 6: transpose_multiply(in.byte() % 2 ? e : d, a, e); break;
-        case 7: conj_transpose_multiply(in.byte() % 2 ? c : d, c, e); break;
-        case 8: d = kronecker(c, e); break;
+        case 0:
+            a += b;
+            break;
+        case 1:
+            mla(c, in.number(), e);
+            break;
+        case 2:
+            (void)trace(a);
+            break;
+        case 3:
+            add_to_diagonal(a, List<double>(in.in_range(-1, kMaxDim), in.number()));
+            break;
+        case 4:
+            multiply(d, c, e);
+            break;
+        case 5:
+            multiply(in.byte() % 2 ? c : d, c, a);
+            break;
+        case 6:
+            transpose_multiply(in.byte() % 2 ? e : d, a, e);
+            break;
+        case 7:
+            conj_transpose_multiply(in.byte() % 2 ? c : d, c, e);
+            break;
+        case 8:
+            d = kronecker(c, e);
+            break;
         default:
             d = in.byte() % 2 ? kronecker(c, in.in_range(-1, 4)) : kronecker(in.in_range(-1, 4), c);
             break;
@@ -98,19 +134,31 @@ void spins(FuzzInput& in) {
     sys.get_states(static_cast<unsigned>(in.in_range(0, 9999)), states);
     (void)sys.from_states(states);
     (void)sys.dim_range(in.in_range(0, 6), in.in_range(0, 6));
-    const char digits[] = {static_cast<char>('0' + in.in_range(0, 3)), static_cast<char>('0' + in.in_range(0, 12)),
-                           '\0'};
+    const char digits[] = {static_cast<char>('0' + in.in_range(0, 3)),
+                           static_cast<char>('0' + in.in_range(0, 12)), '\0'};
     (void)sys.permute_state(static_cast<unsigned>(in.in_range(0, 99)), Permutation(digits));
     delete sys.clone(static_cast<unsigned>(in.in_range(0, 2)));
     if (sys.rows() > kMaxStates) return;
     Matrix<complex> dest;
     switch (in.byte() % 8) {
-        case 0: spinop(dest, in.in_range(-1, 9), in.op(), in.number()); break;
-        case 1: sys.mla_I(dest, in.number(), in.in_range(0, 5), in.op()); break;
-        case 2: sys.mla_I(dest, in.number(), in.in_range(0, 5), in.op(), in.in_range(0, 5), in.op()); break;
-        case 3: (void)total_spinop(sys, in.in_range(0, 3), in.op()); break;
-        case 4: (void)isotropic_coupling_op(sys, in.in_range(0, 5), in.in_range(0, 5)); break;
-        case 5: (void)spin_zdiagonal(sys, in.in_range(0, 5)); break;
+        case 0:
+            spinop(dest, in.in_range(-1, 9), in.op(), in.number());
+            break;
+        case 1:
+            sys.mla_I(dest, in.number(), in.in_range(0, 5), in.op());
+            break;
+        case 2:
+            sys.mla_I(dest, in.number(), in.in_range(0, 5), in.op(), in.in_range(0, 5), in.op());
+            break;
+        case 3:
+            (void)total_spinop(sys, in.in_range(0, 3), in.op());
+            break;
+        case 4:
+            (void)isotropic_coupling_op(sys, in.in_range(0, 5), in.in_range(0, 5));
+            break;
+        case 5:
+            (void)spin_zdiagonal(sys, in.in_range(0, 5));
+            break;
         case 6: {
             List<double> diag(static_cast<int>(sys.rows()), 0.0);
             BaseList<double> view(diag);
@@ -154,10 +202,18 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     while (!in.empty()) {
         try {
             switch (in.byte() % 4) {
-                case 0: lists(in); break;
-                case 1: matrices(in); break;
-                case 2: spins(in); break;
-                default: spectra(in); break;
+                case 0:
+                    lists(in);
+                    break;
+                case 1:
+                    matrices(in);
+                    break;
+                case 2:
+                    spins(in);
+                    break;
+                default:
+                    spectra(in);
+                    break;
             }
         } catch (const MatrixException&) {
             // Documented failures are the expected outcome of most inputs.
