@@ -1,5 +1,7 @@
 #include "app/linestamper.h"
 
+#include "app/widelines.h"
+
 #include <algorithm>
 #include <cmath>
 #include <limits>
@@ -39,6 +41,52 @@ void LineStamper::stamp(double amplitude, double frequency) {
     histogram_.add(amplitude * sample(0), frequency);
     stamp_side(amplitude, frequency, +1);
     stamp_side(amplitude, frequency, -1);
+}
+
+// Direct stamping costs a strip of up to np points per line; the series cost
+// kTerms complex terms per line and segment, plus kTerms per point.
+bool LineStamper::wide_lines_pay(std::size_t lines, double c) const {
+    if (!(c > 0.0) || 0.125 / c < 32.0) return false;
+    const double half = std::floor(0.125 / c), n = static_cast<double>(bin_count_);
+    const double segments = std::ceil(n / (2.0 * half + 1.0));
+    const double count = static_cast<double>(lines);
+    const double direct = count * std::min(2.0 * static_cast<double>(length_) - 1.0, n);
+    const double series = WideLineSum::kTerms * (4.0 * count * segments + 2.0 * n);
+    return 2.0 * series < direct;
+}
+
+void LineStamper::stamp_all(const std::vector<StampedLine>& lines) {
+    const double c = 2.0 * resolution_ / line_width_;
+    if (!wide_lines_pay(lines.size(), c)) {
+        for (const StampedLine& line : lines) stamp(line.amplitude, line.frequency);
+        return;
+    }
+    WideLineSum sum(bin_count_, c);
+    const std::int64_t reach = length_ - 1;  // farthest sample from the centre
+    for (const StampedLine& line : lines) {
+        const double a = line.amplitude, scaled_centre = (line.frequency - lower_) * bins_per_unit_;
+        if (!bins_are_certain(scaled_centre, line.frequency, reach)) {
+            stamp(a, line.frequency);
+            continue;
+        }
+        // Sample at offset d lands in bin centre + d; the one a floor of −1
+        // gives truncates to bin 0, and bins below that are lost.
+        const auto centre = static_cast<std::int64_t>(std::floor(scaled_centre));
+        const std::int64_t folded = centre + 1 < 0 ? -(centre + 1) : centre + 1;
+        if (folded <= reach) bins_[0] += a * sample(folded);
+        for (std::int64_t s = 0; s < sum.segments(); ++s) {
+            const std::int64_t begin = sum.segment_begin(s), end = sum.segment_end(s);
+            const std::int64_t lo = std::max(begin, centre - reach), hi = std::min(end - 1, centre + reach);
+            if (lo > hi) continue;
+            if (lo == begin && hi == end - 1) {
+                sum.add(s, a, centre);
+                continue;
+            }
+            for (std::int64_t k = lo; k <= hi; ++k)
+                bins_[k] += a * sample(k < centre ? centre - k : k - centre);
+        }
+    }
+    sum.add_to(bins_);
 }
 
 // Smallest index worth computing for a side whose samples enter the

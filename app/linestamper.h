@@ -9,6 +9,7 @@
 #define TESSALY_APP_LINESTAMPER_H
 
 #include <cstdint>
+#include <vector>
 
 #include "quorvex/base/list.h"
 #include "quorvex/spectrum/histogram.h"
@@ -18,6 +19,12 @@ namespace tessaly {
 // Height of a Lorentzian of full width `lineWidth` at `offset_points`·resolution
 // from its centre: 1 / (1 + (2·offset·resolution / lineWidth)²).
 double lorentzian_height(double offset_points, double resolution, double lineWidth);
+
+// One line as it is stamped: amplitude already divided by 2^N, frequency in Hz.
+struct StampedLine {
+    double amplitude;
+    double frequency;
+};
 
 class LineStamper {
   public:
@@ -29,8 +36,14 @@ class LineStamper {
                 double lineWidth);
 
     void stamp(double amplitude, double frequency);
+    // Stamps every line. Lines far wider than the spectrum, many of them, are
+    // summed as power series over segments of it (WideLineSum) wherever
+    // their truncated shape covers a whole segment; the result is that of
+    // stamping them one by one, to about 1e-15 of the largest value.
+    void stamp_all(const std::vector<StampedLine>& lines);
 
   private:
+    bool wide_lines_pay(std::size_t lines, double c) const;
     double sample(std::int64_t i) const;
     void stamp_side(double amplitude, double frequency, int direction);
     bool bins_are_certain(double scaled_centre, double frequency, std::int64_t last) const;

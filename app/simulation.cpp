@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
+#include <vector>
 
 #include "app/linestamper.h"
 #include "app/transitions.h"
@@ -98,9 +99,11 @@ void stamp_spectrum(List<double>& yvector, quorvex::SpectrumIterator<double>& tr
 
     LineStamper stamper(histogram, yvector, lineshape, length, acq.resolution(), acq.lineWidth);
     const double scale = std::pow(2.0, spins);
+    std::vector<StampedLine> lines;
     double amplitude = 0.0, f = 0.0;
     while (transitions.next(amplitude, f))
-        if (amplitude > kAmplitudeThreshold) stamper.stamp(amplitude / scale, f);
+        if (amplitude > kAmplitudeThreshold) lines.push_back({amplitude / scale, f});
+    stamper.stamp_all(lines);
 }
 
 void simulate_spectrum(List<double>& yvector, const Matrix<double>& parameters, const Acquisition& acq) {

@@ -175,6 +175,46 @@ TEST(Stamping, EqualsAddingEverySampleThroughTheHistogram) {
     }
 }
 
+// Many lines far wider than the spectrum are summed as power series; the
+// result must be what stamping them one by one gives.
+TEST(Stamping, WideLinesSumAsStampingOneByOne) {
+    struct Case {
+        Acquisition acq;
+        double spread;  // of the line centres, in spectral widths around the window
+        const char* what;
+    };
+    const Case cases[] = {
+        {acquisition(1.0, 12.0, 8, 99.99), 30.0, "1 MHz, centres mostly outside"},
+        {acquisition(10.0, 12.0, 16, 99.99), 4.0, "10 MHz, several segments"},
+        {acquisition(1.0, 1.0, 4, 50.0), 1.0, "centres inside, 1 ppm"},
+    };
+    std::mt19937 rng(77);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const double res = c.acq.resolution(), sw = c.acq.swHz;
+        std::uniform_real_distribution<double> where(0.5 * sw - c.spread * sw, 0.5 * sw + c.spread * sw);
+        std::vector<tessaly::StampedLine> lines;
+        for (int k = 0; k < 3000; ++k) lines.push_back({1e-3 * (1 + k % 5), where(rng)});
+        for (double f : {0.0, -0.5 * res, -1.5 * res, -0.7 * res, 0.5 * res, (c.acq.np - 0.5) * res})
+            lines.push_back({0.25, f});
+        List<double> one_by_one, together;
+        for (int pass = 0; pass < 2; ++pass) {
+            List<double>& y = pass == 0 ? one_by_one : together;
+            y.create(c.acq.np, 0.0);
+            quorvex::Histogram<double> histogram(y, sw);
+            const std::int64_t length = tessaly::line_length(c.acq);
+            List<double> shape(static_cast<int>(std::min<std::int64_t>(length, c.acq.np + 2)), 0.0);
+            tessaly::fill_lorentzian(shape, c.acq.lineWidth, res);
+            tessaly::LineStamper stamper(histogram, y, shape, length, res, c.acq.lineWidth);
+            if (pass == 0)
+                for (const auto& line : lines) stamper.stamp(line.amplitude, line.frequency);
+            else
+                stamper.stamp_all(lines);
+        }
+        expect_same_spectrum(one_by_one, together);
+    }
+}
+
 TEST(Spectrum, OneSpinGivesHalfAtTheNearestPoint) {
     const Acquisition acq = acquisition();
     const List<double> y = simulate(spin_parameters({2.345}), acq);
