@@ -7,6 +7,7 @@
 #include <random>
 
 #include "expect_error.h"
+#include "random_matrix.h"
 #include "quorvex/base/products.h"
 
 namespace quorvex {
@@ -14,16 +15,9 @@ namespace {
 
 using test::error;
 using test::raises;
+using test::random_complex;
 
 constexpr double kTolerance = 1e-12;
-
-Matrix<complex> random_complex(int rows, int cols, std::mt19937& rng) {
-    std::uniform_real_distribution<double> u(-1.0, 1.0);
-    Matrix<complex> m;
-    m.create(rows, cols);
-    for (complex& z : m) z = complex(u(rng), u(rng));
-    return m;
-}
 
 Matrix<complex> identity(int n) {
     Matrix<complex> m;

@@ -7,6 +7,7 @@
 #include <random>
 
 #include "expect_error.h"
+#include "random_matrix.h"
 
 namespace quorvex {
 namespace {
@@ -14,25 +15,11 @@ namespace {
 using test::error;
 using test::ErrorCase;
 using test::raises;
+using test::random_complex;
+using test::random_real;
 
 // Items are O(1) and sums have at most 40 terms: rounding stays far below this.
 constexpr double kTolerance = 1e-12;
-
-Matrix<complex> random_complex(unsigned rows, unsigned cols, std::mt19937& rng) {
-    std::uniform_real_distribution<double> u(-1.0, 1.0);
-    Matrix<complex> m;
-    m.create(static_cast<int>(rows), static_cast<int>(cols));
-    for (complex& z : m) z = complex(u(rng), u(rng));
-    return m;
-}
-
-Matrix<double> random_real(unsigned rows, unsigned cols, std::mt19937& rng) {
-    std::uniform_real_distribution<double> u(-1.0, 1.0);
-    Matrix<double> m;
-    m.create(static_cast<int>(rows), static_cast<int>(cols));
-    for (double& x : m) x = u(rng);
-    return m;
-}
 
 complex item(const Matrix<complex>& m, unsigned i, unsigned j) {
     return m(i, j);

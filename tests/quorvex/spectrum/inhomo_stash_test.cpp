@@ -6,6 +6,7 @@
 #include <string>
 
 #include "tests/quorvex/base/expect_error.h"
+#include "tests/quorvex/base/random_matrix.h"
 
 namespace quorvex {
 namespace {
@@ -13,25 +14,11 @@ namespace {
 using test::error;
 using test::ErrorCase;
 using test::raises;
+using test::random_complex;
+using test::random_real;
 
 // Items are O(1) and every element is a sum of at most 12 products.
 constexpr double kTolerance = 1e-13;
-
-Matrix<double> random_real(int rows, int cols, std::mt19937& rng) {
-    std::uniform_real_distribution<double> u(-1.0, 1.0);
-    Matrix<double> m;
-    m.create(rows, cols);
-    for (double& x : m) x = u(rng);
-    return m;
-}
-
-Matrix<complex> random_complex(int rows, int cols, std::mt19937& rng) {
-    std::uniform_real_distribution<double> u(-1.0, 1.0);
-    Matrix<complex> m;
-    m.create(rows, cols);
-    for (complex& z : m) z = complex(u(rng), u(rng));
-    return m;
-}
 
 // A store of the given kind whose transformation is a random n x n matrix:
 // the similarity transform is only a product, so it need not be unitary.

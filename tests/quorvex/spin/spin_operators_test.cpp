@@ -17,23 +17,13 @@ using quorvex::Matrix;
 using quorvex::spin_system;
 using spin_test::lists_near;
 using spin_test::matrices_near;
+using spin_test::op;
+using spin_test::product;
 using spin_test::real_matrix;
 
 // Read during static initialisation, possibly before the library's own
 // initialisers have run: the cached matrices must already be usable.
 const Matrix<complex> early_ix = quorvex::spinhalfop('x');
-
-Matrix<complex> op(int states, char c, double coeff = 1.0) {
-    Matrix<complex> m;
-    quorvex::spinop(m, states, c, coeff);
-    return m;
-}
-
-Matrix<complex> product(const Matrix<complex>& a, const Matrix<complex>& b) {
-    Matrix<complex> d;
-    quorvex::multiply(d, a, b);
-    return d;
-}
 
 // x·a + y·b, item by item.
 Matrix<complex> combine(complex x, const Matrix<complex>& a, complex y, const Matrix<complex>& b) {

@@ -20,19 +20,9 @@ using quorvex::Matrix;
 using quorvex::spin_system;
 using spin_test::lists_near;
 using spin_test::matrices_near;
+using spin_test::op;
+using spin_test::product;
 using spin_test::real_matrix;
-
-Matrix<complex> op(int states, char c, double coeff = 1.0) {
-    Matrix<complex> m;
-    quorvex::spinop(m, states, c, coeff);
-    return m;
-}
-
-Matrix<complex> product(const Matrix<complex>& a, const Matrix<complex>& b) {
-    Matrix<complex> d;
-    quorvex::multiply(d, a, b);
-    return d;
-}
 
 List<char> chars(const std::string& text) {
     List<char> l;

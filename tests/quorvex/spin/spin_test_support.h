@@ -11,6 +11,8 @@
 #include "quorvex/base/exceptions.h"
 #include "quorvex/base/list.h"
 #include "quorvex/base/matrix.h"
+#include "quorvex/base/products.h"
+#include "quorvex/spin/spin_operators.h"
 
 namespace spin_test {
 
@@ -77,6 +79,20 @@ inline quorvex::Matrix<quorvex::complex> real_matrix(int n, std::initializer_lis
         ++k;
     }
     return m;
+}
+
+// The operator `c` of a spin with `states` states, times coeff.
+inline quorvex::Matrix<quorvex::complex> op(int states, char c, double coeff = 1.0) {
+    quorvex::Matrix<quorvex::complex> m;
+    quorvex::spinop(m, states, c, coeff);
+    return m;
+}
+
+inline quorvex::Matrix<quorvex::complex> product(const quorvex::Matrix<quorvex::complex>& a,
+                                                 const quorvex::Matrix<quorvex::complex>& b) {
+    quorvex::Matrix<quorvex::complex> d;
+    quorvex::multiply(d, a, b);
+    return d;
 }
 
 }  // namespace spin_test
