@@ -14,7 +14,8 @@
 
 #include "app/aboutform.h"
 #include "app/parametersdialog.h"
-#include "app/simulation.h"
+#include "simulation/lineshape.h"
+#include "simulation/simulation.h"
 #include "app/tablespinbox.h"
 #include "plot/plotprinter.h"
 
@@ -196,11 +197,7 @@ void MainForm::on_applyButton_clicked() {
 
 void MainForm::simulate() {
     const WaitCursor busy;
-    tessaly::Acquisition acq;
-    acq.np = pointsK_ << 10;
-    acq.frequency = frequencySpinBox->value();
-    acq.swHz = acq.frequency * swPpm_;
-    acq.lineWidth = lwSpinBox->value();
+    const tessaly::Acquisition acq = tessaly::acquisition_of(settings());
     // Computed aside and committed whole: a run that fails leaves the store
     // with the last good spectrum and the abscissa and settings it belongs to.
     quorvex::List<double> spectrum;
@@ -219,9 +216,21 @@ void MainForm::simulate() {
 }
 
 void MainForm::create_xvector() {
-    const double step =
-        store_.units == 1 ? store_.swHz / store_.np : store_.swHz / store_.frequency / store_.np;
-    tessaly::fill_abscissa(store_.xvector, store_.np, step);
+    tessaly::Acquisition acq;
+    acq.np = store_.np;
+    acq.frequency = store_.frequency;
+    acq.swHz = store_.swHz;
+    const auto units = store_.units == 1 ? tessaly::AxisUnits::Hz : tessaly::AxisUnits::Ppm;
+    tessaly::fill_abscissa(store_.xvector, store_.np, tessaly::abscissa_step(acq, units));
+}
+
+tessaly::SpectrumSettings MainForm::settings() const {
+    tessaly::SpectrumSettings s;
+    s.frequency = frequencySpinBox->value();
+    s.lineWidth = lwSpinBox->value();
+    s.pointsK = pointsK_;
+    s.widthPpm = swPpm_;
+    return s;
 }
 
 void MainForm::createLor(quorvex::List<double>& lineshape) {

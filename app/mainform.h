@@ -1,7 +1,7 @@
 // MainForm: the main window. Holds the application's state between user
 // actions (the DataStore shown by the plot, the acquisition settings, whether
 // a simulation has succeeded yet) and turns widget signals into table
-// rebuilds and simulation runs. The numerics live in app/simulation.h.
+// rebuilds and simulation runs. The numerics live in the simulation library.
 #ifndef TESSALY_APP_MAINFORM_H
 #define TESSALY_APP_MAINFORM_H
 
@@ -10,6 +10,7 @@
 
 #include "plot/datastore.h"
 #include "quorvex/base/list.h"
+#include "simulation/acquisition.h"
 #include "ui_mainwindow.h"
 
 class tableSpinBox;
@@ -43,6 +44,9 @@ class MainForm : public QMainWindow, public Ui::MainWindow {
     void updateStatusBar(const QString& text);
     void changeTableIncrement(double step, int kind);
     void changeUnits(int units);
+
+    // The settings the fields and the Parameters dialog hold now.
+    tessaly::SpectrumSettings settings() const;
 
   private:
     // Runs `run`; a library error is shown as the Simulate button shows it.

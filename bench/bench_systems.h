@@ -4,7 +4,7 @@
 
 #include <cmath>
 
-#include "app/simulation.h"
+#include "simulation/simulation.h"
 #include "quorvex/base/matrix.h"
 
 namespace bench {
@@ -33,12 +33,7 @@ inline quorvex::Matrix<double> chain_system() {
 // Settings as the window makes them.
 inline tessaly::Acquisition acquisition(double frequency = 500.0, double swPpm = 12.0, int pointsK = 64,
                                         double lineWidth = 1.0) {
-    tessaly::Acquisition acq;
-    acq.np = pointsK << 10;
-    acq.frequency = frequency;
-    acq.swHz = frequency * swPpm;
-    acq.lineWidth = lineWidth;
-    return acq;
+    return tessaly::acquisition_of({frequency, lineWidth, pointsK, swPpm});
 }
 
 }  // namespace bench

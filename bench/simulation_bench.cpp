@@ -4,6 +4,8 @@
 
 #include "bench/bench_systems.h"
 #include "quorvex/quorvex.h"
+#include "simulation/hamiltonian.h"
+#include "simulation/stamping.h"
 
 namespace {
 
@@ -69,17 +71,15 @@ void BM_ObserveTransitions(benchmark::State& state) {
 }
 BENCHMARK(BM_ObserveTransitions)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
 
-// Stamping with the enumeration of transitions, for the case and point count given.
+// Stamping the line list, for the case and point count given.
 void BM_Stamping(benchmark::State& state) {
     const int which = static_cast<int>(state.range(0));
     const tessaly::Acquisition acq = bench::acquisition(500.0, 12.0, static_cast<int>(state.range(1)));
-    quorvex::StaticSpectrumED spectrum;
-    spectrum.set_H(hamiltonian(which));
-    spectrum.observe(tessaly::spin_operators(7).fplus);
+    const std::vector<tessaly::StampedLine> lines =
+        tessaly::stamped_lines(tessaly::enumerate_transitions(case_system(which), acq.frequency), 7);
     quorvex::List<double> y;
     for (auto _ : state) {
-        spectrum.reset();
-        tessaly::stamp_spectrum(y, spectrum, 7, acq);
+        tessaly::stamp_spectrum(y, lines, acq);
         benchmark::DoNotOptimize(y.vector());
     }
     state.SetLabel(case_name(which));

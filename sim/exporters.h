@@ -7,8 +7,8 @@
 #include <QString>
 #include <vector>
 
-#include "app/simulation.h"
-#include "app/transitions.h"
+#include "simulation/simulation.h"
+#include "simulation/transitions.h"
 #include "quorvex/base/list.h"
 #include "sim/simulationrun.h"
 

@@ -1,5 +1,7 @@
 #include "sim/simulationrun.h"
 
+#include <utility>
+
 #include "sim/spinsystemfile.h"
 
 namespace tessaly {
@@ -8,17 +10,10 @@ SimulationRun run_simulation(const SpinSystem& system) {
     SimulationRun run;
     run.acquisition = system.acquisition();
     run.parameters = system.parameters();
-    simulate_spectrum(run.yvector, run.parameters, run.acquisition);
-    run.transitions = enumerate_transitions(run.parameters, run.acquisition.frequency);
+    SimulationResult result = simulate(run.parameters, run.acquisition);
+    run.yvector.swap(result.spectrum);
+    run.transitions = std::move(result.transitions);
     return run;
-}
-
-quorvex::List<double> abscissa(const Acquisition& acq, AxisUnits units) {
-    // The same operations as the window, so that both give the same doubles.
-    const double step = units == AxisUnits::Hz ? acq.swHz / acq.np : acq.swHz / acq.frequency / acq.np;
-    quorvex::List<double> x;
-    fill_abscissa(x, acq.np, step);
-    return x;
 }
 
 WindowLoss lines_outside_window(const SimulationRun& run) {
@@ -30,9 +25,9 @@ WindowLoss lines_outside_window(const SimulationRun& run) {
         const double height = stamped_amplitude(t, run.spins());
         ++loss.total;
         loss.totalIntensity += height;
-        // Offsets in (−1, 0) still truncate into bin 0; NaN is outside too.
+        // NaN is outside too.
         const double scaled = (t.frequency + binWidth / 2.0) * binsPerHz;
-        if (scaled > -1.0 && scaled < acq.np) continue;
+        if (scaled >= 0.0 && scaled < acq.np) continue;
         ++loss.lost;
         loss.lostIntensity += height;
     }

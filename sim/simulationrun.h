@@ -6,16 +6,14 @@
 
 #include <vector>
 
-#include "app/simulation.h"
-#include "app/transitions.h"
+#include "simulation/simulation.h"
+#include "simulation/transitions.h"
 #include "quorvex/base/list.h"
 #include "quorvex/base/matrix.h"
 
 namespace tessaly {
 
 struct SpinSystem;
-
-enum class AxisUnits { Ppm, Hz };
 
 struct SimulationRun {
     Acquisition acquisition;
@@ -29,12 +27,8 @@ struct SimulationRun {
 // Simulates `system` through the window's pipeline. Throws the library's exceptions.
 SimulationRun run_simulation(const SpinSystem& system);
 
-// The window's abscissa: np points from 0, step swHz/np in Hz or that over
-// the frequency in ppm.
-quorvex::List<double> abscissa(const Acquisition& acq, AxisUnits units);
-
-// Stamped transitions whose centre lies outside the spectrum's bins (the
-// histogram's rule: bin k takes [(k − ½)·w, (k + ½)·w), bin 0 down to −1.5·w).
+// Stamped transitions whose centre lies outside the spectrum's bins: bin k
+// takes [(k − ½)·w, (k + ½)·w).
 struct WindowLoss {
     int lost = 0;               // transitions outside
     int total = 0;              // transitions stamped

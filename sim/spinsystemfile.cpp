@@ -65,16 +65,16 @@ void check_range(double v, double lowest, double highest, bool openBelow, const 
 
 void read_settings(const QJsonObject& top, SpinSystem& system) {
     system.frequency = read_number(top, QStringLiteral("frequency"), {}, system.frequency);
-    check_range(system.frequency, 1.0, 10000.0, false, QStringLiteral("frequency"), QStringLiteral("MHz"));
+    check_range(system.frequency, limits::kMinFrequency, limits::kMaxFrequency, false, QStringLiteral("frequency"), QStringLiteral("MHz"));
     system.lineWidth = read_number(top, QStringLiteral("lineWidth"), {}, system.lineWidth);
-    check_range(system.lineWidth, 0.0, 99.99, true, QStringLiteral("lineWidth"), QStringLiteral("Hz"));
+    check_range(system.lineWidth, 0.0, limits::kMaxLineWidth, true, QStringLiteral("lineWidth"), QStringLiteral("Hz"));
     const double points = read_number(top, QStringLiteral("pointsK"), {}, system.pointsK);
     if (points != std::floor(points))
         fail(QStringLiteral("pointsK"), QStringLiteral("must be a whole number"));
-    check_range(points, 1.0, 512.0, false, QStringLiteral("pointsK"), QStringLiteral("K points"));
+    check_range(points, limits::kMinPointsK, limits::kMaxPointsK, false, QStringLiteral("pointsK"), QStringLiteral("K points"));
     system.pointsK = int(points);
     system.widthPpm = read_number(top, QStringLiteral("widthPpm"), {}, system.widthPpm);
-    check_range(system.widthPpm, 1.0, 99.99, false, QStringLiteral("widthPpm"), QStringLiteral("ppm"));
+    check_range(system.widthPpm, limits::kMinWidthPpm, limits::kMaxWidthPpm, false, QStringLiteral("widthPpm"), QStringLiteral("ppm"));
 }
 
 void read_spin(const QJsonValue& value, int index, SpinSystem& system) {
@@ -102,9 +102,9 @@ void read_spins(const QJsonObject& top, SpinSystem& system) {
     if (spins.isUndefined()) fail({}, QStringLiteral("missing field \"spins\""));
     if (!spins.isArray()) fail(QStringLiteral("spins"), QStringLiteral("must be an array"));
     const QJsonArray list = spins.toArray();
-    if (list.isEmpty() || list.size() > kMaxSpins)
+    if (list.isEmpty() || list.size() > limits::kMaxWindowSpins)
         fail(QStringLiteral("spins"),
-             QStringLiteral("%1 spins given; from 1 to %2 are possible").arg(list.size()).arg(kMaxSpins));
+             QStringLiteral("%1 spins given; from 1 to %2 are possible").arg(list.size()).arg(limits::kMaxWindowSpins));
     for (int i = 0; i < list.size(); ++i) read_spin(list.at(i), i, system);
 }
 
@@ -131,10 +131,10 @@ SpinSystem::Coupling read_coupling(const QJsonValue& value, int index, const Spi
 
     if (!coupling.contains(QStringLiteral("J"))) fail(where, QStringLiteral("missing field \"J\""));
     const double j = read_number(coupling, QStringLiteral("J"), where, 0.0);
-    if (std::fabs(j) > kMaxCoupling)
+    if (std::fabs(j) > limits::kMaxCoupling)
         fail(field(where, QStringLiteral("J")),
              QStringLiteral("%1 Hz is out of range (at most %2 Hz either way)")
-                 .arg(number(j), number(kMaxCoupling)));
+                 .arg(number(j), number(limits::kMaxCoupling)));
     return {std::max(a, b), std::min(a, b), j};
 }
 
@@ -165,12 +165,7 @@ quorvex::Matrix<double> SpinSystem::parameters() const {
 }
 
 Acquisition SpinSystem::acquisition() const {
-    Acquisition acq;
-    acq.np = pointsK << 10;
-    acq.frequency = frequency;
-    acq.swHz = frequency * widthPpm;
-    acq.lineWidth = lineWidth;
-    return acq;
+    return acquisition_of(*this);
 }
 
 SpinSystem parse_spin_system(const QByteArray& json) {

@@ -15,16 +15,12 @@
 #include <QStringList>
 #include <vector>
 
-#include "app/simulation.h"
+#include "simulation/acquisition.h"
 #include "quorvex/base/matrix.h"
 
 namespace tessaly {
 
-struct SpinSystem {
-    double frequency = 500.0;  // MHz
-    double lineWidth = 1.0;    // Hz
-    int pointsK = 64;          // points in units of 1024
-    double widthPpm = 12.0;    // spectral width, from 0 ppm up
+struct SpinSystem : SpectrumSettings {
     QStringList labels;
     std::vector<double> shifts;  // ppm, one per label
     struct Coupling {
@@ -40,11 +36,6 @@ struct SpinSystem {
     // The acquisition the window sets for the same settings.
     Acquisition acquisition() const;
 };
-
-// Limits of what the file may ask for: the window's ranges, widened where the
-// physics allows (couplings of either sign, shifts of any finite value).
-constexpr int kMaxSpins = 7;
-constexpr double kMaxCoupling = 1000.0;
 
 // Reads a spin system from JSON text. Throws InputError naming the place
 // (line and column for malformed JSON, else the field, e.g. "spins[2].shift").

@@ -77,6 +77,11 @@ void StaticSpectrumED::observe(const Matrix<complex>& D) {
 }
 
 bool StaticSpectrumED::next(double& amplitude, double& frequency) {
+    int row = 0, col = 0;
+    return next_transition(amplitude, frequency, row, col);
+}
+
+bool StaticSpectrumED::next_transition(double& amplitude, double& frequency, int& row, int& col) {
     if (position.finished) return false;
     if (altered) throw Failed("Object has been altered during operation!");
     const bool no_window = window_min == window_max;
@@ -89,6 +94,8 @@ bool StaticSpectrumED::next(double& amplitude, double& frequency) {
             amplitude = amp[position.row * stride + position.col];
         }
         frequency = row_frequencies[position.row] - column_frequencies[position.col];
+        row = position.row;
+        col = position.col;
         const bool more = position.advance();
         if (no_window) return true;
         if (window_min < frequency && frequency < window_max) {

@@ -116,6 +116,10 @@ class StaticSpectrumED : public StaticBase_, public SpectrumIterator<double> {
     // Throws Failed "Object has been altered during operation!" after
     // set_H until observe or reset; once exhausted, keeps returning false.
     bool next(double& amplitude, double& frequency) override;
+
+    // As next, and also where the transition lies in `amplitudes`: from
+    // column state col to row state row.
+    bool next_transition(double& amplitude, double& frequency, int& row, int& col);
 };
 
 }  // namespace quorvex

@@ -23,7 +23,7 @@
 
 #include "app/mainform.h"
 #include "app/parametersdialog.h"
-#include "app/simulation.h"
+#include "simulation/simulation.h"
 #include "dialogdriver.h"
 #include "mainformchecks.h"
 #include "messageboxlog.h"

@@ -136,7 +136,7 @@ void tst_SimulationRun::linesOutsideTheWindowAreCounted_data() {
     QTest::addColumn<double>("totalIntensity");
 
     // 1 K points over 6000 Hz: bins 5.859375 Hz wide, the window from
-    // −1.5 bins (−0.017578125 ppm) to 1023.5 bins (11.994140625 ppm), both ends open.
+    // −0.5 bins (−0.005859375 ppm, included) to 1023.5 bins (11.994140625 ppm, excluded).
     auto one = [](const char* shift) {
         return QByteArray(R"({"pointsK": 1, "spins": [{"shift": )") + shift + "}]}";
     };
@@ -144,8 +144,9 @@ void tst_SimulationRun::linesOutsideTheWindowAreCounted_data() {
     QTest::newRow("below") << one("-1") << 1 << 1 << 0.5 << 0.5;
     QTest::newRow("on the upper edge") << one("11.994140625") << 1 << 1 << 0.5 << 0.5;
     QTest::newRow("just below the upper edge") << one("11.994") << 0 << 1 << 0.0 << 0.5;
-    QTest::newRow("on the lower edge") << one("-0.017578125") << 1 << 1 << 0.5 << 0.5;
-    QTest::newRow("just above the lower edge") << one("-0.0175") << 0 << 1 << 0.0 << 0.5;
+    QTest::newRow("on the lower edge") << one("-0.005859375") << 0 << 1 << 0.0 << 0.5;
+    QTest::newRow("just below the lower edge") << one("-0.00586") << 1 << 1 << 0.5 << 0.5;
+    QTest::newRow("a bin below the first") << one("-0.0175") << 1 << 1 << 0.5 << 0.5;
     QTest::newRow("one doublet beyond") << QByteArray(R"({"spins": [{"label": "A", "shift": 1}, {"label": "B",
         "shift": 20}], "couplings": [{"between": ["A", "B"], "J": -7}]})")
                                         << 2 << 4 << 0.5 << 1.0;

@@ -1,12 +1,5 @@
-#include "app/simulation.h"
+#include "simulation/hamiltonian.h"
 
-#include <algorithm>
-#include <cmath>
-#include <cstdint>
-#include <vector>
-
-#include "app/linestamper.h"
-#include "app/transitions.h"
 #include "quorvex/quorvex.h"
 
 namespace tessaly {
@@ -67,54 +60,6 @@ void assemble_hamiltonian(Matrix<double>& h, const Matrix<double>& parameters, d
             quorvex::mla(h, coupling, op);
         }
     }
-}
-
-void fill_lorentzian(List<double>& lineshape, double lineWidth, double resolution) {
-    for (unsigned i = 0; i < lineshape.size(); ++i)
-        lineshape[i] = lorentzian_height(i, resolution, lineWidth);
-}
-
-void fill_abscissa(List<double>& xvector, int np, double step) {
-    xvector.create(np, 0.0);
-    for (int k = 0; k < np; ++k) xvector[k] = k * step;
-}
-
-std::int64_t line_length(const Acquisition& acq) {
-    // Ten line widths to each side. A line narrower than one point still gets
-    // its centre sample; the count is kept whole (no 32-bit wrap), since only
-    // the samples inside the spectrum are ever computed.
-    const double n = std::trunc(10.0 * acq.lineWidth / acq.resolution());
-    if (!(n >= 1.0)) return 1;
-    return n < 4e18 ? static_cast<std::int64_t>(n) : static_cast<std::int64_t>(4e18);
-}
-
-void stamp_spectrum(List<double>& yvector, quorvex::SpectrumIterator<double>& transitions, int spins,
-                    const Acquisition& acq) {
-    yvector.create(acq.np, 0.0);
-    quorvex::Histogram<double> histogram(yvector, acq.swHz);
-    const std::int64_t length = line_length(acq);
-    // The stored shape never outgrows the spectrum; farther samples are computed as needed.
-    List<double> lineshape(static_cast<int>(std::min<std::int64_t>(length, acq.np + 2)), 0.0);
-    fill_lorentzian(lineshape, acq.lineWidth, acq.resolution());
-
-    LineStamper stamper(histogram, yvector, lineshape, length, acq.resolution(), acq.lineWidth);
-    const double scale = std::pow(2.0, spins);
-    std::vector<StampedLine> lines;
-    double amplitude = 0.0, f = 0.0;
-    while (transitions.next(amplitude, f))
-        if (amplitude > kAmplitudeThreshold) lines.push_back({amplitude / scale, f});
-    stamper.stamp_all(lines);
-}
-
-void simulate_spectrum(List<double>& yvector, const Matrix<double>& parameters, const Acquisition& acq) {
-    const int n = static_cast<int>(parameters.rows());
-    const SpinOperators& cache = spin_operators(n);
-    Matrix<double> h;
-    assemble_hamiltonian(h, parameters, acq.frequency, cache);
-    quorvex::StaticSpectrumED spectrum;
-    spectrum.set_H(h);
-    spectrum.observe(cache.fplus);
-    stamp_spectrum(yvector, spectrum, n, acq);
 }
 
 }  // namespace tessaly

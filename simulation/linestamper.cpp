@@ -1,6 +1,7 @@
-#include "app/linestamper.h"
+#include "simulation/linestamper.h"
 
-#include "app/widelines.h"
+#include "simulation/lineshape.h"
+#include "simulation/widelines.h"
 
 #include <algorithm>
 #include <cmath>
@@ -10,11 +11,6 @@ namespace tessaly {
 
 namespace {
 constexpr double kEps = std::numeric_limits<double>::epsilon();
-}
-
-double lorentzian_height(double offset_points, double resolution, double lineWidth) {
-    const double x = 2.0 * offset_points * resolution / lineWidth;
-    return 1.0 / (1.0 + x * x);
 }
 
 LineStamper::LineStamper(quorvex::Histogram<double>& histogram, quorvex::List<double>& bins,
@@ -38,7 +34,7 @@ double LineStamper::sample(std::int64_t i) const {
 }
 
 void LineStamper::stamp(double amplitude, double frequency) {
-    histogram_.add(amplitude * sample(0), frequency);
+    if (frequency >= lowest()) histogram_.add(amplitude * sample(0), frequency);
     stamp_side(amplitude, frequency, +1);
     stamp_side(amplitude, frequency, -1);
 }
@@ -69,11 +65,8 @@ void LineStamper::stamp_all(const std::vector<StampedLine>& lines) {
             stamp(a, line.frequency);
             continue;
         }
-        // Sample at offset d lands in bin centre + d; the one a floor of −1
-        // gives truncates to bin 0, and bins below that are lost.
+        // Sample at offset d lands in bin centre + d; bins below 0 are dropped.
         const auto centre = static_cast<std::int64_t>(std::floor(scaled_centre));
-        const std::int64_t folded = centre + 1 < 0 ? -(centre + 1) : centre + 1;
-        if (folded <= reach) bins_[0] += a * sample(folded);
         for (std::int64_t s = 0; s < sum.segments(); ++s) {
             const std::int64_t begin = sum.segment_begin(s), end = sum.segment_end(s);
             const std::int64_t lo = std::max(begin, centre - reach), hi = std::min(end - 1, centre + reach);
@@ -103,8 +96,8 @@ std::int64_t LineStamper::last_index(double x) const {
 }
 
 void LineStamper::stamp_side(double amplitude, double frequency, int direction) {
-    // Bin 0 collects from −1.5 bin widths; the last bin ends ½ a width past its centre.
-    const double low = -1.5 * resolution_;
+    // Bin 0 starts ½ a width below its centre; the last bin ends ½ a width past its centre.
+    const double low = lowest();
     const double high = (static_cast<double>(bin_count_) - 0.5) * resolution_;
     const double from_x = direction > 0 ? (low - frequency) / resolution_ : (frequency - high) / resolution_;
     const double to_x = direction > 0 ? (high - frequency) / resolution_ : (frequency - low) / resolution_;
@@ -116,8 +109,10 @@ void LineStamper::stamp_side(double amplitude, double frequency, int direction) 
         add_strip(amplitude, static_cast<std::int64_t>(std::floor(scaled_centre)), direction, from, to);
         return;
     }
-    for (std::int64_t i = from; i <= to; ++i)
-        histogram_.add(amplitude * sample(i), frequency + static_cast<double>(direction * i) * resolution_);
+    for (std::int64_t i = from; i <= to; ++i) {
+        const double position = frequency + static_cast<double>(direction * i) * resolution_;
+        if (position >= low) histogram_.add(amplitude * sample(i), position);
+    }
 }
 
 // The histogram puts sample i at trunc(((f ± i·res) − lower)·bins_per_unit),
@@ -137,9 +132,7 @@ bool LineStamper::bins_are_certain(double scaled_centre, double frequency, std::
 
 void LineStamper::add_strip(double amplitude, std::int64_t centre_bin, int direction, std::int64_t from,
                             std::int64_t to) {
-    // Bin of sample i is centre_bin + direction·i; a floor of −1 still truncates to bin 0.
-    const std::int64_t to_bin_zero = direction > 0 ? -1 - centre_bin : centre_bin + 1;
-    if (to_bin_zero >= from && to_bin_zero <= to) bins_[0] += amplitude * sample(to_bin_zero);
+    // Bin of sample i is centre_bin + direction·i; bins below 0 are dropped.
     std::int64_t first = direction > 0 ? -centre_bin : centre_bin - bin_count_ + 1;
     std::int64_t last = direction > 0 ? bin_count_ - 1 - centre_bin : centre_bin;
     first = std::max(first, from);

@@ -1,6 +1,6 @@
 // The simulation pipeline without any widget: line shapes, stamping and whole
 // spectra of small proton systems against closed forms.
-#include "app/simulation.h"
+#include "simulation/simulation.h"
 
 #include <gtest/gtest.h>
 
@@ -10,7 +10,9 @@
 #include <utility>
 #include <vector>
 
-#include "app/linestamper.h"
+#include "simulation/lineshape.h"
+#include "simulation/linestamper.h"
+#include "simulation/stamping.h"
 #include "quorvex/quorvex.h"
 #include "spinparameters.h"
 
@@ -25,15 +27,10 @@ constexpr double kExact = 1e-12;
 // Acquisition as the window sets it: pointsK·1024 points over swPpm at frequency MHz.
 Acquisition acquisition(double frequency = 500.0, double swPpm = 12.0, int pointsK = 64,
                         double lineWidth = 1.0) {
-    Acquisition acq;
-    acq.np = pointsK << 10;
-    acq.frequency = frequency;
-    acq.swHz = frequency * swPpm;
-    acq.lineWidth = lineWidth;
-    return acq;
+    return tessaly::acquisition_of({frequency, lineWidth, pointsK, swPpm});
 }
 
-List<double> simulate(const Matrix<double>& p, const Acquisition& acq) {
+List<double> spectrum_of(const Matrix<double>& p, const Acquisition& acq) {
     List<double> y;
     tessaly::simulate_spectrum(y, p, acq);
     return y;
@@ -51,38 +48,33 @@ std::vector<int> peaks(const List<double>& y, double floor) {
     return found;
 }
 
-// A fixed list of transitions, for stamping without a Hamiltonian.
-class FixedTransitions : public quorvex::SpectrumIterator<double> {
-  public:
-    explicit FixedTransitions(std::vector<std::pair<double, double>> lines) : lines_(std::move(lines)) {}
-    bool next(double& amplitude, double& frequency) override {
-        if (at_ == lines_.size()) return false;
-        amplitude = lines_[at_].first;
-        frequency = lines_[at_].second;
-        ++at_;
-        return true;
-    }
+// (raw amplitude, frequency) pairs as the lines of `spins` spins are stamped.
+std::vector<tessaly::StampedLine> lines_of(const std::vector<std::pair<double, double>>& pairs, int spins) {
+    std::vector<tessaly::StampedLine> lines;
+    for (const auto& [a, f] : pairs) lines.push_back({a / std::pow(2.0, spins), f});
+    return lines;
+}
 
-  private:
-    std::vector<std::pair<double, double>> lines_;
-    std::size_t at_ = 0;
-};
-
-// The plain way: every sample of every line through Histogram::add.
+// The plain way: every sample of every line through Histogram::add, but
+// none from below the first bin's own half width, which the histogram
+// would fold into it.
 List<double> stamp_by_histogram(const std::vector<std::pair<double, double>>& lines, int spins,
                                 const Acquisition& acq) {
     List<double> y(acq.np, 0.0);
     quorvex::Histogram<double> histogram(y, acq.swHz);
     const std::int64_t n = tessaly::line_length(acq);
     const double res = acq.resolution();
+    const auto add = [&](double value, double position) {
+        if (position >= -0.5 * res) histogram.add(value, position);
+    };
     for (const auto& [a_raw, f] : lines) {
-        if (!(a_raw > 0.0001)) continue;
+        if (!(a_raw > tessaly::kAmplitudeThreshold)) continue;
         const double a = a_raw / std::pow(2.0, spins);
-        histogram.add(a * tessaly::lorentzian_height(0, res, acq.lineWidth), f);
+        add(a * tessaly::lorentzian_height(0, res, acq.lineWidth), f);
         for (std::int64_t i = 1; i < n; ++i) {
             const double s = a * tessaly::lorentzian_height(static_cast<double>(i), res, acq.lineWidth);
-            histogram.add(s, f + static_cast<double>(i) * res);
-            histogram.add(s, f - static_cast<double>(i) * res);
+            add(s, f + static_cast<double>(i) * res);
+            add(s, f - static_cast<double>(i) * res);
         }
     }
     return y;
@@ -118,9 +110,8 @@ TEST(LineShape, HalfHeightAtHalfTheWidth) {
 TEST(LineShape, ANarrowLineKeepsItsCentreSample) {
     Acquisition acq = acquisition(10000.0, 12.0, 64, 0.01);  // 10 widths < one step
     EXPECT_EQ(tessaly::line_length(acq), 1);
-    FixedTransitions one({{1.0, 5000.0}});
     List<double> y;
-    tessaly::stamp_spectrum(y, one, 0, acq);
+    tessaly::stamp_spectrum(y, {{1.0, 5000.0}}, acq);
     EXPECT_DOUBLE_EQ(*std::max_element(y.begin(), y.end()), 1.0);
 }
 
@@ -130,15 +121,6 @@ TEST(Abscissa, StepsFromZero) {
     ASSERT_EQ(x.size(), 4u);
     EXPECT_EQ(x[0], 0.0);
     EXPECT_EQ(x[3], 1.5);
-}
-
-TEST(Stamping, ThresholdIsStrict) {
-    const Acquisition acq = acquisition(500.0, 12.0, 1);
-    FixedTransitions lines({{0.0001, 1000.0}, {0.00010001, 3000.0}});
-    List<double> y;
-    tessaly::stamp_spectrum(y, lines, 0, acq);
-    EXPECT_EQ(y[nearest_point(1000.0, acq)], 0.0);
-    EXPECT_DOUBLE_EQ(y[nearest_point(3000.0, acq)], 0.00010001);
 }
 
 // The strips and the skipped samples must give what adding every sample does.
@@ -168,9 +150,8 @@ TEST(Stamping, EqualsAddingEverySampleThroughTheHistogram) {
             lines.emplace_back(1.0, -1.5 * res);
             lines.emplace_back(1.0, k * res);
         }
-        FixedTransitions transitions(lines);
         List<double> fast;
-        tessaly::stamp_spectrum(fast, transitions, 2, c.acq);
+        tessaly::stamp_spectrum(fast, lines_of(lines, 2), c.acq);
         expect_same_spectrum(stamp_by_histogram(lines, 2, c.acq), fast);
     }
 }
@@ -217,7 +198,7 @@ TEST(Stamping, WideLinesSumAsStampingOneByOne) {
 
 TEST(Spectrum, OneSpinGivesHalfAtTheNearestPoint) {
     const Acquisition acq = acquisition();
-    const List<double> y = simulate(spin_parameters({2.345}), acq);
+    const List<double> y = spectrum_of(spin_parameters({2.345}), acq);
     ASSERT_EQ(y.size(), static_cast<unsigned>(acq.np));
     const auto top = std::max_element(y.begin(), y.end());
     EXPECT_NEAR(*top, 0.5, kExact);
@@ -230,7 +211,7 @@ TEST(Spectrum, UncoupledSpinsGiveOneHalfHeightLineEach) {
         std::vector<double> shifts;
         for (int i = 0; i < n; ++i) shifts.push_back(1.0 + 1.5 * i);
         const Acquisition acq = acquisition();
-        const List<double> y = simulate(spin_parameters(shifts), acq);
+        const List<double> y = spectrum_of(spin_parameters(shifts), acq);
         const std::vector<int> found = peaks(y, 0.1);
         ASSERT_EQ(found.size(), static_cast<std::size_t>(n));
         for (int i = 0; i < n; ++i) {
@@ -242,7 +223,7 @@ TEST(Spectrum, UncoupledSpinsGiveOneHalfHeightLineEach) {
 
 TEST(Spectrum, EqualShiftsGiveOneLineWhateverTheCoupling) {
     for (double j : {0.0, 7.0, 55.5}) {
-        const List<double> y = simulate(spin_parameters({3.0, 3.0}, {{}, {j}}), acquisition());
+        const List<double> y = spectrum_of(spin_parameters({3.0, 3.0}, {{}, {j}}), acquisition());
         const std::vector<int> found = peaks(y, 0.01);
         ASSERT_EQ(found.size(), 1u) << "J = " << j;
         EXPECT_NEAR(y[found[0]], 1.0, 1e-9);
@@ -253,7 +234,7 @@ TEST(Spectrum, AbQuartetLandsOnTheTextbookPositions) {
     const Acquisition acq = acquisition();
     const double nu_a = 500.0, nu_b = 550.0, j = 10.0;
     const double d = std::sqrt((nu_b - nu_a) * (nu_b - nu_a) + j * j), centre = 0.5 * (nu_a + nu_b);
-    const List<double> y = simulate(spin_parameters({1.00, 1.10}, {{}, {j}}), acq);
+    const List<double> y = spectrum_of(spin_parameters({1.00, 1.10}, {{}, {j}}), acq);
     const std::vector<int> found = peaks(y, 0.01);
     ASSERT_EQ(found.size(), 4u);
     const double expected[] = {centre - (d + j) / 2, centre - (d - j) / 2, centre + (d - j) / 2,
@@ -266,9 +247,9 @@ TEST(Spectrum, AbQuartetLandsOnTheTextbookPositions) {
 
 TEST(Spectrum, RunningTwiceGivesTheIdenticalSpectrum) {
     const Matrix<double> p = spin_parameters({1.0, 1.01, 1.02, 1.03}, {{}, {7}, {7, 7}, {7, 7, 7}});
-    const List<double> first = simulate(p, acquisition());
-    simulate(spin_parameters({5.0}), acquisition());  // another spin count in between
-    const List<double> second = simulate(p, acquisition());
+    const List<double> first = spectrum_of(p, acquisition());
+    spectrum_of(spin_parameters({5.0}), acquisition());  // another spin count in between
+    const List<double> second = spectrum_of(p, acquisition());
     ASSERT_EQ(first.size(), second.size());
     for (unsigned k = 0; k < first.size(); ++k) ASSERT_EQ(first[k], second[k]) << k;
 }
@@ -364,6 +345,56 @@ TEST(Spectrum, SpeedUpsChangeNoResult) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
-        expect_same_spectrum(straightforward_spectrum(c.system, c.acq), simulate(c.system, c.acq));
+        expect_same_spectrum(straightforward_spectrum(c.system, c.acq), spectrum_of(c.system, c.acq));
     }
+}
+
+// A line at the window's lower edge must not have the samples left of the
+// first point folded onto it: its shape there is that of the same line
+// anywhere else, for narrow and for wide lines.
+TEST(Spectrum, ALineAtZeroPpmHasItsTrueHeight) {
+    for (const double width : {1.0, 50.0}) {
+        SCOPED_TRACE(width);
+        const Acquisition acq = acquisition(500.0, 12.0, 64, width);
+        const List<double> edge = spectrum_of(spin_parameters({0.0}), acq);
+        const List<double> inside = spectrum_of(spin_parameters({5.0}), acq);
+        const int centre = nearest_point(5.0 * 500.0, acq);
+        EXPECT_NEAR(edge[0], 0.5, kExact);
+        for (int k = 0; k < 2000; ++k) ASSERT_NEAR(edge[k], inside[centre + k], kExact) << "point " << k;
+    }
+}
+
+TEST(Spectrum, AShiftedWindowIsASliceOfAWiderOne) {
+    const Matrix<double> p =
+        spin_parameters({2.00, 2.02, 2.05, 2.30}, {{}, {12.0}, {-3.5, 7.0}, {1.0, 0.0, 15.0}});
+    const Acquisition wide = acquisition(500.0, 12.0, 8, 2.0);
+    const int first = 1400, points = 150;  // 2.05 to 2.27 ppm: lines inside and across both edges
+    Acquisition window = wide;
+    window.np = points;
+    window.swHz = points * wide.resolution();
+    window.fromHz = first * wide.resolution();
+    ASSERT_EQ(window.resolution(), wide.resolution());
+
+    const List<double> whole = spectrum_of(p, wide);
+    const List<double> part = spectrum_of(p, window);
+    ASSERT_EQ(part.size(), static_cast<unsigned>(points));
+    double scale = 0.0;
+    for (double v : whole) scale = std::max(scale, v);
+    for (int k = 0; k < points; ++k) ASSERT_NEAR(part[k], whole[first + k], kExact * scale) << "point " << k;
+}
+
+// One diagonalisation gives both: the listed lines stamped alone are the spectrum.
+TEST(Spectrum, TheRunsLineListIsWhatItStamped) {
+    const Matrix<double> p = chain_system();
+    const Acquisition acq = acquisition(500.0, 12.0, 16);
+    const tessaly::SimulationResult run = tessaly::simulate(p, acq);
+    const std::vector<tessaly::Transition> listed = tessaly::enumerate_transitions(p, acq.frequency);
+    ASSERT_EQ(run.transitions.size(), listed.size());
+    for (std::size_t i = 0; i < listed.size(); ++i) {
+        EXPECT_EQ(run.transitions[i].frequency, listed[i].frequency);
+        EXPECT_EQ(run.transitions[i].amplitude, listed[i].amplitude);
+    }
+    List<double> stamped;
+    tessaly::stamp_spectrum(stamped, tessaly::stamped_lines(run.transitions, 7), acq);
+    expect_same_spectrum(run.spectrum, stamped);
 }

@@ -14,7 +14,7 @@
 #include <random>
 #include <vector>
 
-#include "app/simulation.h"
+#include "simulation/simulation.h"
 #include "quorvex/quorvex.h"
 
 namespace quorvex {

@@ -1,13 +1,14 @@
 // The transitions with their eigenstates: the same lines, in the same order,
 // as the spectrum stamps, and states that say which spin flips.
-#include "app/transitions.h"
+#include "simulation/transitions.h"
 
 #include <gtest/gtest.h>
 
 #include <cmath>
 #include <vector>
 
-#include "app/simulation.h"
+#include "simulation/simulation.h"
+#include "simulation/stamping.h"
 #include "quorvex/quorvex.h"
 #include "spinparameters.h"
 
@@ -19,22 +20,6 @@ namespace {
 
 constexpr double kExact = 1e-12;
 constexpr double kHzTol = 1e-9;
-
-// Hands the enumerated transitions to stamp_spectrum as the enumerator would.
-class ListedTransitions : public quorvex::SpectrumIterator<double> {
-  public:
-    explicit ListedTransitions(const std::vector<Transition>& lines) : lines_(lines) {}
-    bool next(double& amplitude, double& frequency) override {
-        if (at_ == lines_.size()) return false;
-        amplitude = lines_[at_].amplitude;
-        frequency = lines_[at_++].frequency;
-        return true;
-    }
-
-  private:
-    const std::vector<Transition>& lines_;
-    size_t at_ = 0;
-};
 
 }  // namespace
 
@@ -49,9 +34,8 @@ TEST(Transitions, StampedTheyGiveTheSimulatedSpectrum) {
     tessaly::simulate_spectrum(simulated, p, acq);
 
     const std::vector<Transition> lines = tessaly::enumerate_transitions(p, acq.frequency);
-    ListedTransitions listed(lines);
     List<double> stamped;
-    tessaly::stamp_spectrum(stamped, listed, 4, acq);
+    tessaly::stamp_spectrum(stamped, tessaly::stamped_lines(lines, 4), acq);
 
     ASSERT_EQ(stamped.size(), simulated.size());
     double scale = 0.0;
@@ -95,4 +79,25 @@ TEST(Transitions, LinesAtOrBelowTheThresholdAreLeftOut) {
     const double inner = 1.0 + J / std::sqrt(dnu * dnu + J * J);
     ASSERT_EQ(lines.size(), 2u);
     for (const Transition& t : lines) EXPECT_NEAR(t.amplitude, inner, 1e-9);
+}
+
+TEST(Transitions, ThresholdIsStrict) {
+    // Two states 2 Hz apart joined by D: amplitudes exactly at and just above the cut.
+    quorvex::Matrix<double> h(2, 2, 0.0);
+    h(0, 0) = 2.0;
+    quorvex::Matrix<quorvex::complex> d(2, 2, quorvex::complex(0.0));
+    d(0, 1) = quorvex::complex(std::sqrt(tessaly::kAmplitudeThreshold));
+    quorvex::StaticSpectrumED at;
+    at.set_H(h);
+    at.observe(d);
+    EXPECT_TRUE(tessaly::collect_transitions(at).empty());
+
+    d(0, 1) = quorvex::complex(std::sqrt(1.0001 * tessaly::kAmplitudeThreshold));
+    quorvex::StaticSpectrumED above;
+    above.set_H(h);
+    above.observe(d);
+    const std::vector<Transition> lines = tessaly::collect_transitions(above);
+    ASSERT_EQ(lines.size(), 1u);
+    EXPECT_DOUBLE_EQ(lines[0].amplitude, 1.0001 * tessaly::kAmplitudeThreshold);
+    EXPECT_DOUBLE_EQ(lines[0].frequency, 2.0);
 }

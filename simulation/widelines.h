@@ -7,8 +7,8 @@
 // away, so Σ a / (k − z) is a power series in (k − m)/h whose terms shrink by
 // at least 8 each: 18 terms give about 1e-16 of the sum. Each line then costs
 // 18 terms per segment instead of one addition per point.
-#ifndef TESSALY_APP_WIDELINES_H
-#define TESSALY_APP_WIDELINES_H
+#ifndef TESSALY_SIMULATION_WIDELINES_H
+#define TESSALY_SIMULATION_WIDELINES_H
 
 #include <complex>
 #include <cstdint>

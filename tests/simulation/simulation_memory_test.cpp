@@ -8,7 +8,7 @@
 #include <cstddef>
 #include <random>
 
-#include "app/simulation.h"
+#include "simulation/simulation.h"
 #include "quorvex/quorvex.h"
 
 namespace {

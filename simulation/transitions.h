@@ -1,16 +1,20 @@
-// The observable transitions of a proton system, one by one with the two
-// eigenstates they join: what simulate_spectrum stamps, as a list that a
-// table or a check of the spectral window can read.
-#ifndef TESSALY_APP_TRANSITIONS_H
-#define TESSALY_APP_TRANSITIONS_H
+// The observable transitions of a spin system as a list: what a run stamps,
+// with the two eigenstates each line joins, for a table, a line list or a
+// check of the spectral window.
+#ifndef TESSALY_SIMULATION_TRANSITIONS_H
+#define TESSALY_SIMULATION_TRANSITIONS_H
 
 #include <vector>
 
 #include "quorvex/base/matrix.h"
 
+namespace quorvex {
+class StaticSpectrumED;
+}
+
 namespace tessaly {
 
-// Raw amplitudes at or below this are never stamped (the cut of stamp_spectrum).
+// Raw amplitudes at or below this are never stamped.
 constexpr double kAmplitudeThreshold = 0.0001;
 
 // One line of the spectrum: |<to|F+|from>|² at E(to) − E(from). States are
@@ -22,9 +26,14 @@ struct Transition {
     int to;            // eigenstate it raises to
 };
 
-// Every transition of the system `parameters` (the matrix simulate_spectrum
-// reads) at `frequency` MHz whose raw amplitude exceeds kAmplitudeThreshold,
-// in the order simulate_spectrum stamps them. Throws the library's exceptions.
+// Every transition of `spectrum` (observed, enumeration not yet begun) whose
+// raw amplitude exceeds kAmplitudeThreshold, in its enumeration order.
+// Consumes the enumeration.
+std::vector<Transition> collect_transitions(quorvex::StaticSpectrumED& spectrum);
+
+// The transitions of the system `parameters` (row i: shift of spin i in ppm,
+// then J(i, j) in Hz for j < i) at `frequency` MHz. Throws the library's
+// exceptions.
 std::vector<Transition> enumerate_transitions(const quorvex::Matrix<double>& parameters, double frequency);
 
 // The height a transition is stamped with: amplitude / 2^spins.

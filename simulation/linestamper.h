@@ -1,12 +1,15 @@
 // LineStamper: adds truncated Lorentzian lines into the bins of a spectrum.
 //
 // Sample i of a line of amplitude a at frequency f is a·L(i) at f ± i·resolution,
-// for i below the line's length, binned by the histogram's own rule. The
-// result is that of adding every sample through Histogram::add, but samples
-// that would be lost outside the spectrum are never computed, and a run of
-// samples whose bins are certain (far from a bin edge) is added as one strip.
-#ifndef TESSALY_APP_LINESTAMPER_H
-#define TESSALY_APP_LINESTAMPER_H
+// for i below the line's length, binned by the histogram's own rule, except
+// that samples below the first bin's own half width (−½·resolution) are
+// dropped rather than folded into bin 0 as the histogram would: a line at the
+// window's lower edge keeps its true height. The result is that of adding
+// every other sample through Histogram::add, but samples that would be lost
+// outside the spectrum are never computed, and a run of samples whose bins
+// are certain (far from a bin edge) is added as one strip.
+#ifndef TESSALY_SIMULATION_LINESTAMPER_H
+#define TESSALY_SIMULATION_LINESTAMPER_H
 
 #include <cstdint>
 #include <vector>
@@ -15,10 +18,6 @@
 #include "quorvex/spectrum/histogram.h"
 
 namespace tessaly {
-
-// Height of a Lorentzian of full width `lineWidth` at `offset_points`·resolution
-// from its centre: 1 / (1 + (2·offset·resolution / lineWidth)²).
-double lorentzian_height(double offset_points, double resolution, double lineWidth);
 
 // One line as it is stamped: amplitude already divided by 2^N, frequency in Hz.
 struct StampedLine {
@@ -51,6 +50,8 @@ class LineStamper {
                    std::int64_t to);
     std::int64_t first_index(double x) const;
     std::int64_t last_index(double x) const;
+    // The lowest position still stamped: the lower edge of bin 0.
+    double lowest() const { return -0.5 * resolution_; }
 
     quorvex::Histogram<double>& histogram_;
     double* bins_;

@@ -1,4 +1,4 @@
-#include "app/widelines.h"
+#include "simulation/widelines.h"
 
 #include <algorithm>
 #include <cmath>

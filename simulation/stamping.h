@@ -1,0 +1,24 @@
+// Stamping a list of lines into the points of a spectrum.
+#ifndef TESSALY_SIMULATION_STAMPING_H
+#define TESSALY_SIMULATION_STAMPING_H
+
+#include <vector>
+
+#include "quorvex/base/list.h"
+#include "simulation/acquisition.h"
+#include "simulation/linestamper.h"
+
+namespace tessaly {
+
+// yvector := acq.np zeros, then every line added as a truncated Lorentzian of
+// acq.lineWidth (LineStamper), its samples binned to the nearest point of the
+// window [fromHz, fromHz + swHz). Samples below the first point's own half
+// width (fromHz − ½·resolution) or from the last point's upper half width on
+// are dropped, so a line at the window's edge keeps its true height there.
+// Throws InvalidParameter "BaseHistogram" for np < 1 or swHz <= 0.
+void stamp_spectrum(quorvex::List<double>& yvector, const std::vector<StampedLine>& lines,
+                    const Acquisition& acq);
+
+}  // namespace tessaly
+
+#endif
