@@ -44,6 +44,9 @@ MainForm::MainForm(QWidget* parent, Qt::WindowFlags flags) : QMainWindow(parent,
     setWindowTitle(tr("Tessaly"));
     setWindowIcon(QIcon(QStringLiteral(":/images/j.png")));
     plot2D->setData(&store_);
+    // The simulation library owns the ranges; tessaly-sim checks files against the same.
+    frequencySpinBox->setRange(tessaly::limits::kMinFrequency, tessaly::limits::kMaxFrequency);
+    lwSpinBox->setMaximum(tessaly::limits::kMaxLineWidth);
     // Qt keeps the bound at the field's two decimals.
     lwSpinBox->setMinimum(kDefaultLineWidthMinimum);
 
@@ -249,8 +252,7 @@ void MainForm::changeUnits(int units) {
     const double factor = units ? store_.frequency : 1.0 / store_.frequency;
     create_xvector();
     plot2D->findLimits();
-    plot2D->setRange(factor * plot2D->viewXMin(), factor * plot2D->viewXMax(), plot2D->viewYMin(),
-                     plot2D->viewYMax());
+    plot2D->scaleViewX(factor);
     plot2D->update();
 }
 
@@ -268,8 +270,7 @@ void MainForm::on_frequencySpinBox_valueChanged(double value) {
         // In Hz the same shifts now lie at other numbers: keep the same region in view.
         if (store_.units == 1) {
             plot2D->findLimits();
-            plot2D->setRange(ratio * plot2D->viewXMin(), ratio * plot2D->viewXMax(), plot2D->viewYMin(),
-                             plot2D->viewYMax());
+            plot2D->scaleViewX(ratio);
         }
     });
     plot2D->update();

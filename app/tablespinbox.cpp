@@ -4,6 +4,7 @@
 #include <QContextMenuEvent>
 #include <QInputDialog>
 #include <QMenu>
+#include <QWheelEvent>
 
 tableSpinBox::tableSpinBox(QWidget* parent, int kind, double step, double value)
     : QDoubleSpinBox(parent), kind_(kind) {
@@ -21,6 +22,8 @@ tableSpinBox::tableSpinBox(QWidget* parent, int kind, double step, double value)
     menu_->addSeparator();
     menu_->addAction(changeIncrementAction_);
 
+    // A wheel turned over the editor must not give it the focus it needs to step.
+    setFocusPolicy(Qt::StrongFocus);
     setSingleStep(step);
     setValue(value);
     setToolTip(tr("Enter the value of %1.\nUse right button to change the increment").arg(quantityName()));
@@ -38,6 +41,13 @@ void tableSpinBox::contextMenuEvent(QContextMenuEvent* e) {
         stepDown();
     else if (chosen == changeIncrementAction_)
         askForIncrement();
+}
+
+void tableSpinBox::wheelEvent(QWheelEvent* e) {
+    if (hasFocus())
+        QDoubleSpinBox::wheelEvent(e);
+    else
+        e->ignore();
 }
 
 void tableSpinBox::askForIncrement() {

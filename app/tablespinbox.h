@@ -10,6 +10,7 @@
 class QAction;
 class QContextMenuEvent;
 class QMenu;
+class QWheelEvent;
 
 class tableSpinBox : public QDoubleSpinBox {
     Q_OBJECT
@@ -27,6 +28,9 @@ class tableSpinBox : public QDoubleSpinBox {
 
   protected:
     void contextMenuEvent(QContextMenuEvent* e) override;
+    // Scrolling a long table passes over its editors: the wheel steps only
+    // the editor that has the keyboard focus, and the table scrolls otherwise.
+    void wheelEvent(QWheelEvent* e) override;
 
   private:
     QString quantityName() const;

@@ -33,4 +33,14 @@ class DataStore : public QObject {
     unsigned revision = 0;
 };
 
+// The extent of the store's data: x from the ends of xvector, y over yvector.
+// Without points the limits stay at ±9e36, an empty, inverted range.
+struct DataLimits {
+    double xMin = 9e36;
+    double xMax = -9e36;
+    double yMin = 9e36;
+    double yMax = -9e36;
+};
+DataLimits dataLimits(const DataStore& store);
+
 #endif

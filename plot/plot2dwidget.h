@@ -1,9 +1,10 @@
 // Plot2DWidget: the spectrum plot. Shows the DataStore it is given (never
 // owned) with a horizontal axis running right to left, scaled and shifted by
 // mouse drags, reset by a double click; a click on the unit text asks the
-// window to switch units. All painting goes through draw(), for screen,
-// printer and test images alike. The data-to-pixel arithmetic lives in
-// PlotView; this class feeds it pixels and the store's limits.
+// window to switch units. All painting goes through draw(), which hands the
+// view and the store to drawPlot (plot/plotpainter.h), for screen, printer and
+// test images alike. The data-to-pixel arithmetic lives in PlotView; this
+// class feeds it pixels and the store's limits.
 #ifndef TESSALY_PLOT_PLOT2DWIDGET_H
 #define TESSALY_PLOT_PLOT2DWIDGET_H
 
@@ -43,6 +44,9 @@ class Plot2DWidget : public QWidget {
     // Sets the visible range for the present widget size; equal y limits are
     // widened by 5 each way.
     void setRange(double xMin, double xMax, double yMin, double yMax);
+    // Multiplies the visible x limits by factor (PlotView::scaleX) for the
+    // present widget size: the same region after the axis changed scale.
+    void scaleViewX(double factor);
 
     QString xUnits;
     double viewXMin() const { return view_.xMin(); }
@@ -77,11 +81,6 @@ class Plot2DWidget : public QWidget {
 
   private:
     bool hasPoints() const;
-    void drawAxis(QPainter* p);
-    void drawCurve(QPainter* p);
-    void drawMarkers(QPainter* p);
-    void drawRatio(QPainter* p, const QString& text);
-    static void drawSegments(QPainter* p, const QList<QPoint>& points);
 
     void requestOtherUnits();
     void startDrag(const QPoint& pos, Qt::MouseButton b);

@@ -1,7 +1,9 @@
 #include "plot/plotview.h"
 
+#include <algorithm>
 #include <cmath>
 #include <limits>
+#include <utility>
 
 int truncToInt(double v) {
     if (std::isnan(v)) return 0;
@@ -69,6 +71,24 @@ void PlotView::keepHalfOver(double dataXMin, double dataXMax) {
         const double d = dataXMin + half - xMax_;
         setRange(xMin_ + d, xMax_ + d, yMin_, yMax_);
     }
+}
+
+void PlotView::scaleX(double factor) {
+    setRange(factor * xMin_, factor * xMax_, yMin_, yMax_);
+}
+
+void PlotView::fitXRange(double xMin, double xMax, const quorvex::BaseList<double>& x,
+                         const quorvex::BaseList<double>& y, double dataYMin, double dataYMax) {
+    if (xMin > xMax) std::swap(xMin, xMax);
+    double low = dataYMin, high = dataYMax;
+    bool any = false;
+    for (unsigned k = 0; k < x.size() && k < y.size(); ++k) {
+        if (x[k] < xMin || x[k] > xMax) continue;
+        low = any ? std::min(low, y[k]) : y[k];
+        high = any ? std::max(high, y[k]) : y[k];
+        any = true;
+    }
+    fitTo(xMin, xMax, low, high);
 }
 
 void PlotView::updateFactors() {

@@ -8,6 +8,8 @@
 
 #include <QPointF>
 
+#include "quorvex/base/base_list.h"
+
 // v truncated toward zero to an int. Values beyond the int range saturate and
 // NaN gives 0, so far off-screen points and absurd zooms stay defined.
 int truncToInt(double v);
@@ -41,6 +43,14 @@ class PlotView {
     void shift(double m);
     // Moves the x range so that at least half of it lies over [dataXMin, dataXMax].
     void keepHalfOver(double dataXMin, double dataXMax);
+    // Multiplies both x limits by factor, keeping y: the same region on an
+    // axis whose numbers changed scale (ppm and Hz, another frequency).
+    void scaleX(double factor);
+    // Shows x from xMin to xMax (in either order) with the intensities fitted
+    // as fitTo does to the points of (x, y) that lie there, or to
+    // [dataYMin, dataYMax] when none does.
+    void fitXRange(double xMin, double xMax, const quorvex::BaseList<double>& x,
+                   const quorvex::BaseList<double>& y, double dataYMin, double dataYMax);
 
     double xMin() const { return xMin_; }
     double xMax() const { return xMax_; }

@@ -88,11 +88,14 @@ QByteArray line_table(const std::vector<Transition>& transitions, int spins, dou
     QByteArray text = QString::asprintf("# %d transitions above raw amplitude %g; amplitude = raw / 2^%d\n",
                                         int(sorted.size()), kAmplitudeThreshold, spins)
                           .toUtf8();
-    text += "#    frequency/Hz       shift/ppm       amplitude  from    to\n";
+    text += "#         frequency/Hz              shift/ppm              amplitude   from     to\n";
+    // Every number in its shortest form that reads back to the same double.
     for (const Transition& t : sorted)
-        text += QString::asprintf("%17.6f %15.8f %15.10f %5d %5d\n", t.frequency, t.frequency / frequency,
-                                  stamped_amplitude(t, spins), t.from, t.to)
-                    .toUtf8();
+        text += exact(t.frequency).rightJustified(22) + ' ' +
+                exact(t.frequency / frequency).rightJustified(22) + ' ' +
+                exact(stamped_amplitude(t, spins)).rightJustified(22) + ' ' +
+                QByteArray::number(t.from).rightJustified(6) + ' ' +
+                QByteArray::number(t.to).rightJustified(6) + '\n';
     return text;
 }
 

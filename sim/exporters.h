@@ -25,7 +25,8 @@ QByteArray csv_text(const quorvex::List<double>& x, const quorvex::List<double>&
 QByteArray jcamp_text(const QString& title, const Acquisition& acq, const quorvex::List<double>& y);
 
 // The transitions sorted by frequency, one line each: frequency in Hz and
-// ppm, stamped amplitude (raw / 2^spins), and the eigenstates joined.
+// ppm, stamped amplitude (raw / 2^spins), each in the shortest form that reads
+// back to the same double, and the eigenstates joined.
 QByteArray line_table(const std::vector<Transition>& transitions, int spins, double frequency);
 
 }  // namespace tessaly

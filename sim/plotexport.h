@@ -1,6 +1,6 @@
 // Pictures of a tessaly-sim run: the window's plot, painted by the same
-// Plot2DWidget::draw into a PNG image or a one-page PDF. Needs a
-// QApplication (the offscreen platform will do).
+// drawPlot as the window's widget into a PNG image or a one-page PDF. Needs a
+// QGuiApplication for the fonts (the offscreen platform will do).
 #ifndef TESSALY_SIM_PLOTEXPORT_H
 #define TESSALY_SIM_PLOTEXPORT_H
 

@@ -10,6 +10,7 @@
 #include <QPrinter>
 #include <QStatusBar>
 #include <QTest>
+#include <QWheelEvent>
 #include <algorithm>
 #include <vector>
 
@@ -99,6 +100,7 @@ class tst_MainForm : public QObject {
     void frequencyChangeKeepsRegionInView();
     void libraryErrorsAreReported_data();
     void libraryErrorsAreReported();
+    void wheelStepsOnlyTheFocusedEditor();
 };
 
 void tst_MainForm::startsWithDefaults() {
@@ -545,6 +547,40 @@ void tst_MainForm::libraryErrorsAreReported() {
     QCOMPARE(form.isSimulated(), !button);
     QCOMPARE(form.dataStore().yvector.empty(), button);
     QVERIFY(!QApplication::overrideCursor());
+}
+
+// Scrolling a long table with the wheel passes over its editors: only the
+// one with the keyboard focus steps, and the table scrolls instead.
+void tst_MainForm::wheelStepsOnlyTheFocusedEditor() {
+    MainForm form;
+    form.resize(700, 500);
+    form.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&form));
+    form.spinsSpinBox->setValue(7);
+    form.applyButton->click();
+    const unsigned revision = form.dataStore().revision;
+    tableSpinBox* editor = editorAt(form, 6, 3);
+    QVERIFY(editor);
+    const double before = editor->value();
+    auto turnWheel = [](QWidget* target) {
+        const QPointF at(target->width() / 2.0, target->height() / 2.0);
+        QWheelEvent up(at, target->mapToGlobal(at), QPoint(), QPoint(0, 120), Qt::NoButton, Qt::NoModifier,
+                       Qt::NoScrollPhase, false);
+        QApplication::sendEvent(target, &up);
+        return up.isAccepted();
+    };
+
+    form.applyButton->setFocus();
+    QVERIFY(!editor->hasFocus());
+    QVERIFY2(!turnWheel(editor), "an unfocused editor must leave the wheel to the table");
+    QCOMPARE(editor->value(), before);
+    QCOMPARE(form.dataStore().revision, revision);
+
+    editor->setFocus();
+    QTRY_VERIFY(editor->hasFocus());
+    turnWheel(editor);
+    QCOMPARE(editor->value(), before + form.dataStore().couplingIncrement);
+    QVERIFY(form.dataStore().revision != revision);
 }
 
 QTEST_MAIN(tst_MainForm)

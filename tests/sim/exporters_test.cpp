@@ -155,9 +155,10 @@ TEST(LineTable, ListsEveryTransitionByFrequencyWithItsStates) {
         const QList<QByteArray> f = rows[r].simplified().split(' ');
         ASSERT_EQ(f.size(), 5) << rows[r].constData();
         const tessaly::Transition& t = expected[size_t(r)];
-        EXPECT_NEAR(f[0].toDouble(), t.frequency, 1e-6);
-        EXPECT_NEAR(f[1].toDouble(), t.frequency / 500.0, 1e-8);
-        EXPECT_NEAR(f[2].toDouble(), t.amplitude / 4.0, 1e-10);
+        // Read back exactly, so a table can be compared or refitted without loss.
+        EXPECT_EQ(f[0].toDouble(), t.frequency);
+        EXPECT_EQ(f[1].toDouble(), t.frequency / 500.0);
+        EXPECT_EQ(f[2].toDouble(), t.amplitude / 4.0);
         EXPECT_EQ(f[3].toInt(), t.from);
         EXPECT_EQ(f[4].toInt(), t.to);
     }

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <ostream>
 #include <cmath>
 #include <vector>
 
@@ -88,6 +89,10 @@ void expect_lines(const std::vector<Line>& actual, std::vector<Line> expected, d
 struct ABCase {
     double nu_a, nu_b, J;
 };
+
+void PrintTo(const ABCase& c, std::ostream* os) {
+    *os << "nu_a " << c.nu_a << " Hz, nu_b " << c.nu_b << " Hz, J " << c.J << " Hz";
+}
 
 class ABQuartet : public ::testing::TestWithParam<ABCase> {};
 

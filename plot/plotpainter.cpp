@@ -1,0 +1,90 @@
+#include "plot/plotpainter.h"
+
+#include <QFontMetrics>
+#include <QLineF>
+#include <QPainter>
+#include <algorithm>
+
+#include "plot/axislayout.h"
+#include "plot/curvesummary.h"
+#include "plot/datastore.h"
+#include "plot/plotcurve.h"
+#include "plot/plotview.h"
+#include "plot/ratiotext.h"
+
+namespace {
+
+QRect drawAxis(QPainter* p, const PlotView& view, const QString& units, const QFontMetrics& metrics) {
+    const AxisLayout axis = layoutAxis(view, units, p->fontMetrics(), metrics);
+    const double y = axis.axisY;
+    p->setPen(QPen(Qt::black));
+    p->drawLine(QLineF(0, y, view.width(), y));
+    p->drawText(axis.unitBaseline, units);
+    for (double px : axis.majorX) p->drawLine(QLineF(px, y, px, y + 5));
+    for (double px : axis.minorX) p->drawLine(QLineF(px, y, px, y + 2));
+    for (const AxisLabel& label : axis.labels) p->drawText(label.baseline, label.text);
+    return axis.unitRect;
+}
+
+void drawSegments(QPainter* p, const QList<QPoint>& points) {
+    QList<QLine> lines;
+    lines.reserve(std::max<qsizetype>(points.size() - 1, 0));
+    for (qsizetype i = 1; i < points.size(); ++i) lines.append(QLine(points[i - 1], points[i]));
+    if (!lines.isEmpty()) p->drawLines(lines);
+}
+
+void drawCurve(QPainter* p, const PlotView& view, const DataStore& store, CurveSummary* summary) {
+    const quorvex::List<double>& x = store.xvector;
+    const quorvex::List<double>& y = store.yvector;
+    const IndexRange range = curveRange(x, y, view);
+    if (summary && !summary->describes(y, store.revision)) summary->rebuild(y, store.revision);
+    p->setPen(QPen(Qt::blue, 2));
+    p->setRenderHint(QPainter::Antialiasing, true);
+    drawSegments(p, buildCurve(x, y, range.first, range.last, view, summary));
+    p->setRenderHint(QPainter::Antialiasing, false);
+}
+
+void drawMarkers(QPainter* p, const PlotView& view, const DataStore& store, const QList<PlotMarker>& markers,
+                 const QFontMetrics& metrics) {
+    if (markers.isEmpty()) return;
+    p->setPen(QPen(Qt::red, 1, Qt::DotLine));
+    const double scale = store.units == 1 ? store.frequency : 1.0;
+    const int fontH = metrics.height();
+    const int h = view.height();
+    for (const PlotMarker& marker : markers) {
+        const double px = view.transform(scale * marker.ppm, 0.0).x();
+        p->drawLine(QLineF(px, 2, px, h - 2 * fontH - 9));
+        if (marker.label.isEmpty()) continue;
+        const double w = metrics.horizontalAdvance(marker.label);
+        p->drawText(QPointF(px - w / 2, h - fontH - 12), marker.label);
+    }
+}
+
+}  // namespace
+
+PlotDecorations spinDecorations(const DataStore& store, const QString& xUnits) {
+    PlotDecorations decorations;
+    decorations.xUnits = xUnits;
+    const quorvex::Matrix<double>& parameters = store.parameters;
+    if (parameters.defined()) {
+        // The table keeps one label per spin; a short list leaves the rest unnamed.
+        for (unsigned i = 0; i < parameters.rows(); ++i)
+            decorations.markers.append(
+                {parameters(i, 0), i < unsigned(store.labels.size()) ? store.labels[int(i)] : QString()});
+    }
+    decorations.note = ratioText(parameters, store.frequency);
+    return decorations;
+}
+
+QRect drawPlot(QPainter* p, const PlotView& view, const DataStore& store, const PlotDecorations& decorations,
+               const QFontMetrics& metrics, CurveSummary* summary) {
+    if (store.yvector.empty()) return {};
+    const QRect unitRect = drawAxis(p, view, decorations.xUnits, metrics);
+    drawCurve(p, view, store, summary);
+    drawMarkers(p, view, store, decorations.markers, metrics);
+    if (!decorations.note.isEmpty()) {
+        p->setPen(QPen(Qt::red));
+        p->drawText(QPoint(3, metrics.height()), decorations.note);
+    }
+    return unitRect;
+}

@@ -1,0 +1,43 @@
+// The one painting routine of the spectrum plot, for the widget, the printer,
+// pictures written by tessaly-sim and test images alike: axis, curve, spin
+// markers and the Δ/J note of a view onto any paint device, no widget needed.
+#ifndef TESSALY_PLOT_PLOTPAINTER_H
+#define TESSALY_PLOT_PLOTPAINTER_H
+
+#include <QList>
+#include <QRect>
+#include <QString>
+
+class CurveSummary;
+class DataStore;
+class PlotView;
+class QFontMetrics;
+class QPainter;
+
+// A dotted line at a chemical shift, with its label under it.
+struct PlotMarker {
+    double ppm;
+    QString label;
+};
+
+// What the plot shows besides the curve.
+struct PlotDecorations {
+    QString xUnits;             // the unit text at the right end of the axis
+    QList<PlotMarker> markers;  // in ppm; drawn at ppm·frequency on an axis in Hz
+    QString note;               // top left, e.g. the Δ/J of a two-spin system
+};
+
+// The widget's decorations of the store: one marker per spin of its
+// parameter matrix (column 0, the shift), labelled by its labels as far as
+// they go, and the ratio text of the parameters.
+PlotDecorations spinDecorations(const DataStore& store, const QString& xUnits);
+
+// Paints the store's spectrum as seen through view onto p, laid out for the
+// view's pixel size; nothing when the store has no points. Texts are measured
+// with metrics (the font the widget would have) besides the painter's own.
+// A summary (rebuilt here when it does not describe the store's intensities)
+// speeds up long pixel columns. Returns where the unit text lies.
+QRect drawPlot(QPainter* p, const PlotView& view, const DataStore& store, const PlotDecorations& decorations,
+               const QFontMetrics& metrics, CurveSummary* summary = nullptr);
+
+#endif
