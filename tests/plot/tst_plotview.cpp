@@ -1,8 +1,10 @@
 #include <QTest>
+#include <algorithm>
 #include <cmath>
 #include <limits>
 
 #include "plot/plotview.h"
+#include "quorvex/base/list.h"
 
 // The data-to-pixel mapping of the plot and the arithmetic of scaling and
 // shifting, without a widget.
@@ -18,6 +20,9 @@ class tst_PlotView : public QObject {
     void resizeKeepsRange();
     void fit_data();
     void fit();
+    void fitXRangeFitsWhatIsVisible_data();
+    void fitXRangeFitsWhatIsVisible();
+    void scaleXKeepsTheRegion();
     void scaleKeepsAnchor_data();
     void scaleKeepsAnchor();
     void scaleKeepsZeroHeight();
@@ -119,6 +124,52 @@ void tst_PlotView::fit() {
     QCOMPARE(v.yMin(), yMin);
     QCOMPARE(v.yMax(), yMax);
     QCOMPARE(v.ySpan(), yMax - yMin);
+}
+
+void tst_PlotView::fitXRangeFitsWhatIsVisible_data() {
+    QTest::addColumn<double>("from");
+    QTest::addColumn<double>("to");
+    QTest::addColumn<double>("low");
+    QTest::addColumn<double>("high");
+    // y = x² − 4 on x = 0 … 10.
+    QTest::newRow("around the minimum") << 1.0 << 3.0 << -3.0 << 5.0;
+    QTest::newRow("either order") << 3.0 << 1.0 << -3.0 << 5.0;
+    QTest::newRow("one point") << 4.0 << 4.0 << 12.0 << 12.0;
+    QTest::newRow("between points: the data's limits") << 4.2 << 4.8 << -4.0 << 96.0;
+}
+
+void tst_PlotView::fitXRangeFitsWhatIsVisible() {
+    QFETCH(double, from);
+    QFETCH(double, to);
+    QFETCH(double, low);
+    QFETCH(double, high);
+    quorvex::List<double> x(11, 0.0), y(11, 0.0);
+    for (int k = 0; k <= 10; ++k) {
+        x[k] = k;
+        y[k] = k * k - 4.0;
+    }
+    PlotView v;
+    v.setSize(600, 300);
+    v.fitXRange(from, to, x, y, -4.0, 96.0);
+    PlotView expected;
+    expected.setSize(600, 300);
+    expected.fitTo(std::min(from, to), std::max(from, to), low, high);
+    QCOMPARE(v.xMin(), expected.xMin());
+    QCOMPARE(v.xMax(), expected.xMax());
+    QCOMPARE(v.yMin(), expected.yMin());
+    QCOMPARE(v.yMax(), expected.yMax());
+}
+
+void tst_PlotView::scaleXKeepsTheRegion() {
+    PlotView v;
+    v.setSize(600, 300);
+    v.setRange(1.0, 2.0, -1.0, 4.0);
+    v.scaleX(500.0);  // ppm to Hz at 500 MHz
+    QCOMPARE(v.xMin(), 500.0);
+    QCOMPARE(v.xMax(), 1000.0);
+    QCOMPARE(v.yMin(), -1.0);
+    QCOMPARE(v.yMax(), 4.0);
+    QCOMPARE(v.xPerPixel(), 500.0 / 600.0);
 }
 
 void tst_PlotView::scaleKeepsAnchor_data() {

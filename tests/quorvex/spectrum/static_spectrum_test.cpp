@@ -80,6 +80,20 @@ TEST_F(ThreeLevels, EnumeratesColumnByColumnSkippingExactZeros) {
     EXPECT_FALSE(spectrum.next(a, f)) << "an exhausted enumeration stays exhausted";
 }
 
+TEST_F(ThreeLevels, NextTransitionAlsoTellsRowAndColumn) {
+    // (0,0) the folded diagonal, then (2,0), (0,2), (1,2): row state minus column state.
+    const int rows[] = {0, 2, 0, 1}, cols[] = {0, 0, 2, 2};
+    Transition t{};
+    int row = -1, col = -1;
+    for (std::size_t k = 0; k < all.size(); ++k) {
+        ASSERT_TRUE(spectrum.next_transition(t.amplitude, t.frequency, row, col)) << k;
+        EXPECT_EQ(t, all[k]);
+        EXPECT_EQ(row, rows[k]);
+        EXPECT_EQ(col, cols[k]);
+    }
+    EXPECT_FALSE(spectrum.next_transition(t.amplitude, t.frequency, row, col));
+}
+
 TEST_F(ThreeLevels, SetHDuringAnEnumerationFailsUntilRestarted) {
     double a = 0.0, f = 0.0;
     ASSERT_TRUE(spectrum.next(a, f));
