@@ -3,7 +3,10 @@
 #include <QFontMetrics>
 #include <QLineF>
 #include <QPainter>
+#include <QStringList>
 #include <algorithm>
+#include <map>
+#include <utility>
 
 #include "plot/axislayout.h"
 #include "plot/curvesummary.h"
@@ -44,19 +47,28 @@ void drawCurve(QPainter* p, const PlotView& view, const DataStore& store, CurveS
     p->setRenderHint(QPainter::Antialiasing, false);
 }
 
+// Markers on one pixel column draw one line and one label with their names
+// joined, so equivalent spins read "a1, a2, a3" rather than glyphs on glyphs.
 void drawMarkers(QPainter* p, const PlotView& view, const DataStore& store, const QList<PlotMarker>& markers,
                  const QFontMetrics& metrics) {
     if (markers.isEmpty()) return;
     p->setPen(QPen(Qt::red, 1, Qt::DotLine));
     const double scale = store.units == 1 ? store.frequency : 1.0;
-    const int fontH = metrics.height();
-    const int h = view.height();
+    std::map<int, std::pair<double, QStringList>> columns;  // pixel column -> first position, names
     for (const PlotMarker& marker : markers) {
         const double px = view.transform(scale * marker.ppm, 0.0).x();
+        auto& column = columns.try_emplace(truncToInt(px), px, QStringList()).first->second;
+        if (!marker.label.isEmpty()) column.second << marker.label;
+    }
+    const int fontH = metrics.height();
+    const int h = view.height();
+    for (const auto& [column, marker] : columns) {
+        const double px = marker.first;
         p->drawLine(QLineF(px, 2, px, h - 2 * fontH - 9));
-        if (marker.label.isEmpty()) continue;
-        const double w = metrics.horizontalAdvance(marker.label);
-        p->drawText(QPointF(px - w / 2, h - fontH - 12), marker.label);
+        if (marker.second.isEmpty()) continue;
+        const QString label = marker.second.join(QStringLiteral(", "));
+        const double w = metrics.horizontalAdvance(label);
+        p->drawText(QPointF(px - w / 2, h - fontH - 12), label);
     }
 }
 

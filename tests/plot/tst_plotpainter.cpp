@@ -1,0 +1,69 @@
+#include <QApplication>
+#include <QFontMetrics>
+#include <QImage>
+#include <QPainter>
+#include <QTest>
+
+#include "lorentzianstore.h"
+#include "plot/plotpainter.h"
+#include "plot/plotview.h"
+
+// The widget-free painting: what it draws for given decorations.
+class tst_PlotPainter : public QObject {
+    Q_OBJECT
+
+  private slots:
+    void markersOnOneColumnShareOneLabel_data();
+    void markersOnOneColumnShareOneLabel();
+    void nothingWithoutPoints();
+
+  private:
+    static QImage paint(const DataStore& store, const PlotDecorations& decorations);
+};
+
+QImage tst_PlotPainter::paint(const DataStore& store, const PlotDecorations& decorations) {
+    PlotView view;
+    view.setSize(640, 360);
+    view.fitTo(0.0, 10.0, 0.0, 1.0);
+    QImage image(640, 360, QImage::Format_RGB32);
+    image.fill(Qt::white);
+    QPainter painter(&image);
+    drawPlot(&painter, view, store, decorations, QFontMetrics(QApplication::font()));
+    return image;
+}
+
+void tst_PlotPainter::markersOnOneColumnShareOneLabel_data() {
+    QTest::addColumn<QList<PlotMarker>>("markers");
+    QTest::addColumn<QList<PlotMarker>>("asDrawn");
+    const QString a1 = QStringLiteral("a1"), a2 = QStringLiteral("a2"), a3 = QStringLiteral("a3");
+    QTest::newRow("three equivalent spins")
+        << QList<PlotMarker>{{4.0, a1}, {4.0, a2}, {4.0, a3}} << QList<PlotMarker>{{4.0, "a1, a2, a3"}};
+    // 10 ppm over 640 pixels: 0.0001 ppm is far less than a pixel.
+    QTest::newRow("within one pixel")
+        << QList<PlotMarker>{{4.0, a1}, {3.9999, a2}} << QList<PlotMarker>{{4.0, "a1, a2"}};
+    QTest::newRow("apart stay apart")
+        << QList<PlotMarker>{{4.0, a1}, {6.0, a2}} << QList<PlotMarker>{{4.0, a1}, {6.0, a2}};
+    QTest::newRow("an unnamed one adds no name")
+        << QList<PlotMarker>{{4.0, a1}, {4.0, QString()}} << QList<PlotMarker>{{4.0, a1}};
+}
+
+void tst_PlotPainter::markersOnOneColumnShareOneLabel() {
+    QFETCH(QList<PlotMarker>, markers);
+    QFETCH(QList<PlotMarker>, asDrawn);
+    DataStore store;
+    fillLorentzian(store);
+    PlotDecorations given{QStringLiteral("ppm"), markers, QString()};
+    PlotDecorations expected{QStringLiteral("ppm"), asDrawn, QString()};
+    QCOMPARE(paint(store, given), paint(store, expected));
+}
+
+void tst_PlotPainter::nothingWithoutPoints() {
+    DataStore store;
+    QImage blank(640, 360, QImage::Format_RGB32);
+    blank.fill(Qt::white);
+    QCOMPARE(paint(store, {QStringLiteral("ppm"), {{4.0, QStringLiteral("A")}}, QStringLiteral("note")}),
+             blank);
+}
+
+QTEST_MAIN(tst_PlotPainter)
+#include "tst_plotpainter.moc"
