@@ -13,11 +13,12 @@
 #include <exception>
 
 #include "app/aboutform.h"
+#include "app/linelistdock.h"
 #include "app/parametersdialog.h"
-#include "simulation/lineshape.h"
-#include "simulation/simulation.h"
 #include "app/tablespinbox.h"
 #include "plot/plotprinter.h"
+#include "simulation/lineshape.h"
+#include "simulation/simulation.h"
 
 namespace {
 
@@ -60,6 +61,20 @@ MainForm::MainForm(QWidget* parent, Qt::WindowFlags flags) : QMainWindow(parent,
 
     parametersTable->verticalHeader()->hide();
     updateTable();
+    createLineList();
+}
+
+void MainForm::createLineList() {
+    lineList_ = new LineListDock(this);
+    lineList_->setObjectName(QStringLiteral("lineList"));
+    addDockWidget(Qt::RightDockWidgetArea, lineList_);
+    lineList_->hide();
+    menuView->addAction(lineList_->toggleViewAction());
+    connect(lineList_, &LineListDock::lineSelectionChanged, this, [this](const QList<double>& hz) {
+        QList<double> ppm;
+        for (double f : hz) ppm << f / store_.frequency;
+        plot2D->setHighlightedLines(ppm);
+    });
 }
 
 // ---------------------------------------------------------------------------
@@ -203,8 +218,7 @@ void MainForm::simulate() {
     const tessaly::Acquisition acq = tessaly::acquisition_of(settings());
     // Computed aside and committed whole: a run that fails leaves the store
     // with the last good spectrum and the abscissa and settings it belongs to.
-    quorvex::List<double> spectrum;
-    tessaly::simulate_spectrum(spectrum, store_.parameters, acq);
+    tessaly::SimulationResult run = tessaly::simulate(store_.parameters, acq);
 
     // The abscissa depends on these three alone, and a table edit re-runs
     // with all of them unchanged.
@@ -214,8 +228,9 @@ void MainForm::simulate() {
     store_.frequency = acq.frequency;
     store_.swHz = acq.swHz;
     if (!sameAxis) create_xvector();
-    store_.yvector.swap(spectrum);
+    store_.yvector.swap(run.spectrum);
     ++store_.revision;
+    lineList_->setLines(run.transitions, run.spins, acq.frequency);
 }
 
 void MainForm::create_xvector() {

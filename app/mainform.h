@@ -13,6 +13,7 @@
 #include "simulation/acquisition.h"
 #include "ui_mainwindow.h"
 
+class LineListDock;
 class tableSpinBox;
 
 class MainForm : public QMainWindow, public Ui::MainWindow {
@@ -22,6 +23,7 @@ class MainForm : public QMainWindow, public Ui::MainWindow {
     explicit MainForm(QWidget* parent = nullptr, Qt::WindowFlags flags = {});
 
     const DataStore& dataStore() const { return store_; }
+    LineListDock* lineList() const { return lineList_; }
     bool isSimulated() const { return simulated_; }
 
   public slots:
@@ -61,8 +63,10 @@ class MainForm : public QMainWindow, public Ui::MainWindow {
     void addLabelItem(int row, const QString& label);
     void addBlankItem(int row, int column);
     void addEditor(int row, int column, int kind, double value);
+    void createLineList();
 
     DataStore store_;
+    LineListDock* lineList_ = nullptr;  // a child of the window
     bool simulated_ = false;
     int pointsK_ = 64;     // points of the spectrum in units of 1024
     double swPpm_ = 12.0;  // spectral width

@@ -78,7 +78,14 @@ void Plot2DWidget::paintEvent(QPaintEvent*) {
 
 void Plot2DWidget::draw(QPainter* p) {
     if (!hasPoints()) return;
-    unitRect_ = drawPlot(p, view_, *store_, spinDecorations(*store_, xUnits), fontMetrics(), &summary_);
+    PlotDecorations decorations = spinDecorations(*store_, xUnits);
+    decorations.highlightedPpm = highlightedPpm_;
+    unitRect_ = drawPlot(p, view_, *store_, decorations, fontMetrics(), &summary_);
+}
+
+void Plot2DWidget::setHighlightedLines(const QList<double>& ppm) {
+    highlightedPpm_ = ppm;
+    update();
 }
 
 // ---- interaction

@@ -44,6 +44,9 @@ class Plot2DWidget : public QWidget {
     // Sets the visible range for the present widget size; equal y limits are
     // widened by 5 each way.
     void setRange(double xMin, double xMax, double yMin, double yMax);
+    // Lines to pick out on the plot, at these shifts in ppm (none: an empty list).
+    void setHighlightedLines(const QList<double>& ppm);
+    const QList<double>& highlightedLines() const { return highlightedPpm_; }
     // Multiplies the visible x limits by factor (PlotView::scaleX) for the
     // present widget size: the same region after the axis changed scale.
     void scaleViewX(double factor);
@@ -98,9 +101,10 @@ class Plot2DWidget : public QWidget {
     double dataYMin_ = 1e36;
     int lastX_ = 0;  // last press or move
     int lastY_ = 0;
-    QRect unitRect_;  // null: contains no point until the axis is painted
-    int button_ = 0;  // button of the last press
+    QRect unitRect_;        // null: contains no point until the axis is painted
+    int button_ = 0;        // button of the last press
     CurveSummary summary_;  // of the store's yvector, for long pixel columns
+    QList<double> highlightedPpm_;
 };
 
 #endif

@@ -72,6 +72,16 @@ void drawMarkers(QPainter* p, const PlotView& view, const DataStore& store, cons
     }
 }
 
+void drawHighlights(QPainter* p, const PlotView& view, const DataStore& store, const QList<double>& ppm) {
+    if (ppm.isEmpty()) return;
+    p->setPen(QPen(QColor(0, 150, 0), 1));
+    const double scale = store.units == 1 ? store.frequency : 1.0;
+    for (double at : ppm) {
+        const double px = view.transform(scale * at, 0.0).x();
+        p->drawLine(QLineF(px, 0, px, view.height()));
+    }
+}
+
 }  // namespace
 
 PlotDecorations spinDecorations(const DataStore& store, const QString& xUnits) {
@@ -94,6 +104,7 @@ QRect drawPlot(QPainter* p, const PlotView& view, const DataStore& store, const 
     const QRect unitRect = drawAxis(p, view, decorations.xUnits, metrics);
     drawCurve(p, view, store, summary);
     drawMarkers(p, view, store, decorations.markers, metrics);
+    drawHighlights(p, view, store, decorations.highlightedPpm);
     if (!decorations.note.isEmpty()) {
         p->setPen(QPen(Qt::red));
         p->drawText(QPoint(3, metrics.height()), decorations.note);

@@ -22,9 +22,10 @@ struct PlotMarker {
 
 // What the plot shows besides the curve.
 struct PlotDecorations {
-    QString xUnits;             // the unit text at the right end of the axis
-    QList<PlotMarker> markers;  // in ppm; drawn at ppm·frequency on an axis in Hz
-    QString note;               // top left, e.g. the Δ/J of a two-spin system
+    QString xUnits;                // the unit text at the right end of the axis
+    QList<PlotMarker> markers;     // in ppm; drawn at ppm·frequency on an axis in Hz
+    QString note;                  // top left, e.g. the Δ/J of a two-spin system
+    QList<double> highlightedPpm;  // lines picked out by the user, solid across the plot
 };
 
 // The widget's decorations of the store: one marker per spin of its

@@ -81,22 +81,4 @@ QByteArray jcamp_text(const QString& title, const Acquisition& acq, const quorve
     return text;
 }
 
-QByteArray line_table(const std::vector<Transition>& transitions, int spins, double frequency) {
-    std::vector<Transition> sorted = transitions;
-    std::stable_sort(sorted.begin(), sorted.end(),
-                     [](const Transition& a, const Transition& b) { return a.frequency < b.frequency; });
-    QByteArray text = QString::asprintf("# %d transitions above raw amplitude %g; amplitude = raw / 2^%d\n",
-                                        int(sorted.size()), kAmplitudeThreshold, spins)
-                          .toUtf8();
-    text += "#         frequency/Hz              shift/ppm              amplitude   from     to\n";
-    // Every number in its shortest form that reads back to the same double.
-    for (const Transition& t : sorted)
-        text += exact(t.frequency).rightJustified(22) + ' ' +
-                exact(t.frequency / frequency).rightJustified(22) + ' ' +
-                exact(stamped_amplitude(t, spins)).rightJustified(22) + ' ' +
-                QByteArray::number(t.from).rightJustified(6) + ' ' +
-                QByteArray::number(t.to).rightJustified(6) + '\n';
-    return text;
-}
-
 }  // namespace tessaly

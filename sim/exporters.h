@@ -1,5 +1,5 @@
 // Text outputs of tessaly-sim, built in memory: the spectrum as CSV and as
-// JCAMP-DX, and the table of transitions. Nothing here touches a file.
+// JCAMP-DX. Nothing here touches a file.
 #ifndef TESSALY_SIM_EXPORTERS_H
 #define TESSALY_SIM_EXPORTERS_H
 
@@ -23,11 +23,6 @@ QByteArray csv_text(const quorvex::List<double>& x, const quorvex::List<double>&
 // scaled by YFACTOR so that the largest magnitude is about 1e9: the values
 // read back to about 1e-9 of the largest. Lines stay within 80 characters.
 QByteArray jcamp_text(const QString& title, const Acquisition& acq, const quorvex::List<double>& y);
-
-// The transitions sorted by frequency, one line each: frequency in Hz and
-// ppm, stamped amplitude (raw / 2^spins), each in the shortest form that reads
-// back to the same double, and the eigenstates joined.
-QByteArray line_table(const std::vector<Transition>& transitions, int spins, double frequency);
 
 }  // namespace tessaly
 

@@ -14,6 +14,7 @@
 #include "sim/simoptions.h"
 #include "sim/simulationrun.h"
 #include "sim/spinsystemfile.h"
+#include "simulation/linetable.h"
 
 namespace tessaly {
 
@@ -59,7 +60,7 @@ int simulate_and_write(const SimOptions& options, const SpinSystem& system, QTex
         const SimulationRun run = run_simulation(system);
         report_loss(err, run, system);
         write_files(render_outputs(options, system, run));
-        if (options.printsLines()) out << line_table(run.transitions, run.spins(), run.acquisition.frequency);
+        if (options.printsLines()) out << QString::fromStdString(line_table(run.transitions, run.spins(), run.acquisition.frequency));
         return kExitDone;
     } catch (const quorvex::MatrixException& e) {
         // Reachable with absurd but finite input, such as shifts whose Hz overflow.

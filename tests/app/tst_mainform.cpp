@@ -129,15 +129,24 @@ void tst_MainForm::startsWithDefaults() {
 
 void tst_MainForm::menusOfferTheCommands() {
     MainForm form;
-    const QList<QAction*> menus = form.menubar->actions();
-    QCOMPARE(menus.size(), 2);
-    QCOMPARE(menus[0]->text(), QStringLiteral("&File"));
-    QCOMPARE(menus[1]->text(), QStringLiteral("Help"));
+    // New menus and entries may stand between them; these keep their order.
+    QStringList menus;
+    for (const QAction* a : form.menubar->actions()) menus << a->text();
+    QCOMPARE(menus, QStringList({"&File", "&View", "Help"}));
 
-    QStringList file;
-    for (const QAction* a : form.menu_File->actions())
-        file << (a->isSeparator() ? QStringLiteral("-") : a->text());
-    QCOMPARE(file, QStringList({"P&arameters", "&Print", "-", "E&xit"}));
+    const QList<QAction*> file = form.menu_File->actions();
+    const QList<QAction*> specified{form.actionP_arameters, form.action_Print, form.actionE_xit};
+    qsizetype at = -1;
+    for (QAction* a : specified) {
+        const qsizetype next = file.indexOf(a);
+        QVERIFY2(next > at, qPrintable(a->text()));
+        at = next;
+    }
+    QCOMPARE(file.last(), form.actionE_xit);
+    QVERIFY(file[file.indexOf(form.actionE_xit) - 1]->isSeparator());
+    QCOMPARE(form.actionP_arameters->text(), QStringLiteral("P&arameters"));
+    QCOMPARE(form.action_Print->text(), QStringLiteral("&Print"));
+    QCOMPARE(form.actionE_xit->text(), QStringLiteral("E&xit"));
     QCOMPARE(form.menuHelp->actions(), QList<QAction*>({form.action_About}));
     QCOMPARE(form.action_About->text(), QStringLiteral("&About"));
     QCOMPARE(form.applyButton->text(), QStringLiteral("Simulate"));

@@ -52,8 +52,8 @@ void tst_PlotPainter::markersOnOneColumnShareOneLabel() {
     QFETCH(QList<PlotMarker>, asDrawn);
     DataStore store;
     fillLorentzian(store);
-    PlotDecorations given{QStringLiteral("ppm"), markers, QString()};
-    PlotDecorations expected{QStringLiteral("ppm"), asDrawn, QString()};
+    PlotDecorations given{QStringLiteral("ppm"), markers, QString(), {}};
+    PlotDecorations expected{QStringLiteral("ppm"), asDrawn, QString(), {}};
     QCOMPARE(paint(store, given), paint(store, expected));
 }
 
@@ -61,7 +61,7 @@ void tst_PlotPainter::nothingWithoutPoints() {
     DataStore store;
     QImage blank(640, 360, QImage::Format_RGB32);
     blank.fill(Qt::white);
-    QCOMPARE(paint(store, {QStringLiteral("ppm"), {{4.0, QStringLiteral("A")}}, QStringLiteral("note")}),
+    QCOMPARE(paint(store, {QStringLiteral("ppm"), {{4.0, QStringLiteral("A")}}, QStringLiteral("note"), {4.0}}),
              blank);
 }
 

@@ -1,6 +1,7 @@
 // The text outputs read back: CSV and JCAMP-DX (through a small JCAMP-DX
 // reader of our own) against the arrays of the pipeline, and the line table.
 #include "sim/exporters.h"
+#include "simulation/linetable.h"
 
 #include <gtest/gtest.h>
 
@@ -148,7 +149,7 @@ TEST(LineTable, ListsEveryTransitionByFrequencyWithItsStates) {
         [](const tessaly::Transition& a, const tessaly::Transition& b) { return a.frequency < b.frequency; });
 
     QList<QByteArray> rows;
-    for (const QByteArray& line : lines_of(tessaly::line_table(run.transitions, 2, 500.0)))
+    for (const QByteArray& line : lines_of(QByteArray::fromStdString(tessaly::line_table(run.transitions, 2, 500.0))))
         if (!line.startsWith('#')) rows << line;
     ASSERT_EQ(rows.size(), qsizetype(expected.size()));
     for (qsizetype r = 0; r < rows.size(); ++r) {

@@ -1,0 +1,42 @@
+// LineListDock: the transitions of the last simulation, one row each, sorted
+// by frequency: ν in Hz, δ in ppm, intensity relative to the strongest line
+// and the two eigenstates joined. Selecting rows marks those lines on the
+// plot (lineSelectionChanged); Ctrl+C or the context menu copies the whole
+// table as text, in the form tessaly-sim prints with --lines.
+#ifndef TESSALY_APP_LINELISTDOCK_H
+#define TESSALY_APP_LINELISTDOCK_H
+
+#include <QDockWidget>
+#include <QList>
+#include <vector>
+
+#include "simulation/transitions.h"
+#include "ui_linelistdock.h"
+
+class LineListDock : public QDockWidget, public Ui::LineListDock {
+    Q_OBJECT
+
+  public:
+    explicit LineListDock(QWidget* parent = nullptr);
+
+    // Shows the transitions of a run of `spins` spins at `frequency` MHz.
+    void setLines(const std::vector<tessaly::Transition>& transitions, int spins, double frequency);
+    // The table as text, as tessaly-sim --lines prints it.
+    QString linesText() const;
+
+  public slots:
+    void copyLines() const;
+
+  signals:
+    // The frequencies (Hz) of the selected rows; empty when none is selected.
+    void lineSelectionChanged(const QList<double>& frequencies);
+
+  private:
+    void announceSelection();
+
+    std::vector<tessaly::Transition> sorted_;
+    int spins_ = 0;
+    double frequency_ = 0.0;
+};
+
+#endif

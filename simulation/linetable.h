@@ -1,0 +1,24 @@
+// The table of transitions as text, the same in tessaly-sim's --lines and in
+// the window's line list: one line per transition sorted by frequency.
+#ifndef TESSALY_SIMULATION_LINETABLE_H
+#define TESSALY_SIMULATION_LINETABLE_H
+
+#include <string>
+#include <vector>
+
+#include "simulation/transitions.h"
+
+namespace tessaly {
+
+// A comment line with the count and the normalisation, a header, then per
+// transition its frequency in Hz and ppm (at `frequency` MHz), its stamped
+// amplitude (raw / 2^spins), each in the shortest form that reads back to
+// the same double, and the two eigenstates it joins.
+std::string line_table(const std::vector<Transition>& transitions, int spins, double frequency);
+
+// v in the shortest decimal form that reads back to the same double.
+std::string shortest_text(double v);
+
+}  // namespace tessaly
+
+#endif
