@@ -135,6 +135,20 @@ void MainForm::updateTable() {
     }
     parametersTable->setHorizontalHeaderLabels(headers);
     parametersTable->resizeRowsToContents();
+    chainEditorFocus();
+}
+
+void MainForm::chainEditorFocus() {
+    // Tab goes from editor to editor, row by row, never through the grey blanks.
+    parametersTable->setTabKeyNavigation(false);
+    QWidget* previous = nullptr;
+    for (int row = 0; row < parametersTable->rowCount(); ++row)
+        for (int column = 1; column < parametersTable->columnCount(); ++column) {
+            QWidget* editor = parametersTable->cellWidget(row, column);
+            if (!editor) continue;
+            if (previous) setTabOrder(previous, editor);
+            previous = editor;
+        }
 }
 
 void MainForm::addLabelItem(int row, const QString& label) {

@@ -101,6 +101,8 @@ class tst_MainForm : public QObject {
     void libraryErrorsAreReported_data();
     void libraryErrorsAreReported();
     void wheelStepsOnlyTheFocusedEditor();
+    void tabMovesBetweenEditorsOnly();
+    void labelsRenameWithF2();
 };
 
 void tst_MainForm::startsWithDefaults() {
@@ -590,6 +592,50 @@ void tst_MainForm::wheelStepsOnlyTheFocusedEditor() {
     turnWheel(editor);
     QCOMPARE(editor->value(), before + form.dataStore().couplingIncrement);
     QVERIFY(form.dataStore().revision != revision);
+}
+
+// Tab walks the editors row by row; the grey blanks and the labels take no focus.
+void tst_MainForm::tabMovesBetweenEditorsOnly() {
+    MainForm form;
+    form.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&form));
+    form.spinsSpinBox->setValue(3);
+    QList<QWidget*> expected;
+    for (int row = 0; row < 3; ++row)
+        for (int column = 1; column <= row + 1; ++column) expected << editorAt(form, row, column);
+    expected.first()->setFocus();
+    QTRY_VERIFY(expected.first()->hasFocus());
+    // The spin box's line edit may hold the focus on the editor's behalf.
+    auto focused = [] {
+        QWidget* w = QApplication::focusWidget();
+        return w && !qobject_cast<tableSpinBox*>(w) && qobject_cast<tableSpinBox*>(w->parentWidget())
+                   ? w->parentWidget()
+                   : w;
+    };
+    QList<QWidget*> visited{focused()};
+    for (int k = 1; k < expected.size(); ++k) {
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+        visited << focused();
+    }
+    QCOMPARE(visited, expected);
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Backtab);
+    QCOMPARE(focused(), expected[expected.size() - 2]);
+}
+
+void tst_MainForm::labelsRenameWithF2() {
+    MainForm form;
+    form.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&form));
+    QTableWidget* table = form.parametersTable;
+    table->setFocus();
+    table->setCurrentCell(1, 0);
+    QTest::keyClick(table, Qt::Key_F2);
+    QLineEdit* editor = table->findChild<QLineEdit*>();
+    QTRY_VERIFY(editor && editor->isVisible());
+    editor->selectAll();
+    QTest::keyClicks(editor, QStringLiteral("CH"));
+    QTest::keyClick(editor, Qt::Key_Return);
+    QTRY_COMPARE(headerTexts(table).at(3), QStringLiteral("CH"));
 }
 
 QTEST_MAIN(tst_MainForm)
