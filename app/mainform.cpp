@@ -1,6 +1,7 @@
 #include "app/mainform.h"
 
 #include <QApplication>
+#include <QClipboard>
 #include <QColor>
 #include <QHeaderView>
 #include <QIcon>
@@ -62,6 +63,19 @@ MainForm::MainForm(QWidget* parent, Qt::WindowFlags flags) : QMainWindow(parent,
     parametersTable->verticalHeader()->hide();
     updateTable();
     createLineList();
+    createPlotCopy();
+}
+
+void MainForm::createPlotCopy() {
+    // Ctrl+C on the plot copies the picture; a click gives the plot the focus for it.
+    plot2D->setFocusPolicy(Qt::ClickFocus);
+    auto* copy = new QAction(tr("Copy Plot"), plot2D);
+    copy->setObjectName(QStringLiteral("actionCopyPlot"));
+    copy->setShortcut(QKeySequence::Copy);
+    copy->setShortcutContext(Qt::WidgetShortcut);
+    plot2D->addAction(copy);
+    connect(copy, &QAction::triggered, this,
+            [this] { QApplication::clipboard()->setImage(plot2D->grab().toImage()); });
 }
 
 void MainForm::createLineList() {

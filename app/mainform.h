@@ -64,6 +64,7 @@ class MainForm : public QMainWindow, public Ui::MainWindow {
     void addBlankItem(int row, int column);
     void addEditor(int row, int column, int kind, double value);
     void createLineList();
+    void createPlotCopy();
     void chainEditorFocus();
 
     DataStore store_;

@@ -1,4 +1,6 @@
 #include <QAction>
+#include <QApplication>
+#include <QClipboard>
 #include <QContextMenuEvent>
 #include <QHeaderView>
 #include <QInputDialog>
@@ -103,6 +105,7 @@ class tst_MainForm : public QObject {
     void wheelStepsOnlyTheFocusedEditor();
     void tabMovesBetweenEditorsOnly();
     void labelsRenameWithF2();
+    void ctrlCOnThePlotCopiesThePicture();
 };
 
 void tst_MainForm::startsWithDefaults() {
@@ -636,6 +639,21 @@ void tst_MainForm::labelsRenameWithF2() {
     QTest::keyClicks(editor, QStringLiteral("CH"));
     QTest::keyClick(editor, Qt::Key_Return);
     QTRY_COMPARE(headerTexts(table).at(3), QStringLiteral("CH"));
+}
+
+void tst_MainForm::ctrlCOnThePlotCopiesThePicture() {
+    MainForm form;
+    form.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&form));
+    simulateOneSpin(form, 4.0);
+    QApplication::clipboard()->clear();
+    QTest::mouseClick(form.plot2D, Qt::LeftButton, {}, QPoint(10, 10));
+    QTRY_VERIFY(form.plot2D->hasFocus());
+    QTest::keyClick(form.plot2D, Qt::Key_C, Qt::ControlModifier);
+    const QImage copied = QApplication::clipboard()->image();
+    QCOMPARE(copied.size(), form.plot2D->size() * form.plot2D->devicePixelRatio());
+    QCOMPARE(copied.convertToFormat(QImage::Format_RGB32),
+             form.plot2D->grab().toImage().convertToFormat(QImage::Format_RGB32));
 }
 
 QTEST_MAIN(tst_MainForm)
