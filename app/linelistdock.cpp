@@ -3,6 +3,7 @@
 #include <QApplication>
 #include <QClipboard>
 #include <QHeaderView>
+#include <QScrollBar>
 #include <QSignalBlocker>
 #include <algorithm>
 
@@ -51,6 +52,10 @@ void LineListDock::setLines(const std::vector<tessaly::Transition>& transitions,
             linesTable->setItem(row, 4, numberItem(QString::number(t.to)));
         }
     }
+    // Every column whole, so the states stay readable beside the plot.
+    linesTable->setMinimumWidth(linesTable->horizontalHeader()->length() +
+                                linesTable->verticalScrollBar()->sizeHint().width() +
+                                2 * linesTable->frameWidth());
     summaryLabel->setText(tr("%n transition(s) at %1 MHz", nullptr, int(sorted_.size())).arg(frequency));
     emit lineSelectionChanged({});
 }

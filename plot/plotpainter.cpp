@@ -5,8 +5,6 @@
 #include <QPainter>
 #include <QStringList>
 #include <algorithm>
-#include <map>
-#include <utility>
 
 #include "plot/axislayout.h"
 #include "plot/curvesummary.h"
@@ -47,29 +45,23 @@ void drawCurve(QPainter* p, const PlotView& view, const DataStore& store, CurveS
     p->setRenderHint(QPainter::Antialiasing, false);
 }
 
-// Markers on one pixel column draw one line and one label with their names
-// joined, so equivalent spins read "a1, a2, a3" rather than glyphs on glyphs.
 void drawMarkers(QPainter* p, const PlotView& view, const DataStore& store, const QList<PlotMarker>& markers,
                  const QFontMetrics& metrics) {
     if (markers.isEmpty()) return;
     p->setPen(QPen(Qt::red, 1, Qt::DotLine));
     const double scale = store.units == 1 ? store.frequency : 1.0;
-    std::map<int, std::pair<double, QStringList>> columns;  // pixel column -> first position, names
-    for (const PlotMarker& marker : markers) {
-        const double px = view.transform(scale * marker.ppm, 0.0).x();
-        auto& column = columns.try_emplace(truncToInt(px), px, QStringList()).first->second;
-        if (!marker.label.isEmpty()) column.second << marker.label;
-    }
     const int fontH = metrics.height();
     const int h = view.height();
-    for (const auto& [column, marker] : columns) {
-        const double px = marker.first;
-        p->drawLine(QLineF(px, 2, px, h - 2 * fontH - 9));
-        if (marker.second.isEmpty()) continue;
-        const QString label = marker.second.join(QStringLiteral(", "));
-        const double w = metrics.horizontalAdvance(label);
-        p->drawText(QPointF(px - w / 2, h - fontH - 12), label);
+    QList<double> px;
+    QStringList names;
+    for (const PlotMarker& marker : markers) {
+        px << view.transform(scale * marker.ppm, 0.0).x();
+        names << marker.label;
+        p->drawLine(QLineF(px.last(), 2, px.last(), h - 2 * fontH - 9));
     }
+    for (const MarkerLabel& label : markerLabels(px, names, metrics))
+        p->drawText(QPointF(label.x - metrics.horizontalAdvance(label.text) / 2.0, h - fontH - 12),
+                    label.text);
 }
 
 void drawHighlights(QPainter* p, const PlotView& view, const DataStore& store, const QList<double>& ppm) {
@@ -83,6 +75,49 @@ void drawHighlights(QPainter* p, const PlotView& view, const DataStore& store, c
 }
 
 }  // namespace
+
+QList<MarkerLabel> markerLabels(const QList<double>& px, const QStringList& names,
+                                const QFontMetrics& metrics) {
+    // Left to right; a cluster keeps its members' order of the input.
+    QList<int> order;
+    for (int i = 0; i < px.size() && i < names.size(); ++i)
+        if (!names[i].isEmpty()) order << i;
+    std::stable_sort(order.begin(), order.end(), [&px](int a, int b) { return px[a] < px[b]; });
+
+    struct Cluster {
+        QList<int> members;
+        double sum = 0.0;
+        QString text(const QStringList& names) const {
+            QList<int> sorted = members;
+            std::sort(sorted.begin(), sorted.end());
+            QStringList parts;
+            for (int i : sorted) parts << names[i];
+            return parts.join(QStringLiteral(", "));
+        }
+        double centre() const { return sum / members.size(); }
+    };
+    const double gap = metrics.horizontalAdvance(QLatin1Char(' '));
+    auto right = [&](const Cluster& c) {
+        return c.centre() + metrics.horizontalAdvance(c.text(names)) / 2.0;
+    };
+    auto left = [&](const Cluster& c) { return c.centre() - metrics.horizontalAdvance(c.text(names)) / 2.0; };
+    QList<Cluster> clusters;
+    for (int i : order) {
+        Cluster next;
+        next.members << i;
+        next.sum = px[i];
+        // A merged label is wider and moves: it may now reach the cluster before it.
+        while (!clusters.isEmpty() && right(clusters.last()) + gap > left(next)) {
+            next.members = clusters.last().members + next.members;
+            next.sum += clusters.last().sum;
+            clusters.removeLast();
+        }
+        clusters << next;
+    }
+    QList<MarkerLabel> labels;
+    for (const Cluster& c : clusters) labels.append({c.centre(), c.text(names)});
+    return labels;
+}
 
 PlotDecorations spinDecorations(const DataStore& store, const QString& xUnits) {
     PlotDecorations decorations;

@@ -7,6 +7,7 @@
 #include <QList>
 #include <QRect>
 #include <QString>
+#include <QStringList>
 
 class CurveSummary;
 class DataStore;
@@ -27,6 +28,20 @@ struct PlotDecorations {
     QString note;                  // top left, e.g. the Δ/J of a two-spin system
     QList<double> highlightedPpm;  // lines picked out by the user, solid across the plot
 };
+
+// A label under the markers, centred on x (pixels).
+struct MarkerLabel {
+    double x;
+    QString text;
+};
+
+// The labels of markers at pixel positions px (names[i] belongs to px[i];
+// empty names take no room). Markers whose labels would run into each other
+// share one label, their names joined in the given order ("a1, a2, a3") and
+// centred among them, so that equivalent and near spins never print glyphs
+// on glyphs. The result runs left to right and no two labels overlap.
+QList<MarkerLabel> markerLabels(const QList<double>& px, const QStringList& names,
+                                const QFontMetrics& metrics);
 
 // The widget's decorations of the store: one marker per spin of its
 // parameter matrix (column 0, the shift), labelled by its labels as far as

@@ -16,6 +16,8 @@ class tst_PlotPainter : public QObject {
     void markersOnOneColumnShareOneLabel_data();
     void markersOnOneColumnShareOneLabel();
     void nothingWithoutPoints();
+    void nearLabelsShareOne_data();
+    void nearLabelsShareOne();
 
   private:
     static QImage paint(const DataStore& store, const PlotDecorations& decorations);
@@ -61,8 +63,39 @@ void tst_PlotPainter::nothingWithoutPoints() {
     DataStore store;
     QImage blank(640, 360, QImage::Format_RGB32);
     blank.fill(Qt::white);
-    QCOMPARE(paint(store, {QStringLiteral("ppm"), {{4.0, QStringLiteral("A")}}, QStringLiteral("note"), {4.0}}),
-             blank);
+    QCOMPARE(
+        paint(store, {QStringLiteral("ppm"), {{4.0, QStringLiteral("A")}}, QStringLiteral("note"), {4.0}}),
+        blank);
+}
+
+void tst_PlotPainter::nearLabelsShareOne_data() {
+    QTest::addColumn<QList<double>>("px");
+    QTest::addColumn<QStringList>("names");
+    QTest::addColumn<QStringList>("texts");
+    QTest::newRow("apart") << QList<double>{100, 300} << QStringList{"A", "B"} << QStringList{"A", "B"};
+    QTest::newRow("a few pixels apart")
+        << QList<double>{300, 303} << QStringList{"A", "B"} << QStringList{"A, B"};
+    QTest::newRow("table order, not axis order")
+        << QList<double>{303, 300, 301} << QStringList{"a1", "a2", "a3"} << QStringList{"a1, a2, a3"};
+    QTest::newRow("a widened label reaches the one before")
+        << QList<double>{280, 300, 302, 304} << QStringList{"CH", "A", "B", "C"}
+        << QStringList{"CH, A, B, C"};
+    QTest::newRow("unnamed take no room")
+        << QList<double>{300, 302} << QStringList{"A", ""} << QStringList{"A"};
+}
+
+void tst_PlotPainter::nearLabelsShareOne() {
+    QFETCH(QList<double>, px);
+    QFETCH(QStringList, names);
+    QFETCH(QStringList, texts);
+    const QFontMetrics metrics(QApplication::font());
+    const QList<MarkerLabel> labels = markerLabels(px, names, metrics);
+    QStringList got;
+    for (const MarkerLabel& label : labels) got << label.text;
+    QCOMPARE(got, texts);
+    for (qsizetype i = 1; i < labels.size(); ++i)
+        QVERIFY(labels[i - 1].x + metrics.horizontalAdvance(labels[i - 1].text) / 2.0 <
+                labels[i].x - metrics.horizontalAdvance(labels[i].text) / 2.0);
 }
 
 QTEST_MAIN(tst_PlotPainter)
