@@ -8,6 +8,7 @@
 #include <QPoint>
 #include <QRect>
 #include <QString>
+#include <QStringList>
 
 class PlotView;
 class QFontMetrics;
@@ -16,12 +17,23 @@ class QFontMetrics;
 // from the one-digit mantissa of v: 1 -> 1, 2-3 -> 2, 4-8 -> 5, 9 -> 10.
 double niceStep(double v);
 
-// Major tick values from the step multiple at or just inside viewXMin to one
-// step past viewXMax. A running value within 1e-10 steps of zero is snapped
-// to 0 so that it is labelled "0". Empty for an unusable step and for more
-// than kMaxTicks ticks.
+// The major tick spacing for a view: niceStep of a fifth of the span, but
+// never below the power of ten that covers four units in the last place of
+// the view's ends, where neighbouring ticks could no longer be told apart.
+double tickStep(double viewXMin, double viewXMax);
+
+// Major tick values k * step for whole k, from the step multiple at or just
+// inside viewXMin to one step past viewXMax (so a tick at zero is exactly
+// 0). Empty for an unusable step, for more than kMaxTicks ticks and for
+// multiples beyond the doubles' exact whole numbers.
 QList<double> majorTicks(double viewXMin, double viewXMax, double step);
 inline constexpr int kMaxTicks = 1000;
+
+// Texts of ticks that are multiples of step (1, 2 or 5 times a power of ten):
+// as many decimals as the step has, trailing zeros dropped ("1", "1.5",
+// "3.6001"); in exponent form beyond 1e16 or below 1e-5 in magnitude, with
+// the digits the step needs ("1.5e+300").
+QStringList tickLabels(const QList<double>& ticks, double step);
 
 struct AxisLabel {
     QPoint baseline;  // left end of the baseline

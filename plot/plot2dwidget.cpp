@@ -148,8 +148,11 @@ void Plot2DWidget::dragTo(const QPoint& pos) {
     view_.setSize(width(), height());
     const double m = (lastX_ - pos.x()) * view_.xPerPixel();
     const double v = (lastY_ - pos.y()) * view_.yPerPixel();
+    const unsigned points = store_->xvector.size();
+    const double minSpan =
+        points > 1 ? PlotView::kMinSpanPoints * (dataXMax_ - dataXMin_) / (points - 1) : 0.0;
     if (button_ == Qt::LeftButton)
-        view_.scale(m, v, static_cast<double>(anchorX_) / width(), dataXMax_ - dataXMin_);
+        view_.scale(m, v, static_cast<double>(anchorX_) / width(), dataXMax_ - dataXMin_, minSpan);
     else if (button_ == Qt::RightButton)
         view_.shift(m);
     view_.keepHalfOver(dataXMin_, dataXMax_);

@@ -48,9 +48,10 @@ QPointF PlotView::invTransform(double px, double py) const {
     return QPointF(xMin_ + (width_ - px) * xPerPixel_, yMin_ + (height_ - py) * yPerPixel_);
 }
 
-void PlotView::scale(double m, double v, double anchorFraction, double dataWidth) {
+void PlotView::scale(double m, double v, double anchorFraction, double dataWidth, double minSpan) {
     const double newXSpan = xSpan_ + 2.0 * m;
-    if (newXSpan >= dataWidth || !(newXSpan > 0.0)) m = 0.0;
+    // Only narrowing stops at minSpan, so a view already below it can still widen.
+    if (newXSpan >= dataWidth || !(newXSpan > 0.0) || (m < 0.0 && newXSpan < minSpan)) m = 0.0;
     // Without this the view would turn upside down instead of zooming further.
     if (!(ySpan_ - (1.0 + kYScaleShare) * v > 0.0)) v = 0.0;
     setRange(xMin_ - 2.0 * (1.0 - anchorFraction) * m, xMax_ + 2.0 * anchorFraction * m,

@@ -20,6 +20,9 @@ class PlotView {
     // data starting at intensity 0 (yMin = -0.2 d, yMax = 1.1 d) that
     // intensity keeps its height while the peaks grow or shrink.
     static constexpr double kYScaleShare = 0.18181818181818;
+    // Point spacings a view is narrowed to at most: narrower ones show nothing
+    // more, and their tick labels would run out of digits.
+    static constexpr int kMinSpanPoints = 4;
 
     // Pixel size of the area; the visible range is kept.
     void setSize(int width, int height);
@@ -37,8 +40,9 @@ class PlotView {
     // units (m > 0: moved left, widens x; v > 0: moved up, narrows y); the
     // x value at the pixel column anchorFraction * width stays in place.
     // An x step that would bring the span to dataWidth or beyond, or to zero
-    // or below, is refused; so is a y step that would leave no height.
-    void scale(double m, double v, double anchorFraction, double dataWidth);
+    // or below, is refused, and so is a narrowing one to below minSpan
+    // (kMinSpanPoints point spacings); so is a y step that would leave no height.
+    void scale(double m, double v, double anchorFraction, double dataWidth, double minSpan = 0.0);
     // Moves the x range by -m, keeping its span.
     void shift(double m);
     // Moves the x range so that at least half of it lies over [dataXMin, dataXMax].

@@ -1,8 +1,12 @@
 // tessaly-sim: the window's spectra from a spin-system file, without a window.
+#include <fcntl.h>
+#include <unistd.h>
+
 #include <QApplication>
 #include <QCoreApplication>
 #include <QStringList>
 #include <QTextStream>
+#include <csignal>
 #include <cstdio>
 #include <memory>
 
@@ -33,14 +37,32 @@ std::unique_ptr<QCoreApplication> make_application(int& argc, char* argv[], bool
     return app;
 }
 
+// A closed standard stream would hand its number to the next file opened, and
+// the line table would land in that file. /dev/null opened read-only holds
+// the number instead, and writing to it fails as writing to a closed stream
+// does.
+void hold_closed_standard_streams() {
+    for (int fd = STDIN_FILENO; fd <= STDERR_FILENO; ++fd) {
+        if (::fcntl(fd, F_GETFD) != -1) continue;
+        const int held = ::open("/dev/null", O_RDONLY);  // the lowest free number: fd
+        if (held >= 0 && held != fd) {
+            ::dup2(held, fd);
+            ::close(held);
+        }
+    }
+}
+
 }  // namespace
 
 int main(int argc, char* argv[]) {
+    hold_closed_standard_streams();
+    // A reader that went away is a write error to report, after which the
+    // temporary files are removed; the signal would kill the program first.
+    std::signal(SIGPIPE, SIG_IGN);
     const bool widgets = tessaly::needs_widgets(arguments_of(argc, argv));
     const std::unique_ptr<QCoreApplication> app = make_application(argc, argv, widgets);
     QCoreApplication::setApplicationName(QStringLiteral("tessaly-sim"));
     QCoreApplication::setApplicationVersion(QStringLiteral(TESSALY_VERSION));
-    QTextStream out(stdout);
     QTextStream err(stderr);
-    return tessaly::run_command(QCoreApplication::arguments(), out, err);
+    return tessaly::run_command(QCoreApplication::arguments(), err);
 }

@@ -1,44 +1,197 @@
 #include "sim/outputfiles.h"
 
-#include <QDir>
-#include <QFileInfo>
-#include <QSaveFile>
-#include <QStringList>
-#include <memory>
+#include <fcntl.h>
+#include <poll.h>
+#include <sys/stat.h>
 
-#include "sim/inputerror.h"
+#include <QFile>
+#include <QStringList>
+#include <cerrno>
+#include <cstring>
+
+#include "sim/usertext.h"
 
 namespace tessaly {
 
-void check_writable(const QString& path) {
-    const QFileInfo target(path);
-    if (target.isDir()) throw InputError(path + QStringLiteral(": is a directory"));
-    if (target.exists() && !target.isWritable()) throw InputError(path + QStringLiteral(": not writable"));
-    // QSaveFile creates its temporary file beside the target.
-    const QFileInfo folder(target.absolutePath());
-    if (!folder.isDir()) throw InputError(path + QStringLiteral(": no such directory ") + folder.filePath());
-    if (!folder.isWritable()) throw InputError(path + QStringLiteral(": directory not writable"));
+namespace {
+
+const QString kNothingChanged = QStringLiteral("; no file was changed");
+// Temporary files are named after their target, cut to leave room in a file name.
+constexpr qsizetype kTemporaryNameStem = 100;
+
+QString reason(int error) {
+    return QString::fromLocal8Bit(std::strerror(error));
 }
 
-void write_files(const std::vector<OutputFile>& files) {
-    // Files not committed are discarded by their destructors.
-    std::vector<std::unique_ptr<QSaveFile>> pending;
-    for (const OutputFile& file : files) {
-        auto out = std::make_unique<QSaveFile>(file.path);
-        if (!out->open(QIODevice::WriteOnly) || out->write(file.contents) != file.contents.size())
-            throw WriteError((file.path + QStringLiteral(": ") + out->errorString()).toStdString());
-        pending.push_back(std::move(out));
-    }
-    QStringList written;
-    for (const std::unique_ptr<QSaveFile>& out : pending) {
-        if (!out->commit()) {
-            QString message = out->fileName() + QStringLiteral(": ") + out->errorString();
-            if (!written.isEmpty())
-                message += QStringLiteral(" (already written: ") + written.join(", ") + ')';
-            throw WriteError(message.toStdString());
+// error is errno, read before anything else can change it.
+QString cannot_write(const QString& name, int error) {
+    return name + QStringLiteral(": cannot write: ") + reason(error);
+}
+
+// One output on its way to a file.
+struct Pending {
+    QString shown;
+    QByteArray target;
+    QByteArray temp;    // empty until created
+    QByteArray backup;  // a second name of the old file during the renames; empty: none
+    bool existed = false;
+    bool renamed = false;
+};
+
+// Removes what a failed run leaves behind: temporary files never renamed
+// into place, and the old files' second names.
+struct PendingFiles {
+    std::vector<Pending> files;
+    ~PendingFiles() {
+        for (const Pending& p : files) {
+            if (!p.temp.isEmpty() && !p.renamed) ::unlink(p.temp.constData());
+            if (!p.backup.isEmpty()) ::unlink(p.backup.constData());
         }
-        written << out->fileName();
     }
+};
+
+class Descriptor {
+  public:
+    explicit Descriptor(int fd) : fd_(fd) {}
+    Descriptor(const Descriptor&) = delete;
+    Descriptor& operator=(const Descriptor&) = delete;
+    ~Descriptor() {
+        if (fd_ >= 0) ::close(fd_);
+    }
+    int get() const { return fd_; }
+    // Linux closes the descriptor even when close is interrupted.
+    bool close() {
+        const int result = ::close(fd_);
+        fd_ = -1;
+        return result == 0 || errno == EINTR;
+    }
+
+  private:
+    int fd_;
+};
+
+// A new file beside target, created as any new file is (0666 less the umask)
+// and exclusively, so nothing else is ever opened or overwritten. -1 and errno on failure.
+int create_temporary(const QByteArray& target, QByteArray& temp) {
+    const qsizetype slash = target.lastIndexOf('/');
+    const QByteArray stem = target.left(slash + 1) + '.' + target.mid(slash + 1).left(kTemporaryNameStem) +
+                            ".tessaly-" + QByteArray::number(::getpid()) + '-';
+    for (int attempt = 0; attempt < 100; ++attempt) {
+        const QByteArray name = stem + QByteArray::number(attempt);
+        const int fd = ::open(name.constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+        if (fd >= 0) temp = name;
+        if (fd >= 0 || errno != EEXIST) return fd;
+    }
+    return -1;
+}
+
+void write_temporary(Pending& p, const QByteArray& contents, const WriteCalls& calls) {
+    struct stat old;
+    p.existed = ::stat(p.target.constData(), &old) == 0;
+    // The checks before the run found a regular file or none; something else may have taken its place.
+    if (p.existed && !S_ISREG(old.st_mode))
+        throw WriteError(p.shown + QStringLiteral(": is no longer a regular file"));
+    const int fd = create_temporary(p.target, p.temp);
+    if (fd < 0) {
+        const int error = errno;
+        throw WriteError(p.shown + QStringLiteral(": cannot create a file in its folder: ") + reason(error));
+    }
+    Descriptor file(fd);
+    if (p.existed) {
+        // Only root may give a file away; otherwise it becomes ours, as a new file would.
+        [[maybe_unused]] const int owned = ::fchown(fd, old.st_uid, old.st_gid);
+        if (::fchmod(fd, old.st_mode & 07777) != 0) {
+            const int error = errno;
+            throw WriteError(p.shown + QStringLiteral(": cannot keep its permissions: ") + reason(error));
+        }
+    }
+    write_all(fd, contents, p.shown, calls);
+    // Flushed before the rename, so that a full disk shows here and not as an emptied file later.
+    if (calls.fsync(fd) != 0) throw WriteError(cannot_write(p.shown, errno));
+    if (!file.close()) throw WriteError(cannot_write(p.shown, errno));
+}
+
+// Gives the old file a second name, so that it can be put back should a later
+// rename fail. Some file systems have no hard links; put_back names such a
+// file if it cannot be restored.
+void keep_second_name(Pending& p) {
+    if (!p.existed) return;
+    const QByteArray backup = p.temp + ".old";
+    if (::link(p.target.constData(), backup.constData()) == 0) p.backup = backup;
+}
+
+// Undoes the renames before files[failed]; says what could not be undone.
+QString put_back(std::vector<Pending>& files, std::size_t failed) {
+    QStringList lost;
+    for (std::size_t j = 0; j < failed; ++j) {
+        Pending& p = files[j];
+        if (!p.existed && ::unlink(p.target.constData()) == 0) continue;
+        if (!p.backup.isEmpty() && ::rename(p.backup.constData(), p.target.constData()) == 0) {
+            p.backup.clear();
+            continue;
+        }
+        QString text = p.shown;
+        if (!p.backup.isEmpty())
+            text += QStringLiteral(" (its old contents are in %1)")
+                        .arg(quote_user_text(QFile::decodeName(p.backup)));
+        p.backup.clear();  // holds the old contents now: not to be removed
+        lost << text;
+    }
+    return lost.isEmpty()
+               ? kNothingChanged
+               : QStringLiteral("; already replaced and not put back: ") + lost.join(QStringLiteral(", "));
+}
+
+void commit(std::vector<Pending>& files, const WriteCalls& calls) {
+    // The last rename has no later one to fail, so its file needs no second name.
+    for (std::size_t i = 0; i + 1 < files.size(); ++i) keep_second_name(files[i]);
+    for (std::size_t i = 0; i < files.size(); ++i) {
+        Pending& p = files[i];
+        if (calls.rename(p.temp.constData(), p.target.constData()) == 0) {
+            p.renamed = true;
+            continue;
+        }
+        const int error = errno;
+        const QString message = p.shown + QStringLiteral(": cannot replace it: ") + reason(error);
+        throw WriteError(message + put_back(files, i));
+    }
+}
+
+}  // namespace
+
+void write_all(int fd, const QByteArray& bytes, const QString& name, const WriteCalls& calls) {
+    const char* data = bytes.constData();
+    qsizetype left = bytes.size();
+    while (left > 0) {
+        const ssize_t written = calls.write(fd, data, static_cast<size_t>(left));
+        if (written < 0 && errno == EINTR) continue;
+        if (written < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) {
+            pollfd ready{fd, POLLOUT, 0};
+            ::poll(&ready, 1, -1);
+            continue;
+        }
+        // write never returns 0 for a non-empty buffer; were it to, it would loop for ever.
+        if (written <= 0) throw WriteError(cannot_write(name, written < 0 ? errno : EIO));
+        data += written;
+        left -= written;
+    }
+}
+
+void write_outputs(const std::vector<OutputFile>& files, const WriteCalls& calls) {
+    PendingFiles pending;
+    try {
+        for (const OutputFile& file : files) {
+            if (file.target.toStdout) continue;
+            pending.files.push_back(
+                {file.target.shown, QFile::encodeName(file.target.file), {}, {}, false, false});
+            write_temporary(pending.files.back(), file.contents, calls);
+        }
+        for (const OutputFile& file : files)
+            if (file.target.toStdout) write_all(calls.stdoutFd, file.contents, file.target.shown, calls);
+    } catch (const WriteError& e) {
+        throw WriteError(e.text() + kNothingChanged);
+    }
+    commit(pending.files, calls);
 }
 
 }  // namespace tessaly

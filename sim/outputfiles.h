@@ -1,36 +1,57 @@
-// Writing tessaly-sim's files all or nothing: each goes to a temporary name
-// beside its target and is renamed over it only once every file has been
-// written, so a failed run leaves neither half-written nor partial output.
+// Writing tessaly-sim's outputs all or nothing. Each file is written to a new
+// temporary file in the folder of the file it replaces (the file a link leads
+// to) and flushed to disk; standard output is written next; only then are the
+// temporary files renamed over their targets. Until the last rename has
+// succeeded the old files keep a second name (a hard link), so a failed
+// rename puts every file back. A failed run thus leaves every existing file
+// as it was and no temporary file behind; only what already went to standard
+// output cannot be taken back. A replaced file keeps its permissions and,
+// where allowed, its owner.
 #ifndef TESSALY_SIM_OUTPUTFILES_H
 #define TESSALY_SIM_OUTPUTFILES_H
 
+#include <sys/types.h>
+#include <unistd.h>
+
 #include <QByteArray>
 #include <QString>
+#include <functional>
 #include <stdexcept>
 #include <vector>
+
+#include "sim/outputpaths.h"
 
 namespace tessaly {
 
 struct OutputFile {
-    QString path;
+    OutputTarget target;
     QByteArray contents;
 };
 
-// A file could not be written after the checks had passed (disk full, a
-// directory that changed meanwhile).
+// An output could not be written; the message names it and gives the system's reason.
 class WriteError : public std::runtime_error {
   public:
-    using std::runtime_error::runtime_error;
+    explicit WriteError(const QString& message) : std::runtime_error(message.toStdString()) {}
+    QString text() const { return QString::fromStdString(what()); }
 };
 
-// Throws InputError when `path` cannot be written: a directory, a missing
-// parent directory, or no permission to write the file or create it there.
-void check_writable(const QString& path);
+// The system calls through which outputs leave, and the descriptor of
+// standard output: tests put failing ones in.
+struct WriteCalls {
+    std::function<ssize_t(int fd, const void* data, size_t size)> write = ::write;
+    std::function<int(int fd)> fsync = ::fsync;
+    std::function<int(const char* from, const char* to)> rename = ::rename;
+    int stdoutFd = STDOUT_FILENO;
+};
 
-// Writes every file, replacing what was there. Throws WriteError; the files
-// renamed before a failed rename (the only step that can leave some written)
-// are named in the message.
-void write_files(const std::vector<OutputFile>& files);
+// Writes all of bytes to fd, resuming after interruptions and short writes.
+// Throws WriteError "name: cannot write: reason".
+void write_all(int fd, const QByteArray& bytes, const QString& name, const WriteCalls& calls = WriteCalls());
+
+// Writes every output as described above. Throws WriteError, whose message
+// also says that no file was changed, or names those that could not be put
+// back.
+void write_outputs(const std::vector<OutputFile>& files, const WriteCalls& calls = WriteCalls());
 
 }  // namespace tessaly
 

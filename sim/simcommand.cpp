@@ -4,14 +4,17 @@
 #include <QCoreApplication>
 #include <QFileInfo>
 #include <exception>
+#include <new>
 #include <vector>
 
 #include "quorvex/base/exceptions.h"
 #include "sim/exporters.h"
 #include "sim/inputerror.h"
 #include "sim/outputfiles.h"
+#include "sim/outputpaths.h"
 #include "sim/plotexport.h"
 #include "sim/simoptions.h"
+#include "sim/simulationfailure.h"
 #include "sim/simulationrun.h"
 #include "sim/spinsystemfile.h"
 #include "simulation/linetable.h"
@@ -38,38 +41,65 @@ void report_loss(QTextStream& err, const SimulationRun& run, const SpinSystem& s
                          .arg(system.widthPpm, 0, 'g', 6);
 }
 
-std::vector<OutputFile> render_outputs(const SimOptions& options, const SpinSystem& system,
-                                       const SimulationRun& run) {
+// A failed allocation leaves QImage null, and a null image saves as nothing.
+QByteArray drawn(const QByteArray& picture, const OutputTarget& target) {
+    if (picture.isEmpty())
+        throw WriteError(target.shown + QStringLiteral(": the picture could not be drawn"));
+    return picture;
+}
+
+// targets are those of options.outputRequests(), in its order.
+std::vector<OutputFile> render_outputs(const SimOptions& options, const std::vector<OutputTarget>& targets,
+                                       const SpinSystem& system, const SimulationRun& run) {
     const QString title = QFileInfo(options.systemPath).completeBaseName();
     std::vector<OutputFile> files;
+    auto target = targets.begin();
     if (!options.csvPath.isEmpty())
-        files.push_back({options.csvPath,
-                         csv_text(abscissa(run.acquisition, options.units), run.yvector, options.units)});
+        files.push_back(
+            {*target++, csv_text(abscissa(run.acquisition, options.units), run.yvector, options.units)});
     if (!options.jcampPath.isEmpty())
-        files.push_back({options.jcampPath, jcamp_text(title, run.acquisition, run.yvector)});
-    if (!options.pngPath.isEmpty())
-        files.push_back({options.pngPath, plot_png(run, system.labels, options.plot)});
-    if (!options.pdfPath.isEmpty())
-        files.push_back({options.pdfPath, plot_pdf(run, system.labels, options.plot, title)});
+        files.push_back({*target++, jcamp_text(title, run.acquisition, run.yvector)});
+    if (!options.pngPath.isEmpty()) {
+        files.push_back({*target, drawn(plot_png(run, system.labels, options.plot), *target)});
+        ++target;
+    }
+    if (!options.pdfPath.isEmpty()) {
+        files.push_back({*target, drawn(plot_pdf(run, system.labels, options.plot, title), *target)});
+        ++target;
+    }
+    if (options.printsLines())
+        files.push_back({{QStringLiteral("standard output"), true, {}},
+                         QByteArray::fromStdString(
+                             line_table(run.transitions, run.spins(), run.acquisition.frequency))});
     return files;
 }
 
-int simulate_and_write(const SimOptions& options, const SpinSystem& system, QTextStream& out,
-                       QTextStream& err) {
+int simulate_and_write(const SimOptions& options, const std::vector<OutputTarget>& targets,
+                       const SpinSystem& system, QTextStream& err) {
     try {
         const SimulationRun run = run_simulation(system);
         report_loss(err, run, system);
-        write_files(render_outputs(options, system, run));
-        if (options.printsLines()) out << QString::fromStdString(line_table(run.transitions, run.spins(), run.acquisition.frequency));
+        write_outputs(render_outputs(options, targets, system, run));
         return kExitDone;
     } catch (const quorvex::MatrixException& e) {
-        // Reachable with absurd but finite input, such as shifts whose Hz overflow.
-        complain(err) << QStringLiteral("the simulation failed: ") << QString::fromStdString(e.message)
-                      << '\n';
-    } catch (const std::exception& e) {  // WriteError, or memory
-        complain(err) << QString::fromLocal8Bit(e.what()) << '\n';
+        complain(err) << simulation_failure_text(e) << '\n';
+    } catch (const WriteError& e) {
+        complain(err) << e.text() << '\n';
+    } catch (const std::bad_alloc&) {
+        complain(err) << QStringLiteral("not enough memory for this spin system and these outputs\n");
     }
     return kExitFailed;
+}
+
+// Help and version text, checked as every output is.
+int print(const QString& text, QTextStream& err) {
+    try {
+        write_all(STDOUT_FILENO, text.toUtf8(), QStringLiteral("standard output"));
+        return kExitDone;
+    } catch (const WriteError& e) {
+        complain(err) << e.text() << '\n';
+        return kExitFailed;
+    }
 }
 
 }  // namespace
@@ -81,33 +111,33 @@ bool needs_widgets(const QStringList& arguments) {
            (parser.isSet(QStringLiteral("png")) || parser.isSet(QStringLiteral("pdf")));
 }
 
-int run_command(const QStringList& arguments, QTextStream& out, QTextStream& err) {
+int run_command(const QStringList& arguments, QTextStream& err) {
     QCommandLineParser parser;
     describe_options(parser);
     if (!parser.parse(arguments)) {
         complain(err) << parser.errorText() << QStringLiteral(" (see --help)\n");
         return kExitBadInput;
     }
-    if (parser.isSet(QStringLiteral("help")) || parser.isSet(QStringLiteral("help-all"))) {
-        out << parser.helpText();
-        return kExitDone;
-    }
-    if (parser.isSet(QStringLiteral("version"))) {
-        out << QCoreApplication::applicationName() << ' ' << QCoreApplication::applicationVersion() << '\n';
-        return kExitDone;
-    }
+    if (parser.isSet(QStringLiteral("help")) || parser.isSet(QStringLiteral("help-all")))
+        return print(parser.helpText(), err);
+    if (parser.isSet(QStringLiteral("version")))
+        return print(QCoreApplication::applicationName() + QLatin1Char(' ') +
+                         QCoreApplication::applicationVersion() + QLatin1Char('\n'),
+                     err);
     SimOptions options;
     SpinSystem system;
+    std::vector<OutputTarget> targets;
     try {
         // Everything that can be refused is, before anything is computed or written.
         options = read_options(parser);
         system = load_spin_system(options.systemPath);
-        check_outputs(options);
+        check_range(options.plot, system.acquisition());
+        targets = resolve_outputs(options.outputRequests(), options.systemPath);
     } catch (const InputError& e) {
         complain(err) << e.text() << '\n';
         return kExitBadInput;
     }
-    return simulate_and_write(options, system, out, err);
+    return simulate_and_write(options, targets, system, err);
 }
 
 }  // namespace tessaly

@@ -1,12 +1,13 @@
 #include "sim/simoptions.h"
 
-#include <QFileInfo>
+#include <QLocale>
 #include <QRegularExpression>
 #include <QStringList>
 #include <cmath>
 
+#include "plot/plotview.h"
 #include "sim/inputerror.h"
-#include "sim/outputfiles.h"
+#include "sim/usertext.h"
 
 namespace tessaly {
 
@@ -24,7 +25,10 @@ const char* const kDescription =
     "   \"couplings\": [{\"between\": [\"A\", \"B\"], \"J\": 10.0}]}\n"
     "(only \"spins\" is required). The spectrum runs from 0 ppm up to widthPpm.\n"
     "Without an output option the table of transitions is printed.\n"
-    "Exit status: 0 done, 1 the computation or writing failed, 2 bad input.";
+    "Outputs go to regular files (through a symbolic link, to the file it leads to), or\n"
+    "with FILE \"-\" for --csv and --jcamp to standard output; all are written or none.\n"
+    "Exit status: 0 done, 1 the computation or writing failed (no file was changed),\n"
+    "2 bad input (nothing was written).";
 
 QSize read_size(const QString& text) {
     static const QRegularExpression pattern(QStringLiteral("^(\\d+)[xX](\\d+)$"));
@@ -32,8 +36,8 @@ QSize read_size(const QString& text) {
     const int w = match.hasMatch() ? match.captured(1).toInt() : 0;
     const int h = match.hasMatch() ? match.captured(2).toInt() : 0;
     if (w < kMinPicture || w > kMaxPicture || h < kMinPicture || h > kMaxPicture)
-        throw InputError(QStringLiteral("--size: \"%1\" is not WIDTHxHEIGHT with sides from %2 to %3 pixels")
-                             .arg(text)
+        throw InputError(QStringLiteral("--size: %1 is not WIDTHxHEIGHT with sides from %2 to %3 pixels")
+                             .arg(quote_user_text(text))
                              .arg(kMinPicture)
                              .arg(kMaxPicture));
     return {w, h};
@@ -47,8 +51,11 @@ void read_range(const QString& text, PlotSettings& plot) {
         plot.to = ends[1].trimmed().toDouble(&toOk);
     }
     if (!fromOk || !toOk || !std::isfinite(plot.from) || !std::isfinite(plot.to) || plot.from == plot.to)
+        throw InputError(QStringLiteral("--range: %1 is not FROM:TO with two different numbers")
+                             .arg(quote_user_text(text)));
+    if (!std::isfinite(plot.to - plot.from))
         throw InputError(
-            QStringLiteral("--range: \"%1\" is not FROM:TO with two different numbers").arg(text));
+            QStringLiteral("--range: %1 is wider than a double can hold").arg(quote_user_text(text)));
     plot.hasRange = true;
 }
 
@@ -56,7 +63,19 @@ AxisUnits read_units(const QString& text) {
     const QString units = text.trimmed().toLower();
     if (units == QLatin1String("ppm")) return AxisUnits::Ppm;
     if (units == QLatin1String("hz")) return AxisUnits::Hz;
-    throw InputError(QStringLiteral("--units: \"%1\" is neither ppm nor hz").arg(text));
+    throw InputError(QStringLiteral("--units: %1 is neither ppm nor hz").arg(quote_user_text(text)));
+}
+
+// Options that take one value; QCommandLineParser would keep the last of several.
+const char* const kSingleValued[] = {"csv", "jcamp", "png", "pdf", "units", "size", "range"};
+
+void refuse_repeated_options(const QCommandLineParser& parser) {
+    for (const char* option : kSingleValued) {
+        const QString name = QString::fromLatin1(option);
+        const qsizetype times = parser.values(name).size();
+        if (times > 1)
+            throw InputError(QStringLiteral("--%1 is given %2 times; give it once").arg(name).arg(times));
+    }
 }
 
 QString output_path(const QCommandLineParser& parser, const QString& name) {
@@ -66,15 +85,26 @@ QString output_path(const QCommandLineParser& parser, const QString& name) {
     return path;
 }
 
-// Two outputs on one path would leave only the last; one on the input would destroy it.
-void refuse_shared_paths(const SimOptions& options) {
-    QStringList seen{QFileInfo(options.systemPath).absoluteFilePath()};
-    for (const QString& path : {options.csvPath, options.jcampPath, options.pngPath, options.pdfPath}) {
-        if (path.isEmpty()) continue;
-        const QString absolute = QFileInfo(path).absoluteFilePath();
-        if (seen.contains(absolute))
-            throw InputError(path + QStringLiteral(": named twice on the command line"));
-        seen << absolute;
+QString picture_path(const QCommandLineParser& parser, const QString& name) {
+    const QString path = output_path(parser, name);
+    if (path == QLatin1String("-"))
+        throw InputError(QStringLiteral("--%1: a picture cannot go to standard output; name a file "
+                                        "(./- for one named \"-\")")
+                             .arg(name));
+    return path;
+}
+
+// One stream cannot carry two outputs.
+void refuse_shared_stdout(const SimOptions& options) {
+    QStringList users;
+    if (options.csvPath == QLatin1String("-")) users << QStringLiteral("--csv -");
+    if (options.jcampPath == QLatin1String("-")) users << QStringLiteral("--jcamp -");
+    if (options.lines) users << QStringLiteral("--lines");
+    if (users.size() > 1) {
+        const QString last = users.takeLast();
+        throw InputError(QStringLiteral("standard output takes one output only, but %1 and %2 %3 ask for it")
+                             .arg(users.join(QStringLiteral(", ")), last,
+                                  users.size() == 1 ? QStringLiteral("both") : QStringLiteral("all")));
     }
 }
 
@@ -90,9 +120,11 @@ void describe_options(QCommandLineParser& parser) {
     parser.addVersionOption();
     parser.addPositionalArgument(QStringLiteral("SYSTEM.json"), QStringLiteral("The spin-system file."));
     parser.addOptions({
-        {QStringLiteral("csv"), QStringLiteral("Write the spectrum as CSV: x (see --units), intensity."),
+        {QStringLiteral("csv"),
+         QStringLiteral("Write the spectrum as CSV: x (see --units), intensity; - for standard output."),
          QStringLiteral("FILE")},
-        {QStringLiteral("jcamp"), QStringLiteral("Write the spectrum as JCAMP-DX 5.01 (x in Hz)."),
+        {QStringLiteral("jcamp"),
+         QStringLiteral("Write the spectrum as JCAMP-DX 5.01 (x in Hz); - for standard output."),
          QStringLiteral("FILE")},
         {QStringLiteral("png"), QStringLiteral("Draw the plot into a PNG image."), QStringLiteral("FILE")},
         {QStringLiteral("pdf"), QStringLiteral("Draw the plot into a one-page PDF."), QStringLiteral("FILE")},
@@ -101,7 +133,8 @@ void describe_options(QCommandLineParser& parser) {
          QStringLiteral("UNITS"), QStringLiteral("ppm")},
         {QStringLiteral("size"), QStringLiteral("Size of the plot in pixels."), QStringLiteral("WxH"),
          QStringLiteral("1200x600")},
-        {QStringLiteral("range"), QStringLiteral("Part of the axis to plot, in its units."),
+        {QStringLiteral("range"),
+         QStringLiteral("Part of the axis to plot, in its units; at least 4 points wide."),
          QStringLiteral("FROM:TO")},
     });
 }
@@ -112,25 +145,44 @@ SimOptions read_options(const QCommandLineParser& parser) {
         throw InputError(files.isEmpty()
                              ? QStringLiteral("no spin-system file given")
                              : QStringLiteral("one spin-system file expected, %1 given").arg(files.size()));
+    refuse_repeated_options(parser);
     SimOptions options;
     options.systemPath = files.first();
     options.csvPath = output_path(parser, QStringLiteral("csv"));
     options.jcampPath = output_path(parser, QStringLiteral("jcamp"));
-    options.pngPath = output_path(parser, QStringLiteral("png"));
-    options.pdfPath = output_path(parser, QStringLiteral("pdf"));
+    options.pngPath = picture_path(parser, QStringLiteral("png"));
+    options.pdfPath = picture_path(parser, QStringLiteral("pdf"));
     options.lines = parser.isSet(QStringLiteral("lines"));
     options.units = read_units(parser.value(QStringLiteral("units")));
     options.plot.units = options.units;
     options.plot.size = read_size(parser.value(QStringLiteral("size")));
     if (parser.isSet(QStringLiteral("range")))
         read_range(parser.value(QStringLiteral("range")), options.plot);
-    refuse_shared_paths(options);
+    refuse_shared_stdout(options);
     return options;
 }
 
-void check_outputs(const SimOptions& options) {
-    for (const QString& path : {options.csvPath, options.jcampPath, options.pngPath, options.pdfPath})
-        if (!path.isEmpty()) check_writable(path);
+std::vector<OutputRequest> SimOptions::outputRequests() const {
+    std::vector<OutputRequest> requests;
+    const std::pair<const char*, const QString*> outputs[] = {
+        {"csv", &csvPath}, {"jcamp", &jcampPath}, {"png", &pngPath}, {"pdf", &pdfPath}};
+    for (const auto& [option, path] : outputs)
+        if (!path->isEmpty()) requests.push_back({QString::fromLatin1(option), *path});
+    return requests;
+}
+
+void check_range(const PlotSettings& plot, const Acquisition& acquisition) {
+    if (!plot.hasRange) return;
+    const double span = std::fabs(plot.to - plot.from);
+    const double narrowest = PlotView::kMinSpanPoints * abscissa_step(acquisition, plot.units);
+    if (span >= narrowest) return;
+    const auto shortest = [](double v) { return QString::number(v, 'g', QLocale::FloatingPointShortest); };
+    const QString units = plot.units == AxisUnits::Hz ? QStringLiteral("Hz") : QStringLiteral("ppm");
+    throw InputError(QStringLiteral("--range: %1:%2 spans %3 %4, narrower than %5 points of the spectrum "
+                                    "(%6 %4); widen it")
+                         .arg(shortest(plot.from), shortest(plot.to), QString::number(span, 'g', 6), units)
+                         .arg(PlotView::kMinSpanPoints)
+                         .arg(narrowest, 0, 'g', 6));
 }
 
 }  // namespace tessaly

@@ -4,7 +4,10 @@
 
 #include <QCommandLineParser>
 #include <QString>
+#include <utility>
+#include <vector>
 
+#include "sim/outputpaths.h"
 #include "sim/plotexport.h"
 #include "sim/simulationrun.h"
 
@@ -12,7 +15,7 @@ namespace tessaly {
 
 struct SimOptions {
     QString systemPath;
-    QString csvPath;  // empty: not asked for
+    QString csvPath;  // empty: not asked for; "-": standard output
     QString jcampPath;
     QString pngPath;
     QString pdfPath;
@@ -23,18 +26,23 @@ struct SimOptions {
     bool anyFile() const;
     // The line table goes to stdout when asked for, or when nothing else is.
     bool printsLines() const { return lines || !anyFile(); }
+    // The files asked for, in the order csv, jcamp, png, pdf.
+    std::vector<OutputRequest> outputRequests() const;
 };
 
 // Declares the options, the positional argument and the help text.
 void describe_options(QCommandLineParser& parser);
 
 // The options of a parsed command line. Throws InputError for a missing or
-// extra file argument, a bad --units, --size or --range value, or one file
-// named twice (the spin-system file included).
+// extra file argument, an option with one value given more than once, a bad
+// --units, --size or --range value, a picture asked for on standard output,
+// or standard output asked for twice (--csv -, --jcamp -, --lines).
 SimOptions read_options(const QCommandLineParser& parser);
 
-// Throws InputError for the first output file that cannot be written.
-void check_outputs(const SimOptions& options);
+// Throws InputError for a --range narrower than PlotView::kMinSpanPoints
+// points of the spectrum of acquisition: the plot would show no more, and the
+// window cannot be zoomed that far either.
+void check_range(const PlotSettings& plot, const Acquisition& acquisition);
 
 }  // namespace tessaly
 

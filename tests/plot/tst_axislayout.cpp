@@ -21,6 +21,11 @@ class tst_AxisLayout : public QObject {
     void zeroSnap();
     void unusableTicks_data();
     void unusableTicks();
+    void tickStepFloor_data();
+    void tickStepFloor();
+    void labelDigits_data();
+    void labelDigits();
+    void labelsDifferAtAnySpanAndPosition();
     void layoutOfZeroToTen();
     void labelsAvoidUnitText_data();
     void labelsAvoidUnitText();
@@ -104,6 +109,7 @@ void tst_AxisLayout::unusableTicks_data() {
     QTest::newRow("infinite step") << 0.0 << 10.0 << inf;
     QTest::newRow("millions of ticks") << 0.0 << 1e6 << 1e-3;
     QTest::newRow("infinite view") << -inf << inf << 1.0;
+    QTest::newRow("multiples beyond exact whole numbers") << 1e20 << 1e20 + 1e5 << 1.0;
 }
 
 void tst_AxisLayout::unusableTicks() {
@@ -111,6 +117,88 @@ void tst_AxisLayout::unusableTicks() {
     QFETCH(double, xMax);
     QFETCH(double, step);
     QVERIFY(majorTicks(xMin, xMax, step).isEmpty());
+}
+
+void tst_AxisLayout::tickStepFloor_data() {
+    QTest::addColumn<double>("xMin");
+    QTest::addColumn<double>("xMax");
+    QTest::addColumn<double>("step");
+    QTest::newRow("0 to 10") << 0.0 << 10.0 << 2.0;
+    QTest::newRow("Hz") << 0.0 << 6000.0 << 1000.0;
+    QTest::newRow("0.0005 at 3.6") << 3.6 << 3.6005 << 1e-4;
+    QTest::newRow("1e-9 at 1.5") << 1.5 << 1.500000001 << 2e-10;
+    // Doubles near 1e15 lie 0.125 apart: finer ticks would print alike.
+    QTest::newRow("0.5 at 1e15") << 1e15 << 1e15 + 0.5 << 1.0;
+    QTest::newRow("one double apart at 1e15") << 1e15 << 1e15 + 0.125 << 1.0;
+    QTest::newRow("1e-15 at 1") << 1.0 << 1.0 + 1e-15 << 1e-15;
+}
+
+void tst_AxisLayout::tickStepFloor() {
+    QFETCH(double, xMin);
+    QFETCH(double, xMax);
+    QFETCH(double, step);
+    QCOMPARE(tickStep(xMin, xMax), step);
+}
+
+void tst_AxisLayout::labelDigits_data() {
+    QTest::addColumn<double>("xMin");
+    QTest::addColumn<double>("xMax");
+    QTest::addColumn<QStringList>("expected");
+    QTest::newRow("whole numbers") << 0.0 << 10.0 << QStringList{"0", "2", "4", "6", "8", "10", "12"};
+    QTest::newRow("Hz") << 0.0 << 6000.0
+                        << QStringList{"0", "1000", "2000", "3000", "4000", "5000", "6000", "7000"};
+    QTest::newRow("halves drop their zeros")
+        << 0.0 << 2.5 << QStringList{"0", "0.5", "1", "1.5", "2", "2.5", "3"};
+    // Sums of 0.1 would print as 0.30000000000000004.
+    QTest::newRow("tenths around zero")
+        << -0.35 << 0.2 << QStringList{"-0.3", "-0.2", "-0.1", "0", "0.1", "0.2", "0.3"};
+    QTest::newRow("step 1e-4 at 3.6")
+        << 3.6 << 3.6005 << QStringList{"3.6", "3.6001", "3.6002", "3.6003", "3.6004", "3.6005", "3.6006"};
+    QTest::newRow("whole numbers at 1e15")
+        << 1e15 << 1e15 + 3
+        << QStringList{"1000000000000000", "1000000000000001", "1000000000000002", "1000000000000003",
+                       "1000000000000004"};
+    QTest::newRow("exponent form far out")
+        << 1e300 << 2e300
+        << QStringList{"1e+300", "1.2e+300", "1.4e+300", "1.6e+300", "1.8e+300", "2e+300", "2.2e+300"};
+    QTest::newRow("exponent form near zero")
+        << 1e-9 << 3e-9 << QStringList{"1e-09", "1.5e-09", "2e-09", "2.5e-09", "3e-09", "3.5e-09"};
+}
+
+void tst_AxisLayout::labelDigits() {
+    QFETCH(double, xMin);
+    QFETCH(double, xMax);
+    QFETCH(QStringList, expected);
+    const double step = tickStep(xMin, xMax);
+    QCOMPARE(tickLabels(majorTicks(xMin, xMax, step), step), expected);
+}
+
+// Views from wider than the data down to a single double of span, at
+// positions up to 1e15: the labels name their ticks, and no two neighbours
+// read alike. Run under UBSan this also covers the pixel arithmetic.
+void tst_AxisLayout::labelsDifferAtAnySpanAndPosition() {
+    const QFontMetrics fm(QGuiApplication::font());
+    const double inf = std::numeric_limits<double>::infinity();
+    for (double position : {0.0, 3.6, -7.25, 6000.0, 1e6, -1e9, 1e12, 999999999999999.9, 1e15, -1e15}) {
+        for (double span = 1e4; span > 1e-13; span /= 3.7) {
+            const double xMin = position - span / 2;
+            const double xMax = std::max(position + span / 2, std::nextafter(xMin, inf));
+            const QString where = QStringLiteral("%1 .. %2").arg(xMin, 0, 'g', 17).arg(xMax, 0, 'g', 17);
+            const double step = tickStep(xMin, xMax);
+            const QList<double> ticks = majorTicks(xMin, xMax, step);
+            const QStringList labels = tickLabels(ticks, step);
+            QVERIFY2(!ticks.isEmpty() && ticks.size() <= 13, qPrintable(where));
+            for (int t = 0; t < ticks.size(); ++t) {
+                QVERIFY2(std::fabs(labels[t].toDouble() - ticks[t]) <= step / 2,
+                         qPrintable(where + QStringLiteral(": ") + labels[t]));
+                if (t > 0)
+                    QVERIFY2(labels[t] != labels[t - 1],
+                             qPrintable(where + QStringLiteral(": ") + labels[t]));
+            }
+            const AxisLayout axis = layoutAxis(makeView(xMin, xMax), QStringLiteral("ppm"), fm, fm);
+            QVERIFY2(axis.labels.size() <= ticks.size(), qPrintable(where));
+        }
+    }
 }
 
 void tst_AxisLayout::layoutOfZeroToTen() {

@@ -6,6 +6,7 @@
 #include <sstream>
 
 #include "lorentzianstore.h"
+#include "plot/axislayout.h"
 #include "plot/plot2dwidget.h"
 
 // The spectrum plot widget: fitting the view, painting, and the mouse.
@@ -32,6 +33,7 @@ class tst_Plot2DWidget : public QObject {
 
     void leftDragKeepsAnchor();
     void leftDragStaysInsideData();
+    void leftDragStopsAtFourPoints();
     void rightDragStopsHalfBeyond_data();
     void rightDragStopsHalfBeyond();
     void unitClickSwitchesOnce_data();
@@ -327,6 +329,36 @@ void tst_Plot2DWidget::leftDragStaysInsideData() {
     QCOMPARE(plot_->xSpan(), spans[2]);
     QVERIFY(plot_->viewXMax() > plot_->viewXMin());
     QTest::mouseRelease(plot_, Qt::LeftButton, {}, p);
+}
+
+void tst_Plot2DWidget::leftDragStopsAtFourPoints() {
+    fillLorentzian(*store_);
+    plot_->setData(store_);
+    const double minSpan = 4 * (plot_->dataXMax() - plot_->dataXMin()) / (store_->np - 1);
+    // Each drag 40 px to the right narrows the span by 80 of 640 px, to 7/8 of it.
+    const double narrowing = 1.0 - 80.0 / kPlotSize.width();
+    for (int i = 0; i < 60; ++i) {
+        const QPoint anchor(200, 150);
+        QTest::mousePress(plot_, Qt::LeftButton, {}, anchor);
+        QTest::mouseMove(plot_, anchor + QPoint(40, 0));
+        QTest::mouseRelease(plot_, Qt::LeftButton, {}, anchor + QPoint(40, 0));
+        QVERIFY2(plot_->xSpan() >= minSpan * (1 - 1e-12), qPrintable(QString::number(plot_->xSpan())));
+    }
+    // 60 drags would narrow the span to 1e-4 of the data width: it stopped within a drag of the floor.
+    QVERIFY2(plot_->xSpan() < minSpan / narrowing, qPrintable(QString::number(plot_->xSpan())));
+    const QImage painted = render();
+    const AxisLayout axis =
+        layoutAxis(plot_->view(), plot_->xUnits, plot_->fontMetrics(), plot_->fontMetrics());
+    QVERIFY(axis.labels.size() >= 2);
+    for (int t = 1; t < axis.labels.size(); ++t) QVERIFY(axis.labels[t].text != axis.labels[t - 1].text);
+    QVERIFY(countPixels(painted, plot_->rect(), isBlue) > 0);
+
+    // The floor stops narrowing only: the view widens again.
+    const double floorSpan = plot_->xSpan();
+    QTest::mousePress(plot_, Qt::LeftButton, {}, QPoint(200, 150));
+    QTest::mouseMove(plot_, QPoint(160, 150));
+    QTest::mouseRelease(plot_, Qt::LeftButton, {}, QPoint(160, 150));
+    QVERIFY(plot_->xSpan() > floorSpan);
 }
 
 void tst_Plot2DWidget::rightDragStopsHalfBeyond_data() {

@@ -29,6 +29,8 @@ class tst_PlotView : public QObject {
     void scaleRefusesSpan_data();
     void scaleRefusesSpan();
     void scaleRefusesFlatHeight();
+    void scaleStopsAtMinimumSpan_data();
+    void scaleStopsAtMinimumSpan();
     void shiftStopsHalfBeyondData_data();
     void shiftStopsHalfBeyondData();
 };
@@ -230,6 +232,27 @@ void tst_PlotView::scaleRefusesFlatHeight() {
     v.scale(0.0, 2.0, 0.5, 10.0);  // would move yMax below yMin
     QCOMPARE(v.yMin(), -0.2);
     QCOMPARE(v.yMax(), 1.1);
+}
+
+void tst_PlotView::scaleStopsAtMinimumSpan_data() {
+    QTest::addColumn<double>("m");
+    QTest::addColumn<double>("minSpan");
+    QTest::addColumn<double>("expectedSpan");
+    // Span 6 over data 10 wide.
+    QTest::newRow("narrowing to the minimum") << -2.0 << 2.0 << 2.0;
+    QTest::newRow("narrowing past the minimum") << -2.0 << 2.5 << 6.0;
+    QTest::newRow("narrowing from below the minimum") << -0.5 << 8.0 << 6.0;
+    QTest::newRow("widening from below the minimum") << 0.5 << 8.0 << 7.0;
+}
+
+void tst_PlotView::scaleStopsAtMinimumSpan() {
+    QFETCH(double, m);
+    QFETCH(double, minSpan);
+    QFETCH(double, expectedSpan);
+    PlotView v = makeView(2, 8, -0.2, 1.1);
+    v.scale(m, 0.13, 0.25, 10.0, minSpan);
+    QVERIFY2(std::fabs(v.xSpan() - expectedSpan) < 1e-12, qPrintable(QString::number(v.xSpan())));
+    QCOMPARE(v.yMax(), 1.1 - 0.13);
 }
 
 void tst_PlotView::shiftStopsHalfBeyondData_data() {

@@ -1,11 +1,19 @@
 // The built tessaly-sim, run as a user would: exit codes, messages, the files
-// it writes, and that a refused run writes nothing at all.
+// it writes, and that a refused or failed run changes no file at all.
+#include <sys/mount.h>
+#include <sys/stat.h>
+#include <sys/sysmacros.h>
+#include <unistd.h>
+
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QImage>
+#include <QMap>
 #include <QProcess>
 #include <QTemporaryDir>
 #include <QTest>
+#include <functional>
 
 namespace {
 
@@ -29,6 +37,18 @@ QByteArray readFile(const QString& path) {
     return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
 }
 
+// The system's messages in English, whatever the machine's language.
+QProcessEnvironment cLocale() {
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert(QStringLiteral("LC_ALL"), QStringLiteral("C"));
+    return env;
+}
+
+bool isCharacterDevice(const char* path) {
+    struct stat st;
+    return ::stat(path, &st) == 0 && S_ISCHR(st.st_mode);
+}
+
 }  // namespace
 
 class tst_SimCommand : public QObject {
@@ -36,10 +56,15 @@ class tst_SimCommand : public QObject {
 
   private slots:
     void init();
-    void cleanup() { dir_.reset(); }
+    void cleanup();
 
     void badInputWritesNothing_data();
     void badInputWritesNothing();
+    void outputPaths_data();
+    void outputPaths();
+    void fullFileSystemChangesNothing();
+    void failedStandardOutput_data();
+    void failedStandardOutput();
     void printsTheLineTableWithoutOutputOptions();
     void writesEveryFileAskedForWithoutADisplay();
     void warnsAboutLinesOutsideTheWindow();
@@ -48,13 +73,18 @@ class tst_SimCommand : public QObject {
 
   private:
     QString path(const QString& name) const { return dir_->filePath(name); }
-    QStringList entries() const {
-        return QDir(dir_->path()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot);
+    // Hidden and special files too: temporary files are hidden, FIFOs are "system".
+    QStringList entries(const QString& folder = QString()) const {
+        return QDir(folder.isEmpty() ? dir_->path() : folder)
+            .entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot);
     }
-    Run run(const QStringList& arguments,
-            const QProcessEnvironment& env = QProcessEnvironment::systemEnvironment());
+    Run run(const QStringList& arguments, const QProcessEnvironment& env = cLocale(),
+            const std::function<void(QProcess&)>& prepare = {});
+    bool mountTmpfs(const QString& folder, const char* options);
+    void setUp(const QString& step, QString& skip);
 
     std::unique_ptr<QTemporaryDir> dir_;
+    QStringList mounts_;  // unmounted at cleanup, before the folder is removed
 };
 
 void tst_SimCommand::init() {
@@ -62,10 +92,69 @@ void tst_SimCommand::init() {
     QVERIFY(dir_->isValid());
 }
 
-Run tst_SimCommand::run(const QStringList& arguments, const QProcessEnvironment& env) {
+void tst_SimCommand::cleanup() {
+    while (!mounts_.isEmpty()) ::umount(QFile::encodeName(mounts_.takeLast()).constData());
+    dir_.reset();
+    // No output path may ever replace the system's own device.
+    QVERIFY(isCharacterDevice("/dev/null"));
+}
+
+// A tiny file system of our own, where root may mount one (skipped elsewhere).
+bool tst_SimCommand::mountTmpfs(const QString& folder, const char* options) {
+    if (!QDir().mkpath(folder)) return false;
+    if (::mount("tmpfs", QFile::encodeName(folder).constData(), "tmpfs", 0, options) != 0) return false;
+    mounts_ << folder;
+    return true;
+}
+
+// One step of a row's setup, in the test's folder: "dir:a", "fifo:p", "link:l>target",
+// "hard:h>target", "readonly:ro" (a folder no one may write to, root included),
+// "device:d" (a character device: root's own node for the null device, so that a
+// fault replaces that node and not the system's; others link to /dev/null, which
+// they cannot replace). Sets skip to the reason when this machine cannot make it.
+void tst_SimCommand::setUp(const QString& step, QString& skip) {
+    const QString kind = step.section(QLatin1Char(':'), 0, 0);
+    const QString rest = step.section(QLatin1Char(':'), 1);
+    const QString name = rest.section(QLatin1Char('>'), 0, 0);
+    const QByteArray native = QFile::encodeName(path(name));
+    const QByteArray target = QFile::encodeName(rest.section(QLatin1Char('>'), 1));
+    if (kind == QLatin1String("dir")) {
+        QVERIFY(QDir(dir_->path()).mkdir(name));
+    } else if (kind == QLatin1String("fifo")) {
+        QCOMPARE(::mkfifo(native.constData(), 0644), 0);
+    } else if (kind == QLatin1String("link")) {
+        QCOMPARE(::symlink(target.constData(), native.constData()), 0);
+    } else if (kind == QLatin1String("hard")) {
+        QCOMPARE(::link(QFile::encodeName(path(QFile::decodeName(target))).constData(), native.constData()),
+                 0);
+    } else if (kind == QLatin1String("device")) {
+        if (::geteuid() == 0)
+            QCOMPARE(::mknod(native.constData(), S_IFCHR | 0666, makedev(1, 3)), 0);
+        else
+            QCOMPARE(::symlink("/dev/null", native.constData()), 0);
+    } else if (kind == QLatin1String("readonly")) {
+        if (::geteuid() != 0) {
+            QVERIFY(QDir(dir_->path()).mkdir(name));
+            QCOMPARE(::chmod(native.constData(), 0555), 0);
+        } else if (!mountTmpfs(path(name), "size=64k") ||
+                   ::mount(nullptr, native.constData(), nullptr, MS_REMOUNT | MS_RDONLY, nullptr) != 0) {
+            skip = QStringLiteral(
+                "root writes to any folder but on a read-only file system, and none can be "
+                "mounted here");
+        }
+    } else {
+        QFAIL(qPrintable(QStringLiteral("unknown setup step ") + step));
+    }
+}
+
+Run tst_SimCommand::run(const QStringList& arguments, const QProcessEnvironment& env,
+                        const std::function<void(QProcess&)>& prepare) {
     QProcess process;
     process.setProcessEnvironment(env);
-    process.start(QStringLiteral(TESSALY_SIM_PATH), arguments);
+    process.setProgram(QStringLiteral(TESSALY_SIM_PATH));
+    process.setArguments(arguments);
+    if (prepare) prepare(process);
+    process.start();
     Run result;
     if (!process.waitForFinished(120000) || process.exitStatus() != QProcess::NormalExit) return result;
     result.code = process.exitCode();
@@ -102,12 +191,34 @@ void tst_SimCommand::badInputWritesNothing_data() {
         << QStringList{sys, "--csv", "@/out.csv"} << "duplicate label \"A\"";
     QTest::newRow("one output folder missing")
         << good << QStringList{sys, "--csv", "@/out.csv", "--jcamp", "@/out.jdx", "--pdf", "@/none/out.pdf"}
-        << "none/out.pdf: no such directory";
-    QTest::newRow("output is a folder") << good << QStringList{sys, "--jcamp", "@"} << ": is a directory";
+        << "none/out.pdf\": its folder \"@/none\" does not exist";
+    QTest::newRow("output is a folder")
+        << good << QStringList{sys, "--jcamp", "@"} << ": is a folder, not a file";
     QTest::newRow("one file for two outputs")
-        << good << QStringList{sys, "--csv", "@/same", "--png", "@/same"} << "same: named twice";
+        << good << QStringList{sys, "--csv", "@/same", "--png", "@/same"}
+        << "--png \"@/same\": is the same file as --csv \"@/same\"";
     QTest::newRow("output over the input")
-        << good << QStringList{sys, "--csv", sys} << "system.json: named twice";
+        << good << QStringList{sys, "--csv", sys} << "system.json\": is the spin-system file";
+    QTest::newRow("an output option twice")
+        << good << QStringList{sys, "--csv", "@/a.csv", "--csv", "@/b.csv"}
+        << "--csv is given 2 times; give it once";
+    QTest::newRow("a setting twice") << good << QStringList{sys,   "--png",   "@/a.png", "--range",
+                                                            "1:2", "--range", "2:3"}
+                                     << "--range is given 2 times; give it once";
+    QTest::newRow("control characters in a value")
+        << good << QStringList{sys, "--units", "p\npm\x1b[2J"} << "--units: \"p\\npm\\x1b[2J\" is neither";
+    QTest::newRow("range narrower than four points")
+        << good << QStringList{sys, "--png", "@/out.png", "--range", "1.5:1.500000001"}
+        << "--range: 1.5:1.500000001 spans 1e-09 ppm, narrower than 4 points of the spectrum (0.000732422 "
+           "ppm)";
+    QTest::newRow("range too wide for a double")
+        << good << QStringList{sys, "--png", "@/out.png", "--range", "-1e308:1e308"}
+        << "wider than a double can hold";
+    QTest::newRow("two outputs on standard output")
+        << good << QStringList{sys, "--csv", "-", "--jcamp", "-", "--lines"}
+        << "standard output takes one output only, but --csv -, --jcamp - and --lines all ask for it";
+    QTest::newRow("a picture on standard output")
+        << good << QStringList{sys, "--pdf", "-"} << "--pdf: a picture cannot go to standard output";
 }
 
 void tst_SimCommand::badInputWritesNothing() {
@@ -117,12 +228,170 @@ void tst_SimCommand::badInputWritesNothing() {
     writeFile(path("system.json"), json);
     writeFile(path("old.csv"), "old\n");
     for (QString& argument : arguments) argument.replace(QLatin1Char('@'), dir_->path());
+    message.replace(QLatin1Char('@'), dir_->path());
 
     const Run result = run(arguments);
     QCOMPARE(result.code, 2);
     QVERIFY2(result.err.startsWith(QStringLiteral("tessaly-sim: ")) && result.err.contains(message),
              qPrintable(result.err));
     QVERIFY(result.out.isEmpty());
+    QCOMPARE(entries(), QStringList({"old.csv", "system.json"}));
+    QCOMPARE(readFile(path("old.csv")), QByteArray("old\n"));
+}
+
+void tst_SimCommand::outputPaths_data() {
+    QTest::addColumn<QStringList>("setup");      // steps of setUp, after system.json and old.csv
+    QTest::addColumn<QStringList>("arguments");  // after the system file; "@" stands for the test's folder
+    QTest::addColumn<int>("code");
+    QTest::addColumn<QString>("message");  // part of stderr; empty: stderr is empty
+    QTest::addColumn<QString>("stdoutStart");
+    QTest::addColumn<QStringList>(
+        "written");  // files replaced or created; every other file keeps its contents
+
+    const QString none;
+    const QStringList nothing;
+    QTest::newRow("missing folder") << nothing << QStringList{"--csv", "@/none/out.csv"} << 2
+                                    << "its folder \"@/none\" does not exist" << none << nothing;
+    QTest::newRow("folder") << QStringList{"dir:sub"} << QStringList{"--csv", "@/sub"} << 2
+                            << "--csv \"@/sub\": is a folder, not a file" << none << nothing;
+    QTest::newRow("read-only folder")
+        << QStringList{"readonly:ro"} << QStringList{"--csv", "@/ro/out.csv"} << 2
+        << "--csv \"@/ro/out.csv\": its folder \"@/ro\" cannot be written to: " << none << nothing;
+    QTest::newRow("FIFO") << QStringList{"fifo:pipe"} << QStringList{"--csv", "@/pipe"} << 2
+                          << "--csv \"@/pipe\": is a FIFO (named pipe), not a regular file" << none
+                          << nothing;
+    QTest::newRow("device like /dev/null")
+        << QStringList{"device:null"} << QStringList{"--jcamp", "@/null"} << 2
+        << "--jcamp \"@/null\": is a device, not a regular file" << none << nothing;
+    QTest::newRow("link to the input")
+        << QStringList{"link:out.csv>system.json"} << QStringList{"--csv", "@/out.csv"} << 2
+        << "--csv \"@/out.csv\": is the spin-system file" << none << nothing;
+    QTest::newRow("link to a missing file")
+        << QStringList{"link:out.csv>gone.csv"} << QStringList{"--csv", "@/out.csv"} << 2
+        << "is a symbolic link to a missing file" << none << nothing;
+    QTest::newRow("link to another file: its target is written")
+        << QStringList{"link:out.csv>old.csv"} << QStringList{"--csv", "@/out.csv"} << 0 << none << none
+        << QStringList{"old.csv"};
+    QTest::newRow(".. path to the input")
+        << QStringList{"dir:sub"} << QStringList{"--csv", "@/sub/../system.json"} << 2
+        << "is the spin-system file" << none << nothing;
+    QTest::newRow("hard link to the input")
+        << QStringList{"hard:copy.json>system.json"} << QStringList{"--jcamp", "@/copy.json"} << 2
+        << "--jcamp \"@/copy.json\": is the spin-system file" << none << nothing;
+    QTest::newRow("one output twice through a link")
+        << QStringList{"link:out.csv>old.csv"} << QStringList{"--csv", "@/old.csv", "--jcamp", "@/out.csv"}
+        << 2 << "--jcamp \"@/out.csv\": is the same file as --csv \"@/old.csv\"" << none << nothing;
+    QTest::newRow("one new output twice through ..")
+        << QStringList{"dir:sub"} << QStringList{"--csv", "@/new.csv", "--png", "@/sub/../new.csv"} << 2
+        << "is the same file as --csv \"@/new.csv\"" << none << nothing;
+    QTest::newRow("- for csv") << nothing << QStringList{"--csv", "-", "--jcamp", "@/new.jdx"} << 0 << none
+                               << "ppm,intensity\n0,0\n"
+                               << QStringList{"new.jdx"};
+    QTest::newRow("- for jcamp") << nothing << QStringList{"--jcamp", "-", "--csv", "@/old.csv"} << 0 << none
+                                 << "##TITLE=system\n"
+                                 << QStringList{"old.csv"};
+}
+
+void tst_SimCommand::outputPaths() {
+    QFETCH(QStringList, setup);
+    QFETCH(QStringList, arguments);
+    QFETCH(int, code);
+    QFETCH(QString, message);
+    QFETCH(QString, stdoutStart);
+    QFETCH(QStringList, written);
+    writeFile(path("system.json"), kQuartet);
+    writeFile(path("old.csv"), "old\n");
+    for (const QString& step : setup) {
+        QString skip;
+        setUp(step, skip);
+        if (QTest::currentTestFailed()) return;
+        if (!skip.isEmpty()) QSKIP(qPrintable(skip));
+    }
+    const QStringList before = entries();
+    QMap<QString, QByteArray> contents;
+    QMap<QString, QString> links;
+    for (const QFileInfo& info : QDir(dir_->path()).entryInfoList(QDir::Files | QDir::NoDotAndDotDot)) {
+        if (info.isSymLink())
+            links[info.fileName()] = info.symLinkTarget();
+        else
+            contents[info.fileName()] = readFile(info.filePath());
+    }
+    arguments.prepend(path("system.json"));
+    for (QString& argument : arguments) argument.replace(QLatin1Char('@'), dir_->path());
+    message.replace(QLatin1Char('@'), dir_->path());
+
+    const Run result = run(arguments);
+    QCOMPARE(result.code, code);
+    if (message.isEmpty())
+        QVERIFY2(result.err.isEmpty(), qPrintable(result.err));
+    else
+        QVERIFY2(result.err.startsWith(QStringLiteral("tessaly-sim: ")) && result.err.contains(message),
+                 qPrintable(result.err));
+    QVERIFY2(result.out.startsWith(stdoutStart), qPrintable(result.out.left(80)));
+    // Nothing left behind, no temporary file and no stray output.
+    QStringList expected = before;
+    for (const QString& name : written)
+        if (!expected.contains(name)) expected << name;
+    expected.sort();
+    QCOMPARE(entries(), expected);
+    for (auto it = contents.cbegin(); it != contents.cend(); ++it)
+        if (!written.contains(it.key()))
+            QVERIFY2(readFile(path(it.key())) == it.value(), qPrintable(it.key()));
+    for (const QString& name : written) {
+        const QByteArray now = readFile(path(name));
+        QVERIFY2(!now.isEmpty() && now != contents.value(name), qPrintable(name));
+    }
+    for (auto it = links.cbegin(); it != links.cend(); ++it)
+        QCOMPARE(QFileInfo(path(it.key())).symLinkTarget(), it.value());
+}
+
+// Root on a machine that lets it mount: a file system too small for the CSV.
+void tst_SimCommand::fullFileSystemChangesNothing() {
+    if (::geteuid() != 0 || !mountTmpfs(path("full"), "size=64k"))
+        QSKIP(
+            "no small file system could be mounted here (needs root); the writer's own tests fill one by "
+            "seam");
+    writeFile(path("system.json"), kQuartet);
+    writeFile(path("full/out.csv"), "old\n");
+    const Run result = run({path("system.json"), "--jcamp", path("out.jdx"), "--csv", path("full/out.csv")});
+    QCOMPARE(result.code, 1);
+    QCOMPARE(result.err,
+             QStringLiteral("tessaly-sim: --csv \"%1\": cannot write: No space left on device; no "
+                            "file was changed\n")
+                 .arg(path("full/out.csv")));
+    QCOMPARE(entries(path("full")), QStringList{"out.csv"});
+    QCOMPARE(readFile(path("full/out.csv")), QByteArray("old\n"));
+    QCOMPARE(entries(), QStringList({"full", "system.json"}));
+}
+
+void tst_SimCommand::failedStandardOutput_data() {
+    QTest::addColumn<bool>("closed");  // else full
+    QTest::addColumn<QString>("reason");
+    QTest::newRow("closed") << true << "Bad file descriptor";
+    QTest::newRow("full") << false << "No space left on device";
+}
+
+void tst_SimCommand::failedStandardOutput() {
+    QFETCH(bool, closed);
+    QFETCH(QString, reason);
+    writeFile(path("system.json"), kQuartet);
+    writeFile(path("old.csv"), "old\n");
+    QStringList arguments{path("system.json"), "--lines", "--csv", path("old.csv")};
+    std::function<void(QProcess&)> prepare = [](QProcess& process) {
+        process.setStandardOutputFile(QStringLiteral("/dev/full"));
+    };
+    if (closed) {
+        // The shell starts the program with its standard output closed.
+        arguments.prepend(QStringLiteral(TESSALY_SIM_PATH));
+        arguments.prepend(QStringLiteral("exec \"$0\" \"$@\" >&-"));
+        arguments.prepend(QStringLiteral("-c"));
+        prepare = [](QProcess& process) { process.setProgram(QStringLiteral("/bin/sh")); };
+    }
+    const Run result = run(arguments, cLocale(), prepare);
+    QCOMPARE(result.code, 1);
+    QCOMPARE(
+        result.err,
+        QStringLiteral("tessaly-sim: standard output: cannot write: %1; no file was changed\n").arg(reason));
     QCOMPARE(entries(), QStringList({"old.csv", "system.json"}));
     QCOMPARE(readFile(path("old.csv")), QByteArray("old\n"));
 }
@@ -176,8 +445,10 @@ void tst_SimCommand::failedSimulationWritesNothing() {
         "couplings": [{"between": ["A", "B"], "J": 5}]})");
     const Run result = run({path("system.json"), "--csv", path("out.csv"), "--png", path("out.png")});
     QCOMPARE(result.code, 1);
-    QVERIFY2(result.err.startsWith(QStringLiteral("tessaly-sim: the simulation failed: ")),
-             qPrintable(result.err));
+    QCOMPARE(result.err,
+             QStringLiteral("tessaly-sim: the eigenvalues of this spin system could not be computed "
+                            "(shifts or couplings too extreme for double precision?); check the "
+                            "values\n"));
     QCOMPARE(entries(), QStringList{"system.json"});
 }
 

@@ -1,0 +1,147 @@
+#include "sim/outputpaths.h"
+
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <QFile>
+#include <cerrno>
+#include <cstdlib>
+#include <cstring>
+#include <optional>
+
+#include "sim/inputerror.h"
+#include "sim/usertext.h"
+
+namespace tessaly {
+
+namespace {
+
+QString reason(int error) {
+    return QString::fromLocal8Bit(std::strerror(error));
+}
+
+QString shown_path(const QByteArray& native) {
+    return quote_user_text(QFile::decodeName(native));
+}
+
+[[noreturn]] void refuse(const QString& shown, const QString& why) {
+    throw InputError(shown + QStringLiteral(": ") + why);
+}
+
+// error is errno, read before anything else can change it.
+[[noreturn]] void refuse_for(const QString& shown, int error) {
+    refuse(shown, QStringLiteral("cannot be written: ") + reason(error));
+}
+
+// Which file a path names, to tell when two paths name one file.
+struct Identity {
+    bool exists = false;  // then device and inode, else canonical
+    dev_t device = 0;
+    ino_t inode = 0;
+    QByteArray canonical;
+
+    bool operator==(const Identity& other) const {
+        if (exists != other.exists) return false;
+        return exists ? device == other.device && inode == other.inode : canonical == other.canonical;
+    }
+};
+
+std::optional<QByteArray> canonical_path(const QByteArray& native) {
+    char* resolved = ::realpath(native.constData(), nullptr);
+    if (!resolved) return std::nullopt;
+    QByteArray result(resolved);
+    std::free(resolved);
+    return result;
+}
+
+QString not_a_file(mode_t mode) {
+    if (S_ISDIR(mode)) return QStringLiteral("is a folder, not a file");
+    if (S_ISCHR(mode) || S_ISBLK(mode)) return QStringLiteral("is a device, not a regular file");
+    if (S_ISFIFO(mode)) return QStringLiteral("is a FIFO (named pipe), not a regular file");
+    if (S_ISSOCK(mode)) return QStringLiteral("is a socket, not a regular file");
+    return QStringLiteral("is not a regular file");
+}
+
+// The file is replaced by renaming a new one over it, which needs its folder writable.
+void require_writable_folder(const QString& shown, const QByteArray& folder) {
+    if (::access(folder.constData(), W_OK | X_OK) == 0) return;
+    const int error = errno;
+    refuse(shown,
+           QStringLiteral("its folder %1 cannot be written to: %2").arg(shown_path(folder), reason(error)));
+}
+
+QByteArray folder_of(const QByteArray& canonical) {
+    const qsizetype slash = canonical.lastIndexOf('/');
+    return slash <= 0 ? QByteArray("/") : canonical.left(slash);
+}
+
+OutputTarget existing_file(const QString& shown, const QByteArray& native, const struct stat& st,
+                           Identity& identity) {
+    if (!S_ISREG(st.st_mode)) refuse(shown, not_a_file(st.st_mode));
+    if (::access(native.constData(), W_OK) != 0) refuse_for(shown, errno);
+    const std::optional<QByteArray> canonical = canonical_path(native);
+    if (!canonical) refuse_for(shown, errno);
+    require_writable_folder(shown, folder_of(*canonical));
+    identity = {true, st.st_dev, st.st_ino, {}};
+    return {shown, false, QFile::decodeName(*canonical)};
+}
+
+OutputTarget new_file(const QString& shown, const QByteArray& native, Identity& identity) {
+    struct stat link;
+    if (::lstat(native.constData(), &link) == 0)
+        refuse(shown, QStringLiteral("is a symbolic link to a missing file"));
+    const qsizetype slash = native.lastIndexOf('/');
+    const QByteArray name = native.mid(slash + 1);
+    if (name.isEmpty()) refuse(shown, QStringLiteral("names a folder, not a file"));
+    const QByteArray folder = slash < 0 ? QByteArray(".") : slash == 0 ? QByteArray("/") : native.left(slash);
+    const std::optional<QByteArray> canonicalFolder = canonical_path(folder);
+    if (!canonicalFolder) {
+        const int error = errno;
+        refuse(shown, error == ENOENT
+                          ? QStringLiteral("its folder %1 does not exist").arg(shown_path(folder))
+                          : QStringLiteral("its folder %1: %2").arg(shown_path(folder), reason(error)));
+    }
+    require_writable_folder(shown, *canonicalFolder);
+    const QByteArray canonical =
+        *canonicalFolder + (canonicalFolder->endsWith('/') ? QByteArray() : QByteArray("/")) + name;
+    identity = {false, 0, 0, canonical};
+    return {shown, false, QFile::decodeName(canonical)};
+}
+
+OutputTarget resolve(const OutputRequest& request, Identity& identity) {
+    const QString shown = QStringLiteral("--%1 %2").arg(request.option, quote_user_text(request.path));
+    const QByteArray native = QFile::encodeName(request.path);
+    struct stat st;
+    if (::stat(native.constData(), &st) == 0) return existing_file(shown, native, st, identity);
+    if (errno != ENOENT) refuse_for(shown, errno);
+    return new_file(shown, native, identity);
+}
+
+}  // namespace
+
+std::vector<OutputTarget> resolve_outputs(const std::vector<OutputRequest>& requests,
+                                          const QString& inputPath) {
+    struct stat st;
+    std::optional<Identity> input;
+    if (::stat(QFile::encodeName(inputPath).constData(), &st) == 0)
+        input = Identity{true, st.st_dev, st.st_ino, {}};
+    std::vector<OutputTarget> targets;
+    std::vector<std::pair<Identity, QString>> files;  // and how they are shown
+    for (const OutputRequest& request : requests) {
+        if (request.path == QLatin1String("-")) {
+            targets.push_back({QStringLiteral("standard output"), true, {}});
+            continue;
+        }
+        Identity identity;
+        targets.push_back(resolve(request, identity));
+        const QString& shown = targets.back().shown;
+        if (input && identity == *input)
+            refuse(shown, QStringLiteral("is the spin-system file, which it would overwrite"));
+        for (const auto& [other, otherShown] : files)
+            if (other == identity) refuse(shown, QStringLiteral("is the same file as ") + otherShown);
+        files.emplace_back(identity, shown);
+    }
+    return targets;
+}
+
+}  // namespace tessaly

@@ -1,0 +1,37 @@
+// Where tessaly-sim's outputs go, settled before anything is computed. An
+// output is standard output ("-") or a regular file: one that exists, the one
+// a symbolic link leads to (that file is written, the link stays a link), or
+// a new one in an existing folder. Devices, FIFOs, sockets, folders and links
+// to missing files are refused, and so are two outputs on one file and an
+// output on the spin-system file, however the paths reach it: files that
+// exist are compared by device and inode (symbolic links, "..", hard links),
+// new ones by canonical path.
+#ifndef TESSALY_SIM_OUTPUTPATHS_H
+#define TESSALY_SIM_OUTPUTPATHS_H
+
+#include <QString>
+#include <vector>
+
+namespace tessaly {
+
+struct OutputRequest {
+    QString option;  // without dashes: "csv"
+    QString path;    // as given; "-" for standard output
+};
+
+struct OutputTarget {
+    QString shown;  // how messages name it: --csv "out.csv", or standard output
+    bool toStdout = false;
+    QString file;  // the canonical path of the file to write; empty for standard output
+};
+
+// One target per request, in order; "-" is standard output however often it
+// is asked for (the caller decides what may share it). Throws InputError for the first request
+// that is refused, naming its option and path and, where the system gave one,
+// its reason ("Permission denied").
+std::vector<OutputTarget> resolve_outputs(const std::vector<OutputRequest>& requests,
+                                          const QString& inputPath);
+
+}  // namespace tessaly
+
+#endif
