@@ -2,6 +2,7 @@
 
 #include <QCommandLineParser>
 #include <QCoreApplication>
+#include <QFile>
 #include <QFileInfo>
 #include <exception>
 #include <vector>
@@ -13,7 +14,7 @@
 #include "sim/plotexport.h"
 #include "sim/simoptions.h"
 #include "sim/simulationrun.h"
-#include "sim/spinsystemfile.h"
+#include "simulation/spinsystemfile.h"
 
 namespace tessaly {
 
@@ -34,7 +35,21 @@ void report_loss(QTextStream& err, const SimulationRun& run, const SpinSystem& s
                          .arg(loss.total)
                          .arg(loss.lostIntensity, 0, 'g', 6)
                          .arg(loss.totalIntensity, 0, 'g', 6)
-                         .arg(system.widthPpm, 0, 'g', 6);
+                         .arg(system.settings.widthPpm, 0, 'g', 6);
+}
+
+QStringList labels_of(const SpinSystem& system) {
+    QStringList labels;
+    for (const SpinGroup& group : system.groups) labels << QString::fromStdString(group.label);
+    return labels;
+}
+
+SpinSystem load_system(const QString& path) {
+    try {
+        return load_spin_system(QFile::encodeName(path).toStdString());
+    } catch (const SpinSystemFileError& e) {
+        throw InputError(QString::fromStdString(e.what()));
+    }
 }
 
 std::vector<OutputFile> render_outputs(const SimOptions& options, const SpinSystem& system,
@@ -47,9 +62,9 @@ std::vector<OutputFile> render_outputs(const SimOptions& options, const SpinSyst
     if (!options.jcampPath.isEmpty())
         files.push_back({options.jcampPath, jcamp_text(title, run.acquisition, run.yvector)});
     if (!options.pngPath.isEmpty())
-        files.push_back({options.pngPath, plot_png(run, system.labels, options.plot)});
+        files.push_back({options.pngPath, plot_png(run, labels_of(system), options.plot)});
     if (!options.pdfPath.isEmpty())
-        files.push_back({options.pdfPath, plot_pdf(run, system.labels, options.plot, title)});
+        files.push_back({options.pdfPath, plot_pdf(run, labels_of(system), options.plot, title)});
     return files;
 }
 
@@ -61,8 +76,11 @@ int simulate_and_write(const SimOptions& options, const SpinSystem& system, QTex
         write_files(render_outputs(options, system, run));
         if (options.printsLines()) out << line_table(run.transitions, run.spins(), run.acquisition.frequency);
         return kExitDone;
+    } catch (const InputError& e) {
+        complain(err) << e.text() << '\n';
+        return kExitBadInput;
     } catch (const quorvex::MatrixException& e) {
-        // Reachable with absurd but finite input, such as shifts whose Hz overflow.
+        // The reader's ranges keep every input finite; an eigensolver that gives up lands here.
         complain(err) << QStringLiteral("the simulation failed: ") << QString::fromStdString(e.message)
                       << '\n';
     } catch (const std::exception& e) {  // WriteError, or memory
@@ -100,7 +118,7 @@ int run_command(const QStringList& arguments, QTextStream& out, QTextStream& err
     try {
         // Everything that can be refused is, before anything is computed or written.
         options = read_options(parser);
-        system = load_spin_system(options.systemPath);
+        system = load_system(options.systemPath);
         check_outputs(options);
     } catch (const InputError& e) {
         complain(err) << e.text() << '\n';
