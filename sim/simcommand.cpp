@@ -2,6 +2,7 @@
 
 #include <QCommandLineParser>
 #include <QCoreApplication>
+#include <QFile>
 #include <QFileInfo>
 #include <exception>
 #include <new>
@@ -16,8 +17,8 @@
 #include "sim/simoptions.h"
 #include "sim/simulationfailure.h"
 #include "sim/simulationrun.h"
-#include "sim/spinsystemfile.h"
 #include "simulation/linetable.h"
+#include "simulation/spinsystemfile.h"
 
 namespace tessaly {
 
@@ -38,7 +39,21 @@ void report_loss(QTextStream& err, const SimulationRun& run, const SpinSystem& s
                          .arg(loss.total)
                          .arg(loss.lostIntensity, 0, 'g', 6)
                          .arg(loss.totalIntensity, 0, 'g', 6)
-                         .arg(system.widthPpm, 0, 'g', 6);
+                         .arg(system.settings.widthPpm, 0, 'g', 6);
+}
+
+QStringList labels_of(const SpinSystem& system) {
+    QStringList labels;
+    for (const SpinGroup& group : system.groups) labels << QString::fromStdString(group.label);
+    return labels;
+}
+
+SpinSystem load_system(const QString& path) {
+    try {
+        return load_spin_system(QFile::encodeName(path).toStdString());
+    } catch (const SpinSystemFileError& e) {
+        throw InputError(QString::fromStdString(e.what()));
+    }
 }
 
 // A failed allocation leaves QImage null, and a null image saves as nothing.
@@ -60,11 +75,11 @@ std::vector<OutputFile> render_outputs(const SimOptions& options, const std::vec
     if (!options.jcampPath.isEmpty())
         files.push_back({*target++, jcamp_text(title, run.acquisition, run.yvector)});
     if (!options.pngPath.isEmpty()) {
-        files.push_back({*target, drawn(plot_png(run, system.labels, options.plot), *target)});
+        files.push_back({*target, drawn(plot_png(run, labels_of(system), options.plot), *target)});
         ++target;
     }
     if (!options.pdfPath.isEmpty()) {
-        files.push_back({*target, drawn(plot_pdf(run, system.labels, options.plot, title), *target)});
+        files.push_back({*target, drawn(plot_pdf(run, labels_of(system), options.plot, title), *target)});
         ++target;
     }
     if (options.printsLines())
@@ -81,6 +96,9 @@ int simulate_and_write(const SimOptions& options, const std::vector<OutputTarget
         report_loss(err, run, system);
         write_outputs(render_outputs(options, targets, system, run));
         return kExitDone;
+    } catch (const InputError& e) {
+        complain(err) << e.text() << '\n';
+        return kExitBadInput;
     } catch (const quorvex::MatrixException& e) {
         complain(err) << simulation_failure_text(e) << '\n';
     } catch (const WriteError& e) {
@@ -130,8 +148,8 @@ int run_command(const QStringList& arguments, QTextStream& err) {
     try {
         // Everything that can be refused is, before anything is computed or written.
         options = read_options(parser);
-        system = load_spin_system(options.systemPath);
-        check_range(options.plot, system.acquisition());
+        system = load_system(options.systemPath);
+        check_range(options.plot, acquisition_of(system.settings));
         targets = resolve_outputs(options.outputRequests(), options.systemPath);
     } catch (const InputError& e) {
         complain(err) << e.text() << '\n';

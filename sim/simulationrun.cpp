@@ -1,15 +1,25 @@
 #include "sim/simulationrun.h"
 
+#include <QString>
+#include <string>
 #include <utility>
 
-#include "sim/spinsystemfile.h"
+#include "sim/inputerror.h"
+#include "simulation/spinsystem.h"
 
 namespace tessaly {
 
 SimulationRun run_simulation(const SpinSystem& system) {
+    std::string why;
+    if (!fits_window_path(system, &why))
+        throw InputError(
+            QStringLiteral("groups, other nuclei and more than %1 spins need the block path, which "
+                           "tessaly-sim does not have yet (%2)")
+                .arg(limits::kMaxWindowSpins)
+                .arg(QString::fromStdString(why)));
     SimulationRun run;
-    run.acquisition = system.acquisition();
-    run.parameters = system.parameters();
+    run.acquisition = acquisition_of(system.settings);
+    run.parameters = window_parameters(system);
     SimulationResult result = simulate(run.parameters, run.acquisition);
     run.yvector.swap(result.spectrum);
     run.transitions = std::move(result.transitions);

@@ -24,7 +24,9 @@ struct SimulationRun {
     int spins() const { return static_cast<int>(parameters.rows()); }
 };
 
-// Simulates `system` through the window's pipeline. Throws the library's exceptions.
+// Simulates `system` through the window's pipeline. Throws InputError for a
+// system that pipeline cannot compute (see fits_window_path), else the
+// library's exceptions.
 SimulationRun run_simulation(const SpinSystem& system);
 
 // Stamped transitions whose centre lies outside the spectrum's bins: bin k

@@ -8,9 +8,18 @@
 #include <string>
 #include <vector>
 
+#include "quorvex/base/matrix.h"
 #include "simulation/acquisition.h"
 
 namespace tessaly {
+
+// How large a system may be, beside the settings' ranges in acquisition.h.
+namespace limits {
+inline constexpr double kMaxShift = 10000.0;  // |δ| in ppm
+inline constexpr int kMaxGroups = 16;
+inline constexpr int kMaxGroupCount = 16;   // members of one group
+inline constexpr int kMaxStates = 1 << 16;  // Π (2I+1)^count over the groups: 16 spins ½
+}  // namespace limits
 
 // `count` magnetically equivalent nuclei: every member couples equally to
 // every member of any other group. A single spin is a group of one.
@@ -35,6 +44,24 @@ struct SpinSystem {
     std::vector<SpinGroup> groups;
     std::vector<GroupCoupling> couplings;  // each pair at most once
 };
+
+// The three below take a system that keeps the file's rules (coupling indices
+// name groups; see check_spin_system in spinsystemfile.h).
+//
+// Whether the window's pipeline, simulate() on window_parameters(system),
+// computes `system`: 1 to limits::kMaxWindowSpins single 1H spins, observed as
+// 1H. When it does not and `why` is given, *why says what stands in the way.
+bool fits_window_path(const SpinSystem& system, std::string* why = nullptr);
+
+// Whether the window's table can show `system` as it is: it fits the window's
+// path, and its shifts (0 to 100 ppm) and couplings (0 to 100 Hz) lie in the
+// range of the table's editors. The editors keep 3 decimals of a shift and 2
+// of a coupling.
+bool fits_window(const SpinSystem& system, std::string* why = nullptr);
+
+// The window's parameter matrix: row i holds the shift of spin i, then J(i, k)
+// for k < i. Throws std::invalid_argument unless fits_window_path(system).
+quorvex::Matrix<double> window_parameters(const SpinSystem& system);
 
 }  // namespace tessaly
 

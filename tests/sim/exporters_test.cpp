@@ -14,7 +14,7 @@
 #include <vector>
 
 #include "sim/simulationrun.h"
-#include "sim/spinsystemfile.h"
+#include "simulation/spinsystemfile.h"
 
 using tessaly::AxisUnits;
 using tessaly::SimulationRun;

@@ -10,7 +10,7 @@
 
 #include "plot/plotview.h"
 #include "sim/simulationrun.h"
-#include "sim/spinsystemfile.h"
+#include "simulation/spinsystemfile.h"
 
 using tessaly::AxisUnits;
 using tessaly::PlotSettings;

@@ -68,7 +68,6 @@ class tst_SimCommand : public QObject {
     void printsTheLineTableWithoutOutputOptions();
     void writesEveryFileAskedForWithoutADisplay();
     void warnsAboutLinesOutsideTheWindow();
-    void failedSimulationWritesNothing();
     void helpAndVersion();
 
   private:
@@ -189,6 +188,15 @@ void tst_SimCommand::badInputWritesNothing_data() {
     QTest::newRow("refused system file")
         << QByteArray(R"({"spins": [{"shift": 1}, {"label": "A", "shift": 2}]})")
         << QStringList{sys, "--csv", "@/out.csv"} << "duplicate label \"A\"";
+    // Finite shifts whose frequencies in Hz overflow once made the diagonalisation give up.
+    QTest::newRow("absurd shift")
+        << QByteArray(R"({"spins": [{"shift": 1e306}, {"shift": 1}, {"shift": -1e306}],
+        "couplings": [{"between": ["A", "B"], "J": 5}]})")
+        << QStringList{sys, "--csv", "@/out.csv", "--png", "@/out.png"}
+        << "system.json: spins[0].shift: 1e+306 ppm is out of range (from -10000 to 10000 ppm)";
+    QTest::newRow("a group, before the block path is connected")
+        << QByteArray(R"({"spins": [{"label": "CH3", "shift": 1, "count": 3}]})")
+        << QStringList{sys, "--csv", "@/out.csv"} << "need the block path";
     QTest::newRow("one output folder missing")
         << good << QStringList{sys, "--csv", "@/out.csv", "--jcamp", "@/out.jdx", "--pdf", "@/none/out.pdf"}
         << "none/out.pdf\": its folder \"@/none\" does not exist";
@@ -437,19 +445,6 @@ void tst_SimCommand::warnsAboutLinesOutsideTheWindow() {
                             "the spectral window from 0 to 12 ppm and are missing from the spectrum\n"));
     QVERIFY(result.out.isEmpty());
     QCOMPARE(entries(), QStringList({"out.csv", "system.json"}));
-}
-
-void tst_SimCommand::failedSimulationWritesNothing() {
-    // A finite shift whose frequency in Hz is not: the diagonalisation gives up.
-    writeFile(path("system.json"), R"({"spins": [{"shift": 1e306}, {"shift": 1}, {"shift": -1e306}],
-        "couplings": [{"between": ["A", "B"], "J": 5}]})");
-    const Run result = run({path("system.json"), "--csv", path("out.csv"), "--png", path("out.png")});
-    QCOMPARE(result.code, 1);
-    QCOMPARE(result.err,
-             QStringLiteral("tessaly-sim: the eigenvalues of this spin system could not be computed "
-                            "(shifts or couplings too extreme for double precision?); check the "
-                            "values\n"));
-    QCOMPARE(entries(), QStringList{"system.json"});
 }
 
 void tst_SimCommand::helpAndVersion() {

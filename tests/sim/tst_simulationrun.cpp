@@ -11,7 +11,7 @@
 #include "app/tablespinbox.h"
 #include "dialogdriver.h"
 #include "sim/simulationrun.h"
-#include "sim/spinsystemfile.h"
+#include "simulation/spinsystemfile.h"
 
 using tessaly::AxisUnits;
 using tessaly::SpinSystem;
@@ -28,17 +28,19 @@ void setEditor(MainForm& form, int row, int column, double value) {
 
 // Types `system` into the window as a user would and presses Simulate.
 void enterInWindow(MainForm& form, const SpinSystem& system) {
-    form.spinsSpinBox->setValue(system.spins());
-    for (int i = 0; i < system.spins(); ++i) setEditor(form, i, 1, system.shifts[size_t(i)]);
-    for (const SpinSystem::Coupling& c : system.couplings) setEditor(form, c.first, c.second + 2, c.j);
-    form.frequencySpinBox->setValue(system.frequency);
-    whenShown<parametersDialog>(&form, [&system](parametersDialog* dialog) {
-        dialog->npSpinBox->setValue(system.pointsK);
-        dialog->swSpinBox->setValue(system.widthPpm);
+    const tessaly::SpectrumSettings& settings = system.settings;
+    form.spinsSpinBox->setValue(int(system.groups.size()));
+    for (size_t i = 0; i < system.groups.size(); ++i) setEditor(form, int(i), 1, system.groups[i].shift);
+    for (const tessaly::GroupCoupling& c : system.couplings)
+        setEditor(form, std::max(c.first, c.second), std::min(c.first, c.second) + 2, c.j);
+    form.frequencySpinBox->setValue(settings.frequency);
+    whenShown<parametersDialog>(&form, [&settings](parametersDialog* dialog) {
+        dialog->npSpinBox->setValue(settings.pointsK);
+        dialog->swSpinBox->setValue(settings.widthPpm);
         dialog->okButton->click();
     });
     form.actionP_arameters->trigger();
-    form.lwSpinBox->setValue(system.lineWidth);  // after the dialog, which may raise its minimum
+    form.lwSpinBox->setValue(settings.lineWidth);  // after the dialog, which may raise its minimum
     form.applyButton->click();
 }
 
@@ -107,7 +109,7 @@ void tst_SimulationRun::sameSpectrumAsTheWindow_data() {
 void tst_SimulationRun::sameSpectrumAsTheWindow() {
     QFETCH(QByteArray, json);
     QFETCH(bool, hz);
-    const SpinSystem system = tessaly::parse_spin_system(json);
+    const SpinSystem system = tessaly::parse_spin_system(json.toStdString());
 
     MainForm form;
     enterInWindow(form, system);
@@ -115,7 +117,7 @@ void tst_SimulationRun::sameSpectrumAsTheWindow() {
     QVERIFY(form.isSimulated());
     const DataStore& store = form.dataStore();
     // The window must hold what the file says, or the comparison means nothing.
-    const quorvex::Matrix<double> parameters = system.parameters();
+    const quorvex::Matrix<double> parameters = tessaly::window_parameters(system);
     QCOMPARE(store.parameters.rows(), parameters.rows());
     for (unsigned i = 0; i < parameters.rows(); ++i)
         for (unsigned k = 0; k <= i; ++k) QCOMPARE(store.parameters(i, k), parameters(i, k));
@@ -158,7 +160,8 @@ void tst_SimulationRun::linesOutsideTheWindowAreCounted() {
     QFETCH(int, total);
     QFETCH(double, lostIntensity);
     QFETCH(double, totalIntensity);
-    const tessaly::SimulationRun run = tessaly::run_simulation(tessaly::parse_spin_system(json));
+    const tessaly::SimulationRun run =
+        tessaly::run_simulation(tessaly::parse_spin_system(json.toStdString()));
 
     const tessaly::WindowLoss loss = tessaly::lines_outside_window(run);
     QCOMPARE(loss.lost, lost);

@@ -1,0 +1,240 @@
+#include "simulation/spinsystemfile.h"
+
+#include <cerrno>
+#include <cmath>
+#include <cstdio>
+#include <cstring>
+#include <initializer_list>
+#include <memory>
+
+#include "simulation/json.h"
+#include "simulation/quoting.h"
+#include "simulation/spinsystemrules.h"
+
+namespace tessaly {
+
+namespace {
+
+using json::Value;
+using rules::fail;
+using rules::field;
+
+void refuse_unknown_fields(const Value& object, std::initializer_list<const char*> known,
+                           const std::string& place) {
+    for (const json::Member& m : object.members()) {
+        bool listed = false;
+        for (const char* key : known) listed = listed || m.key == key;
+        if (!listed) fail(place, "unknown field " + quoted_text(m.key));
+    }
+}
+
+void require(const Value& object, const char* key, const std::string& place) {
+    if (!object.find(key)) fail(place, std::string("missing field \"") + key + '"');
+}
+
+double read_number(const Value& object, const char* key, const std::string& place, double fallback) {
+    const Value* value = object.find(key);
+    if (!value) return fallback;
+    if (!value->is_number()) fail(field(place, key), "must be a number");
+    return value->number();
+}
+
+// A whole number within [lowest, highest]; the range is checked here, before
+// the value becomes an int.
+int read_whole(const Value& object, const char* key, const std::string& place, int fallback, int lowest,
+               int highest, const std::string& unit) {
+    const double v = read_number(object, key, place, fallback);
+    if (v != std::floor(v)) fail(field(place, key), "must be a whole number");
+    rules::check_range(v, lowest, highest, false, field(place, key), unit);
+    return static_cast<int>(v);
+}
+
+std::string read_text(const Value& object, const char* key, const std::string& place, std::string fallback) {
+    const Value* value = object.find(key);
+    if (!value) return fallback;
+    if (!value->is_string()) fail(field(place, key), "must be a string");
+    return value->text();
+}
+
+SpectrumSettings read_settings(const Value& top) {
+    SpectrumSettings s;
+    s.frequency = read_number(top, "frequency", {}, s.frequency);
+    s.lineWidth = read_number(top, "lineWidth", {}, s.lineWidth);
+    s.pointsK =
+        read_whole(top, "pointsK", {}, s.pointsK, limits::kMinPointsK, limits::kMaxPointsK, "K points");
+    s.widthPpm = read_number(top, "widthPpm", {}, s.widthPpm);
+    rules::check_settings(s);
+    return s;
+}
+
+void read_spin(const Value& value, SpinSystem& system) {
+    const int index = static_cast<int>(system.groups.size());
+    const std::string place = rules::item("spins", index);
+    if (!value.is_object()) fail(place, "must be an object");
+    refuse_unknown_fields(value, {"label", "shift", "count", "nucleus"}, place);
+    SpinGroup& group = system.groups.emplace_back();
+    group.label = rules::trimmed(read_text(value, "label", place, std::string(1, char('A' + index))));
+    rules::check_label(system, index);
+    require(value, "shift", place);
+    group.shift = read_number(value, "shift", place, 0.0);
+    group.count = read_whole(value, "count", place, 1, 1, limits::kMaxGroupCount, "");
+    group.nucleus = read_text(value, "nucleus", place, group.nucleus);
+    rules::check_group(system, index);
+}
+
+void read_spins(const Value& top, SpinSystem& system) {
+    require(top, "spins", {});
+    const Value& spins = *top.find("spins");
+    if (!spins.is_array()) fail("spins", "must be an array");
+    rules::check_group_total(spins.items().size());
+    for (const Value& spin : spins.items()) read_spin(spin, system);
+    rules::check_states(system);
+}
+
+int group_index(const SpinSystem& system, const Value& label, const std::string& place) {
+    if (!label.is_string()) fail(place, "must name two spins by label");
+    const std::string_view name = rules::trimmed(label.text());
+    for (std::size_t k = 0; k < system.groups.size(); ++k)
+        if (system.groups[k].label == name) return static_cast<int>(k);
+    fail(place, "unknown label " + quoted_text(label.text()));
+}
+
+void read_coupling(const Value& value, SpinSystem& system) {
+    const int index = static_cast<int>(system.couplings.size());
+    const std::string place = rules::item("couplings", index);
+    if (!value.is_object()) fail(place, "must be an object");
+    refuse_unknown_fields(value, {"between", "J"}, place);
+    const std::string betweenPlace = field(place, "between");
+    const Value* between = value.find("between");
+    if (!between || !between->is_array() || between->items().size() != 2)
+        fail(betweenPlace, "must name two spins by label");
+    const int first = group_index(system, between->items()[0], betweenPlace);
+    const int second = group_index(system, between->items()[1], betweenPlace);
+    require(value, "J", place);
+    system.couplings.push_back({first, second, read_number(value, "J", place, 0.0)});
+    rules::check_coupling(system, index);
+}
+
+void read_couplings(const Value& top, SpinSystem& system) {
+    const Value* couplings = top.find("couplings");
+    if (!couplings) return;
+    if (!couplings->is_array()) fail("couplings", "must be an array");
+    for (const Value& coupling : couplings->items()) read_coupling(coupling, system);
+}
+
+void write_spin(std::string& out, const SpinGroup& group) {
+    out += "{\"label\": ";
+    json::append_string(out, group.label);
+    out += ", \"shift\": ";
+    json::append_number(out, group.shift);
+    if (group.count != 1) out += ", \"count\": " + std::to_string(group.count);
+    if (group.nucleus != "1H") {
+        out += ", \"nucleus\": ";
+        json::append_string(out, group.nucleus);
+    }
+    out += '}';
+}
+
+void write_coupling(std::string& out, const SpinSystem& system, const GroupCoupling& c) {
+    out += "{\"between\": [";
+    json::append_string(out, system.groups[c.first].label);
+    out += ", ";
+    json::append_string(out, system.groups[c.second].label);
+    out += "], \"J\": ";
+    json::append_number(out, c.j);
+    out += '}';
+}
+
+// Items one to a line inside the list `key`, indented by four spaces.
+template <typename List, typename Write>
+void write_list(std::string& out, const char* key, const List& list, Write write) {
+    out += std::string("  \"") + key + "\": [";
+    for (std::size_t k = 0; k < list.size(); ++k) {
+        out += k ? ",\n    " : "\n    ";
+        write(out, list[k]);
+    }
+    out += list.empty() ? "]" : "\n  ]";
+}
+
+void write_setting(std::string& out, const char* key, double v) {
+    out += std::string("  \"") + key + "\": ";
+    json::append_number(out, v);
+    out += ",\n";
+}
+
+}  // namespace
+
+SpinSystem parse_spin_system(std::string_view text) {
+    Value top;
+    try {
+        top = json::parse(text);
+    } catch (const json::ParseError& e) {
+        throw SpinSystemFileError(e.what());
+    }
+    if (!top.is_object()) fail({}, "the top level must be a JSON object");
+    refuse_unknown_fields(
+        top, {"frequency", "lineWidth", "pointsK", "widthPpm", "observe", "spins", "couplings"}, {});
+    SpinSystem system;
+    system.settings = read_settings(top);
+    system.observe = read_text(top, "observe", {}, system.observe);
+    rules::check_observe(system.observe);
+    read_spins(top, system);
+    read_couplings(top, system);
+    return system;
+}
+
+SpinSystem load_spin_system(const std::string& path) {
+    const auto refuse = [&path](const std::string& why) { throw SpinSystemFileError(path + ": " + why); };
+    const std::unique_ptr<std::FILE, int (*)(std::FILE*)> file(std::fopen(path.c_str(), "rb"), &std::fclose);
+    if (!file) refuse(std::strerror(errno));
+    // Reading one byte beyond the limit tells a file at the limit from a longer one.
+    std::string text;
+    char chunk[1 << 16];
+    while (text.size() <= kMaxSpinSystemFileBytes) {
+        const std::size_t got = std::fread(chunk, 1, sizeof chunk, file.get());
+        text.append(chunk, got);
+        if (got < sizeof chunk) break;
+    }
+    if (std::ferror(file.get())) refuse(std::strerror(errno));
+    if (text.size() > kMaxSpinSystemFileBytes)
+        refuse("larger than " + std::to_string(kMaxSpinSystemFileBytes / (1024 * 1024)) +
+               " MiB; a spin-system file may hold at most " + std::to_string(kMaxSpinSystemFileBytes) +
+               " bytes");
+    try {
+        return parse_spin_system(text);
+    } catch (const SpinSystemFileError& e) {
+        refuse(e.what());
+    }
+    return {};
+}
+
+void check_spin_system(const SpinSystem& system) {
+    rules::check_settings(system.settings);
+    rules::check_observe(system.observe);
+    rules::check_group_total(system.groups.size());
+    for (int k = 0; k < static_cast<int>(system.groups.size()); ++k) {
+        rules::check_label(system, k);
+        rules::check_group(system, k);
+    }
+    rules::check_states(system);
+    for (int k = 0; k < static_cast<int>(system.couplings.size()); ++k) rules::check_coupling(system, k);
+}
+
+std::string spin_system_json(const SpinSystem& system) {
+    check_spin_system(system);
+    std::string out = "{\n";
+    write_setting(out, "frequency", system.settings.frequency);
+    write_setting(out, "lineWidth", system.settings.lineWidth);
+    write_setting(out, "pointsK", system.settings.pointsK);
+    write_setting(out, "widthPpm", system.settings.widthPpm);
+    out += "  \"observe\": ";
+    json::append_string(out, system.observe);
+    out += ",\n";
+    write_list(out, "spins", system.groups, write_spin);
+    out += ",\n";
+    write_list(out, "couplings", system.couplings,
+               [&system](std::string& o, const GroupCoupling& c) { write_coupling(o, system, c); });
+    return out + "\n}\n";
+}
+
+}  // namespace tessaly

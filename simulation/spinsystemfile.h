@@ -1,0 +1,66 @@
+// The spin-system file, read and written alike by the window, tessaly-sim and
+// the fitting: a JSON object such as
+//
+//   {"frequency": 500, "lineWidth": 1.0, "pointsK": 64, "widthPpm": 12, "observe": "1H",
+//    "spins": [{"label": "A", "shift": 7.26},
+//              {"label": "CH3", "shift": 0.93, "count": 3},
+//              {"label": "F", "nucleus": "19F", "shift": -110.0}],
+//    "couplings": [{"between": ["A", "CH3"], "J": 1.2}, {"between": ["A", "F"], "J": -8.5}]}
+//
+// Only "spins" is required, and of each spin only its shift; the settings
+// default to the window's, a label to the spin's letter (A, B, ...), "count"
+// to 1 and "nucleus" and "observe" to 1H. A spin with a count is a group of
+// that many magnetically equivalent nuclei. Couplings name spins by label;
+// pairs not named are uncoupled.
+//
+// Every field is checked: unknown fields, wrong types and values out of range
+// are refused, never passed over. Settings keep the ranges of limits:: in
+// acquisition.h; shifts lie within ±limits::kMaxShift ppm, couplings within
+// ±limits::kMaxCoupling Hz; the system has at most limits::kMaxStates states.
+// Only 1H is observed for now.
+#ifndef TESSALY_SIMULATION_SPINSYSTEMFILE_H
+#define TESSALY_SIMULATION_SPINSYSTEMFILE_H
+
+#include <cstddef>
+#include <stdexcept>
+#include <string>
+#include <string_view>
+
+#include "simulation/spinsystem.h"
+
+namespace tessaly {
+
+// Larger files are refused unread: a spin system takes a few kilobytes.
+inline constexpr std::size_t kMaxSpinSystemFileBytes = 4 * 1024 * 1024;
+
+// A file that cannot be read or breaks a rule. The message names the place:
+// "malformed JSON at line 3, column 17: ..." for the syntax, else the field,
+// as in "spins[2].shift: 20000 ppm is out of range (from -10000 to 10000 ppm)".
+// User text in it is quoted and cut (see quoting.h).
+class SpinSystemFileError : public std::runtime_error {
+  public:
+    using std::runtime_error::runtime_error;
+};
+
+// The spin system of JSON text. Throws SpinSystemFileError.
+SpinSystem parse_spin_system(std::string_view json);
+
+// The spin system of the file at `path`, which may hold at most
+// kMaxSpinSystemFileBytes. Throws SpinSystemFileError whose message starts
+// with the path.
+SpinSystem load_spin_system(const std::string& path);
+
+// The file text of `system`, which parse_spin_system reads back as the same
+// system: settings always written, a spin of count 1 and nucleus 1H in the
+// plain form {"label": "A", "shift": 1.0}, numbers in their shortest exact
+// form. Throws SpinSystemFileError, naming the place as parse would, when
+// `system` breaks a rule of the file.
+std::string spin_system_json(const SpinSystem& system);
+
+// Throws SpinSystemFileError, as parse would, when `system` breaks a rule of
+// the file; for systems built elsewhere than from a file.
+void check_spin_system(const SpinSystem& system);
+
+}  // namespace tessaly
+
+#endif
