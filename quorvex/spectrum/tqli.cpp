@@ -189,7 +189,8 @@ BlockRotation select_block_rotation() {
 // column block by column block.
 class SweepBatch {
   public:
-    SweepBatch(double* w, unsigned n) : w_(w), n_(n), rotations_(2 * kBatch * n) {}
+    SweepBatch(double* w, unsigned n)
+        : w_(w), n_(n), capacity_(std::min(kBatch, n)), rotations_(2 * capacity_ * n) {}
 
     // Where the next sweep leaves its rotations (n items each).
     double* cs() { return rotations_.data() + 2 * count_ * n_; }
@@ -199,7 +200,7 @@ class SweepBatch {
     void push(unsigned l, unsigned m) {
         rows_[count_][0] = l;
         rows_[count_][1] = m;
-        if (++count_ == kBatch) flush();
+        if (++count_ == capacity_) flush();
     }
 
     void flush() {
@@ -220,6 +221,7 @@ class SweepBatch {
 
     double* w_;
     unsigned n_;
+    unsigned capacity_;  // sweeps stored at most: fewer for small matrices
     std::vector<double> rotations_;
     unsigned rows_[kBatch][2] = {};
     unsigned count_ = 0;

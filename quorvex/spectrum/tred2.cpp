@@ -17,6 +17,7 @@
 #include <algorithm>
 #include <cmath>
 #include <utility>
+#include <vector>
 
 #include "quorvex/base/small_list.h"
 #include "quorvex/spectrum/eigensystem.h"
@@ -196,26 +197,99 @@ void reduce(double* a, unsigned n, double* d, double* e, double* p, double* next
     e[0] = 0.0;
 }
 
-// Q = P(n-1)···P(1), built from the smallest leading block outwards. A
-// reflection with h ≠ 0 (u in row i, u/h in column i) updates the block as
-// g = uᵀ·Q, Q := Q - (u/h)·g; then row and column i become unit vectors.
-void accumulate(double* a, unsigned n, double* d, double* g) {
-    for (unsigned i = 0; i < n; ++i) {
-        double* ai = a + i * n;
-        if (d[i] != 0.0) {
-            for (unsigned j = 0; j < i; ++j) g[j] = 0.0;
-            add_scaled_rows(g, a, n, ai, i, i);
-            for (unsigned k = 0; k < i; ++k) {
-                double* ak = a + k * n;
-                const double vk = ak[i];
-                for (unsigned j = 0; j < i; ++j) ak[j] -= g[j] * vk;
-            }
-        }
-        d[i] = ai[i];
-        ai[i] = 1.0;
-        for (unsigned j = 0; j < i; ++j) a[j * n + i] = ai[j] = 0.0;
+// Q = P(n-1)···P(1), built from the smallest leading block outwards: the
+// leading i x i block holds the product so far, and the reflection of row i
+// (u in row i, u/h in column i) acts on it as P = 1 − (u/h)·uᵀ. The
+// reflections are taken kReflectors at a time in the compact WY form of
+// Schreiber and Van Loan (SIAM J. Sci. Stat. Comput. 10 (1989) 53):
+// P(s−1)···P(i0) = 1 − V·S·Uᵀ with S unit lower triangular, so that the
+// block is read twice per batch rather than three times per reflection.
+constexpr unsigned kReflectors = 32;
+
+class Accumulation {
+  public:
+    explicit Accumulation(unsigned n)
+        : n_(n),
+          width_(std::min(kReflectors, n)),
+          work_(4 * static_cast<std::size_t>(width_) * n + width_ * width_) {}
+
+    void run(double* a, double* d) {
+        for (unsigned i0 = 0; i0 < n_; i0 += width_) batch(a, d, i0, std::min(width_, n_ - i0));
     }
-}
+
+  private:
+    double* u(unsigned r) { return work_.data() + static_cast<std::size_t>(r) * n_; }  // uᵀ of reflection r
+    double* y(unsigned r) { return u(width_) + static_cast<std::size_t>(r) * n_; }
+    double* z(unsigned r) { return y(width_) + static_cast<std::size_t>(r) * n_; }
+    double* v(unsigned k) { return z(width_) + static_cast<std::size_t>(k) * width_; }  // −(u/h)[k]
+    double* s(unsigned r) { return v(n_) + r * width_; }
+
+    // Reflections i0 .. i0+b−1 taken out of a, their rows and columns made
+    // unit vectors, d[i] set to the diagonal they held.
+    void take(double* a, double* d, unsigned i0, unsigned b) {
+        const unsigned end = i0 + b;
+        for (unsigned r = 0; r < b; ++r) {
+            const unsigned i = i0 + r;
+            double* ur = u(r);
+            std::fill(ur, ur + end, 0.0);
+            for (unsigned k = 0; k < end; ++k) v(k)[r] = 0.0;
+            if (d[i] != 0.0)
+                for (unsigned k = 0; k < i; ++k) {
+                    ur[k] = a[i * n_ + k];
+                    v(k)[r] = -a[k * n_ + i];
+                }
+            d[i] = a[i * n_ + i];
+        }
+        for (unsigned i = i0; i < end; ++i) {
+            for (unsigned k = 0; k < end; ++k) a[i * n_ + k] = a[k * n_ + i] = 0.0;
+            a[i * n_ + i] = 1.0;
+        }
+    }
+
+    // S row by row: S(r, q) = −Σ_{q ≤ q' < r} (u_rᵀ·v_q')·S(q', q).
+    void form_s(unsigned b, unsigned end) {
+        double c[kReflectors];
+        for (unsigned r = 0; r < b; ++r) {
+            for (unsigned q = 0; q < r; ++q) {
+                double dot = 0.0;
+                for (unsigned k = 0; k < end; ++k) dot -= u(r)[k] * v(k)[q];
+                c[q] = dot;
+            }
+            double* sr = s(r);
+            for (unsigned q = 0; q < r; ++q) {
+                double t = 0.0;
+                for (unsigned q2 = q; q2 < r; ++q2) t -= c[q2] * s(q2)[q];
+                sr[q] = t;
+            }
+            sr[r] = 1.0;
+        }
+    }
+
+    void batch(double* a, double* d, unsigned i0, unsigned b) {
+        const unsigned end = i0 + b;
+        take(a, d, i0, b);
+        form_s(b, end);
+        // Y = Uᵀ·X over the leading end x end block X, eight rows of X at a
+        // time so that they stay in cache for every row of Y.
+        for (unsigned r = 0; r < b; ++r) std::fill(y(r), y(r) + end, 0.0);
+        for (unsigned k0 = 0; k0 < end; k0 += 8)
+            for (unsigned r = 0; r < b; ++r) {
+                const unsigned support = i0 + r;  // u_r is zero from here on
+                if (k0 >= support) continue;
+                add_scaled_rows(y(r), a + k0 * n_, n_, u(r) + k0, std::min(8u, support - k0), end);
+            }
+        // Z = S·Y, then X := X − V·Z.
+        for (unsigned r = 0; r < b; ++r) {
+            std::fill(z(r), z(r) + end, 0.0);
+            add_scaled_rows(z(r), y(0), n_, s(r), r + 1, end);
+        }
+        for (unsigned k = 0; k < end; ++k) add_scaled_rows(a + k * n_, z(0), n_, v(k), b, end);
+    }
+
+    unsigned n_;
+    unsigned width_;  // reflections per batch
+    std::vector<double> work_;
+};
 
 }  // namespace
 
@@ -225,10 +299,9 @@ void tred2(Matrix<double>& V, BaseList<double> d, BaseList<double> e) {
     if (d.size() != n || e.size() != n) throw Mismatch("tred2");
     if (n < 2) throw InvalidParameter("tred2");
     double* a = V.vector();
-    SmallList<double, 3 * kStackOrder> work(static_cast<int>(3 * n));
-    double* p = work.vector();
-    reduce(a, n, d.vector(), e.vector(), p, p + n);
-    accumulate(a, n, d.vector(), p + 2 * n);
+    SmallList<double, 2 * kStackOrder> work(static_cast<int>(2 * n));
+    reduce(a, n, d.vector(), e.vector(), work.vector(), work.vector() + n);
+    Accumulation(n).run(a, d.vector());
 }
 
 }  // namespace quorvex
