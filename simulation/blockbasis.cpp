@@ -39,11 +39,16 @@ ProblemBasis::ProblemBasis(const SpinModel& model, const std::vector<int>& twice
         block_states_[b].push_back(s);
     }
     level_.assign(blocks, 0);
+    chain_.assign(blocks, 0);
     block_offset_.assign(blocks, 0);
     for (int b = 0; b < blocks; ++b) {
-        for (int c = 0; c < components; ++c)
-            if (model.observedComponent[c]) level_[b] += b / blockStride_[c] % radix_[c];
-        if (level_[b] + 1 > levels_) levels_ = level_[b] + 1;
+        for (int c = 0; c < components; ++c) {
+            const int fz = b / blockStride_[c] % radix_[c];
+            if (model.observedComponent[c])
+                level_[b] += fz;
+            else
+                chain_[b] += fz * blockStride_[c];
+        }
         if (b > 0) block_offset_[b] = block_offset_[b - 1] + block_size(b - 1);
     }
 }

@@ -35,7 +35,9 @@ class ProblemBasis {
     int blocks() const { return static_cast<int>(block_states_.size()); }
     int block_size(int b) const { return static_cast<int>(block_states_[b].size()); }
     int level(int b) const { return level_[b]; }
-    int levels() const { return levels_; }
+    // The Fz of every component that is not 1H, as one number: F+ joins
+    // only blocks of the same chain.
+    int chain(int b) const { return chain_[b]; }
     // The first global number of block b's states: blocks follow each other.
     int block_offset(int b) const { return block_offset_[b]; }
     int components() const { return static_cast<int>(radix_.size()); }
@@ -65,7 +67,7 @@ class ProblemBasis {
     std::vector<std::vector<int>> block_states_;
     std::vector<int> block_offset_;
     std::vector<int> level_;
-    int levels_ = 0;
+    std::vector<int> chain_;
 };
 
 }  // namespace tessaly

@@ -1,6 +1,9 @@
 #include "simulation/blockspectrum.h"
 
+#include <algorithm>
+#include <numeric>
 #include <string>
+#include <utility>
 
 #include "quorvex/spectrum/eigensystem.h"
 #include "simulation/blockbasis.h"
@@ -16,8 +19,8 @@ struct BlockEigensystem {
     std::vector<double> values;
 };
 
-// The lines of one problem, level after level, so that only the
-// eigensystems of two adjacent levels are held at once.
+// The lines of one problem, so that only the eigensystems of two adjacent
+// levels of one chain are held at once.
 class ProblemLines {
   public:
     ProblemLines(const ProblemBasis& basis, double scale, double threshold, int offset,
@@ -28,22 +31,30 @@ class ProblemLines {
           offset_(offset),
           lines_(lines),
           eigen_(basis.blocks()),
-          by_level_(basis.levels()) {
-        for (int b = 0; b < basis.blocks(); ++b) by_level_[basis.level(b)].push_back(b);
+          order_(basis.blocks()) {
+        std::iota(order_.begin(), order_.end(), 0);
+        std::stable_sort(order_.begin(), order_.end(), [this](int x, int y) { return step(x) < step(y); });
     }
 
+    // Chain after chain, level after level: a level's eigensystems are
+    // released once its transitions into the next level are listed.
     void run() {
-        for (const std::vector<int>& level : by_level_) {
-            for (int b : level)
+        for (std::size_t first = 0; first < order_.size();) {
+            std::size_t end = first;
+            while (end < order_.size() && step(order_[end]) == step(order_[first])) ++end;
+            for (std::size_t k = first; k < end; ++k)
                 for (int c = 0; c < basis_.components(); ++c) {
-                    const int t = basis_.raised(b, c);
-                    if (t >= 0) add_pair(b, t, c);
+                    const int t = basis_.raised(order_[k], c);
+                    if (t >= 0) add_pair(order_[k], t, c);
                 }
-            for (int b : level) eigen_[b] = BlockEigensystem();
+            for (std::size_t k = first; k < end; ++k) eigen_[order_[k]] = BlockEigensystem();
+            first = end;
         }
     }
 
   private:
+    std::pair<int, int> step(int b) const { return {basis_.chain(b), basis_.level(b)}; }
+
     const BlockEigensystem& eigensystem(int b) {
         BlockEigensystem& e = eigen_[b];
         if (e.vectors.defined()) return e;
@@ -99,7 +110,7 @@ class ProblemLines {
     const int offset_;
     std::vector<BlockLine>& lines_;
     std::vector<BlockEigensystem> eigen_;
-    std::vector<std::vector<int>> by_level_;
+    std::vector<int> order_;  // blocks by chain, then level
     std::vector<RaisingElement> elements_;
     std::vector<double> product_, amplitudes_, work_;
 };

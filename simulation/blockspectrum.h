@@ -11,9 +11,11 @@
 // problem over the dimension Π (2I+1)^count, so N plain protons give the
 // window's raw/2^N and the heights add up to (number of 1H)/2.
 //
-// Memory: the eigenvectors of two adjacent levels are held at once, plus
-// three work matrices of the largest pair: about 8 bytes × 5·n² for a
-// largest block of n states (34 MB at n = 924).
+// Memory: F+ joins only blocks of one chain (equal Fz of every component
+// that is not 1H), whose levels are visited in order, so the eigenvectors of
+// two adjacent levels of one chain are held at once (two blocks when all 1H
+// couple into one component), plus two work matrices of the pair: about
+// 8 bytes × 4·n² for a largest block of n states (27 MB at n = 924).
 //
 // Everything throws SpinSystemError and SimulationLimitError (spinmodel.h)
 // before any diagonalisation, and quorvex::Failed when the eigensolver does
