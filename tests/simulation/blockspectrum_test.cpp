@@ -98,14 +98,16 @@ void expect_multiplet(const std::vector<Peak>& peaks, double centre, double spac
 }
 
 // Seeded random protons crowded into 0.5 ppm at 100 MHz with couplings of
-// either sign: strongly coupled, and without degenerate levels.
-quorvex::Matrix<double> random_protons(std::mt19937& rng, int spins) {
-    std::uniform_real_distribution<double> shift(1.0, 1.5), coupling(-15.0, 15.0);
+// either sign: strongly coupled, and without degenerate levels. A fraction
+// of the couplings may be left out, which splits the protons into
+// independent components.
+quorvex::Matrix<double> random_protons(std::mt19937& rng, int spins, double uncoupled) {
+    std::uniform_real_distribution<double> shift(1.0, 1.5), coupling(-15.0, 15.0), chance(0.0, 1.0);
     std::vector<double> shifts(spins);
     std::vector<std::vector<double>> j(spins);
     for (int i = 0; i < spins; ++i) {
         shifts[i] = shift(rng);
-        for (int k = 0; k < i; ++k) j[i].push_back(coupling(rng));
+        for (int k = 0; k < i; ++k) j[i].push_back(chance(rng) < uncoupled ? 0.0 : coupling(rng));
     }
     return spin_parameters(shifts, j);
 }
@@ -115,9 +117,9 @@ TEST(BlockSpectrum, EqualsTheWindowsFullMatrixRun) {
     const tessaly::SpectrumSettings settings{100.0, 0.5, 16, 12.0};
     const tessaly::Acquisition acq = tessaly::acquisition_of(settings);
     for (int spins = 1; spins <= 7; ++spins) {
-        for (int draw = 0; draw < (spins < 7 ? 3 : 1); ++draw) {
+        for (int draw = 0; draw < (spins < 7 ? 3 : 2); ++draw) {
             SCOPED_TRACE("spins " + std::to_string(spins) + ", draw " + std::to_string(draw));
-            const quorvex::Matrix<double> p = random_protons(rng, spins);
+            const quorvex::Matrix<double> p = random_protons(rng, spins, draw == 1 ? 0.6 : 0.0);
             quorvex::List<double> window;
             tessaly::simulate_spectrum(window, p, acq);
             const std::vector<BlockLine> lines = tessaly::block_lines(tessaly::proton_system(p, settings));
