@@ -137,9 +137,12 @@ __attribute__((always_inline)) inline void rotate_packs(double* w, unsigned n, u
 
 using RotationKernel = void (*)(double*, unsigned, unsigned, unsigned, const double*, const double*);
 
-struct BlockRotation {
-    RotationKernel kernel;
-    unsigned width;  // columns per call
+// The kernels the processor runs, widest first; the columns left over by
+// one go to the next, so that small matrices are vectorised too.
+struct BlockRotations {
+    RotationKernel kernels[3];
+    unsigned widths[3];  // columns per call
+    unsigned count;
 };
 
 void rotate_block_2(double* w, unsigned n, unsigned l, unsigned m, const double* cs, const double* sn) {
@@ -160,28 +163,38 @@ __attribute__((target("avx512f"))) void rotate_block_8(double* w, unsigned n, un
 }
 #endif
 
-BlockRotation select_block_rotation() {
+BlockRotations select_block_rotations() {
+    BlockRotations r{};
 #if defined(__x86_64__)
     __builtin_cpu_init();
-    if (__builtin_cpu_supports("avx512f")) return {rotate_block_8, 8 * kPacks};
-    if (__builtin_cpu_supports("avx2")) return {rotate_block_4, 4 * kPacks};
+    if (__builtin_cpu_supports("avx512f")) {
+        r.kernels[r.count] = rotate_block_8;
+        r.widths[r.count++] = 8 * kPacks;
+    }
+    if (__builtin_cpu_supports("avx2")) {
+        r.kernels[r.count] = rotate_block_4;
+        r.widths[r.count++] = 4 * kPacks;
+    }
 #endif
-    return {rotate_block_2, 2 * kPacks};
+    r.kernels[r.count] = rotate_block_2;
+    r.widths[r.count++] = 2 * kPacks;
+    return r;
 }
 #else
 using RotationKernel = void (*)(double*, unsigned, unsigned, unsigned, const double*, const double*);
 
-struct BlockRotation {
-    RotationKernel kernel;
-    unsigned width;
+struct BlockRotations {
+    RotationKernel kernels[1];
+    unsigned widths[1];
+    unsigned count;
 };
 
 void rotate_block_1(double* w, unsigned n, unsigned l, unsigned m, const double* cs, const double* sn) {
     rotate_columns(w, n, 2 * kPacks, l, m, cs, sn);
 }
 
-BlockRotation select_block_rotation() {
-    return {rotate_block_1, 2 * kPacks};
+BlockRotations select_block_rotations() {
+    return {{rotate_block_1}, {2 * kPacks}, 1};
 }
 #endif
 
@@ -204,11 +217,12 @@ class SweepBatch {
     }
 
     void flush() {
-        static const BlockRotation rotation = select_block_rotation();
+        static const BlockRotations rotations = select_block_rotations();
         unsigned k = 0;
-        for (; k + rotation.width <= n_; k += rotation.width)
-            for (unsigned s = 0; s < count_; ++s)
-                rotation.kernel(w_ + k, n_, rows_[s][0], rows_[s][1], cs_of(s), sn_of(s));
+        for (unsigned r = 0; r < rotations.count; ++r)
+            for (const unsigned width = rotations.widths[r]; k + width <= n_; k += width)
+                for (unsigned s = 0; s < count_; ++s)
+                    rotations.kernels[r](w_ + k, n_, rows_[s][0], rows_[s][1], cs_of(s), sn_of(s));
         if (k < n_)
             for (unsigned s = 0; s < count_; ++s)
                 rotate_columns(w_ + k, n_, n_ - k, rows_[s][0], rows_[s][1], cs_of(s), sn_of(s));

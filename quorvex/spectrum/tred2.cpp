@@ -200,17 +200,19 @@ void reduce(double* a, unsigned n, double* d, double* e, double* p, double* next
 // Q = P(n-1)···P(1), built from the smallest leading block outwards: the
 // leading i x i block holds the product so far, and the reflection of row i
 // (u in row i, u/h in column i) acts on it as P = 1 − (u/h)·uᵀ. The
-// reflections are taken kReflectors at a time in the compact WY form of
-// Schreiber and Van Loan (SIAM J. Sci. Stat. Comput. 10 (1989) 53):
+// reflections are taken up to kReflectors at a time in the compact WY form
+// of Schreiber and Van Loan (SIAM J. Sci. Stat. Comput. 10 (1989) 53):
 // P(s−1)···P(i0) = 1 − V·S·Uᵀ with S unit lower triangular, so that the
 // block is read twice per batch rather than three times per reflection.
+// Small matrices take smaller batches: the products of a batch treat the
+// whole leading block as dense, which would cost more than it saves.
 constexpr unsigned kReflectors = 32;
 
 class Accumulation {
   public:
     explicit Accumulation(unsigned n)
         : n_(n),
-          width_(std::min(kReflectors, n)),
+          width_(std::min(kReflectors, std::max(4u, n / 4))),
           work_(4 * static_cast<std::size_t>(width_) * n + width_ * width_) {}
 
     void run(double* a, double* d) {
