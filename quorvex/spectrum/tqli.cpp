@@ -4,28 +4,33 @@
 // Each sweep chases the bulge from row m up to row l with Givens rotations
 // (i = m-1 down to l), after a Wilkinson-type shift taken from the leading
 // 2x2 block. The eigenvalue recurrence never reads the eigenvectors, so the
-// rotations of one sweep are stored and applied afterwards in one pass: every
-// element still sees exactly the same operations in the same order. They are
-// applied to the transpose of V, where rotating columns i and i+1 becomes a
-// rotation of two contiguous rows, and in blocks of columns so that the row
-// carried from one rotation to the next stays in registers.
+// rotations of several sweeps are stored and applied afterwards together:
+// every element still sees exactly the same operations in the same order.
+// They are applied to the transpose of V, where rotating columns i and i+1
+// becomes a rotation of two contiguous rows, and in blocks of columns so
+// that the row carried from one rotation to the next stays in registers and
+// a block takes all the stored sweeps while it sits in cache (one sweep at a
+// time would stream the whole matrix through memory per sweep).
 #include <algorithm>
 #include <cmath>
 #include <limits>
 #include <utility>
+#include <vector>
 
-#include "quorvex/base/small_list.h"
 #include "quorvex/spectrum/eigensystem.h"
 
 namespace quorvex {
 
 namespace {
 
-constexpr int kStackOrder = 128;
 constexpr int kMaxIterations = 30;
-// Columns of the transposed matrix rotated together: enough independent
-// chains to hide the latency of the carried row.
-constexpr unsigned kBlock = 32;
+// Vectors of columns of the transposed matrix rotated together: enough
+// independent chains to hide the latency of the carried row. A block is
+// kPacks vectors wide, 16 to 64 columns by the processor's vector width.
+constexpr unsigned kPacks = 8;
+constexpr unsigned kMaxBlock = 64;
+// Sweeps stored before they are applied.
+constexpr unsigned kBatch = 32;
 
 void transpose_in_place(double* a, unsigned n) {
     for (unsigned i = 1; i < n; ++i)
@@ -79,34 +84,40 @@ void ql_sweep(double* d, double* e, unsigned l, unsigned m, double* cs, double* 
     e[m] = 0.0;
 }
 
-// Rotations m-1 down to l on `width` columns of the transposed matrix w (row
-// stride n), starting at w. Row i+1 is final once rotation i is done; row i
-// is carried into rotation i-1.
+// Rotations m-1 down to l on `width` (at most kMaxBlock) columns of the
+// transposed matrix w (row stride n), starting at w. Row i+1 is final once
+// rotation i is done; row i is carried into rotation i-1. The columns go
+// side by side, so that the chains of different columns overlap.
 void rotate_columns(double* w, unsigned n, unsigned width, unsigned l, unsigned m, const double* cs,
                     const double* sn) {
-    for (unsigned k = 0; k < width; ++k) {
-        double x = w[m * n + k];
-        for (unsigned i = m; i-- > l;) {
-            const double zi = w[i * n + k];
-            w[(i + 1) * n + k] = sn[i] * zi + cs[i] * x;
-            x = cs[i] * zi - sn[i] * x;
+    double x[kMaxBlock];
+    for (unsigned k = 0; k < width; ++k) x[k] = w[m * n + k];
+    for (unsigned i = m; i-- > l;) {
+        const double c = cs[i], s = sn[i];
+        const double* wi = w + i * n;
+        double* wi1 = w + (i + 1) * n;
+        for (unsigned k = 0; k < width; ++k) {
+            const double zi = wi[k];
+            wi1[k] = s * zi + c * x[k];
+            x[k] = c * zi - s * x[k];
         }
-        w[l * n + k] = x;
     }
+    for (unsigned k = 0; k < width; ++k) w[l * n + k] = x[k];
 }
 
 #if defined(__GNUC__)
-// The same on kBlock columns at once, in explicit vectors so that the carried
+// The same on a block of columns at once, in explicit vectors so that the carried
 // row lives in registers (the compiler does not vectorise the chain across a
 // local array by itself). Vectors are loaded and stored through memcpy, as
 // rows need not be aligned.
 typedef double Pack2 __attribute__((vector_size(16)));
 typedef double Pack4 __attribute__((vector_size(32)));
+typedef double Pack8 __attribute__((vector_size(64)));
 
 template <class Pack>
 __attribute__((always_inline)) inline void rotate_packs(double* w, unsigned n, unsigned l, unsigned m,
                                                         const double* cs, const double* sn) {
-    constexpr unsigned lanes = sizeof(Pack) / sizeof(double), packs = kBlock / lanes;
+    constexpr unsigned lanes = sizeof(Pack) / sizeof(double), packs = kPacks;
     Pack x[packs];
     __builtin_memcpy(x, w + m * n, sizeof x);
     for (unsigned i = m; i-- > l;) {
@@ -124,46 +135,111 @@ __attribute__((always_inline)) inline void rotate_packs(double* w, unsigned n, u
     __builtin_memcpy(w + l * n, x, sizeof x);
 }
 
-using BlockRotation = void (*)(double*, unsigned, unsigned, unsigned, const double*, const double*);
+using RotationKernel = void (*)(double*, unsigned, unsigned, unsigned, const double*, const double*);
+
+// The kernels the processor runs, widest first; the columns left over by
+// one go to the next, so that small matrices are vectorised too.
+struct BlockRotations {
+    RotationKernel kernels[3];
+    unsigned widths[3];  // columns per call
+    unsigned count;
+};
 
 void rotate_block_2(double* w, unsigned n, unsigned l, unsigned m, const double* cs, const double* sn) {
     rotate_packs<Pack2>(w, n, l, m, cs, sn);
 }
 
 #if defined(__x86_64__)
-// Four lanes where the processor has them. No fused multiply-add is enabled,
-// so the results are those of the two-lane kernel bit for bit.
+// Four or eight lanes where the processor has them. No fused multiply-add is
+// enabled, so the results are those of the two-lane kernel bit for bit.
 __attribute__((target("avx2"))) void rotate_block_4(double* w, unsigned n, unsigned l, unsigned m,
                                                     const double* cs, const double* sn) {
     rotate_packs<Pack4>(w, n, l, m, cs, sn);
 }
+
+__attribute__((target("avx512f"))) void rotate_block_8(double* w, unsigned n, unsigned l, unsigned m,
+                                                       const double* cs, const double* sn) {
+    rotate_packs<Pack8>(w, n, l, m, cs, sn);
+}
 #endif
 
-BlockRotation select_block_rotation() {
+BlockRotations select_block_rotations() {
+    BlockRotations r{};
 #if defined(__x86_64__)
     __builtin_cpu_init();
-    if (__builtin_cpu_supports("avx2")) return rotate_block_4;
+    if (__builtin_cpu_supports("avx512f")) {
+        r.kernels[r.count] = rotate_block_8;
+        r.widths[r.count++] = 8 * kPacks;
+    }
+    if (__builtin_cpu_supports("avx2")) {
+        r.kernels[r.count] = rotate_block_4;
+        r.widths[r.count++] = 4 * kPacks;
+    }
 #endif
-    return rotate_block_2;
+    r.kernels[r.count] = rotate_block_2;
+    r.widths[r.count++] = 2 * kPacks;
+    return r;
 }
 #else
-using BlockRotation = void (*)(double*, unsigned, unsigned, unsigned, const double*, const double*);
+using RotationKernel = void (*)(double*, unsigned, unsigned, unsigned, const double*, const double*);
+
+struct BlockRotations {
+    RotationKernel kernels[1];
+    unsigned widths[1];
+    unsigned count;
+};
 
 void rotate_block_1(double* w, unsigned n, unsigned l, unsigned m, const double* cs, const double* sn) {
-    rotate_columns(w, n, kBlock, l, m, cs, sn);
+    rotate_columns(w, n, 2 * kPacks, l, m, cs, sn);
 }
 
-BlockRotation select_block_rotation() {
-    return rotate_block_1;
+BlockRotations select_block_rotations() {
+    return {{rotate_block_1}, {2 * kPacks}, 1};
 }
 #endif
 
-void apply_rotations(double* w, unsigned n, unsigned l, unsigned m, const double* cs, const double* sn) {
-    static const BlockRotation rotate_block = select_block_rotation();
-    unsigned k = 0;
-    for (; k + kBlock <= n; k += kBlock) rotate_block(w + k, n, l, m, cs, sn);
-    if (k < n) rotate_columns(w + k, n, n - k, l, m, cs, sn);
-}
+// The rotations of up to kBatch sweeps, applied to the transposed matrix
+// column block by column block.
+class SweepBatch {
+  public:
+    SweepBatch(double* w, unsigned n)
+        : w_(w), n_(n), capacity_(std::min(kBatch, n)), rotations_(2 * capacity_ * n) {}
+
+    // Where the next sweep leaves its rotations (n items each).
+    double* cs() { return rotations_.data() + 2 * count_ * n_; }
+    double* sn() { return cs() + n_; }
+
+    // Takes the sweep over rows l..m whose rotations are in cs(), sn().
+    void push(unsigned l, unsigned m) {
+        rows_[count_][0] = l;
+        rows_[count_][1] = m;
+        if (++count_ == capacity_) flush();
+    }
+
+    void flush() {
+        static const BlockRotations rotations = select_block_rotations();
+        unsigned k = 0;
+        for (unsigned r = 0; r < rotations.count; ++r)
+            for (const unsigned width = rotations.widths[r]; k + width <= n_; k += width)
+                for (unsigned s = 0; s < count_; ++s)
+                    rotations.kernels[r](w_ + k, n_, rows_[s][0], rows_[s][1], cs_of(s), sn_of(s));
+        if (k < n_)
+            for (unsigned s = 0; s < count_; ++s)
+                rotate_columns(w_ + k, n_, n_ - k, rows_[s][0], rows_[s][1], cs_of(s), sn_of(s));
+        count_ = 0;
+    }
+
+  private:
+    const double* cs_of(unsigned s) const { return rotations_.data() + 2 * s * n_; }
+    const double* sn_of(unsigned s) const { return cs_of(s) + n_; }
+
+    double* w_;
+    unsigned n_;
+    unsigned capacity_;  // sweeps stored at most: fewer for small matrices
+    std::vector<double> rotations_;
+    unsigned rows_[kBatch][2] = {};
+    unsigned count_ = 0;
+};
 
 // First index m >= l whose sub-diagonal element is below rounding of the
 // whole matrix (norm · ε), or n - 1.
@@ -181,7 +257,7 @@ unsigned split_against_norm(const double* e, unsigned l, unsigned n, double norm
 // neighbours' scale. Only when the sweeps run out is an element below the
 // rounding of the whole matrix taken as the split instead, so every matrix
 // the local test handles gives exactly the same result.
-bool converge(double* d, double* e, double* w, unsigned n, unsigned l, double* cs, double* sn, double norm) {
+bool converge(double* d, double* e, unsigned n, unsigned l, SweepBatch& batch, double norm) {
     for (int iteration = 0;; ++iteration) {
         unsigned m = split_point(d, e, l, n);
         if (m == l) return true;
@@ -195,8 +271,8 @@ bool converge(double* d, double* e, double* w, unsigned n, unsigned l, double* c
             iteration = -1;  // a fresh allowance for the smaller block
             continue;
         }
-        ql_sweep(d, e, l, m, cs, sn);
-        apply_rotations(w, n, l, m, cs, sn);
+        ql_sweep(d, e, l, m, batch.cs(), batch.sn());
+        batch.push(l, m);
     }
 }
 
@@ -215,17 +291,17 @@ void tqli(BaseList<double> d, BaseList<double> e, Matrix<double>& V) {
     double norm = 0.0;
     for (unsigned i = 0; i < n; ++i) norm = std::max(norm, std::fabs(pd[i]) + std::fabs(pe[i]));
 
-    SmallList<double, 2 * kStackOrder> rotations(static_cast<int>(2 * n));
-    double* cs = rotations.vector();
-    double* sn = cs + n;
     double* w = V.vector();
     transpose_in_place(w, n);
+    SweepBatch batch(w, n);
     for (unsigned l = 0; l < n; ++l) {
-        if (!converge(pd, pe, w, n, l, cs, sn, norm)) {
+        if (!converge(pd, pe, n, l, batch, norm)) {
+            batch.flush();
             transpose_in_place(w, n);
             throw Failed("tqli");
         }
     }
+    batch.flush();
     transpose_in_place(w, n);
 }
 

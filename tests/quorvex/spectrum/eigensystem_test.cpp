@@ -154,7 +154,8 @@ TEST_P(RandomSymmetric, ReproducesAAndIsOrthogonal) {
     EXPECT_TRUE(std::equal(A.begin(), A.end(), before.begin())) << "A changed although V is another object";
 }
 
-INSTANTIATE_TEST_SUITE_P(Sizes, RandomSymmetric, ::testing::Values(3, 4, 17, 64, 128));
+// 100 and 200 mix full column blocks and batches of reflections with a remainder.
+INSTANTIATE_TEST_SUITE_P(Sizes, RandomSymmetric, ::testing::Values(3, 4, 17, 64, 100, 128, 200));
 
 TEST(HermitianEigensystem, DegenerateEigenvaluesGiveAnOrthonormalBasis) {
     // 2·1 + ones: eigenvalue n + 2 once and 2 with multiplicity n − 1.

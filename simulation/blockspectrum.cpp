@@ -1,0 +1,156 @@
+#include "simulation/blockspectrum.h"
+
+#include <algorithm>
+#include <numeric>
+#include <string>
+#include <utility>
+
+#include "quorvex/spectrum/eigensystem.h"
+#include "simulation/blockbasis.h"
+#include "simulation/stamping.h"
+#include "simulation/transposeproduct.h"
+
+namespace tessaly {
+
+namespace {
+
+struct BlockEigensystem {
+    quorvex::Matrix<double> vectors;  // eigenvector k in column k; undefined until diagonalised
+    std::vector<double> values;
+};
+
+// The lines of one problem, so that only the eigensystems of two adjacent
+// levels of one chain are held at once.
+class ProblemLines {
+  public:
+    ProblemLines(const ProblemBasis& basis, double scale, double threshold, int offset,
+                 std::vector<BlockLine>& lines)
+        : basis_(basis),
+          scale_(scale),
+          threshold_(threshold),
+          offset_(offset),
+          lines_(lines),
+          eigen_(basis.blocks()),
+          order_(basis.blocks()) {
+        std::iota(order_.begin(), order_.end(), 0);
+        std::stable_sort(order_.begin(), order_.end(), [this](int x, int y) { return step(x) < step(y); });
+    }
+
+    // Chain after chain, level after level: a level's eigensystems are
+    // released once its transitions into the next level are listed.
+    void run() {
+        for (std::size_t first = 0; first < order_.size();) {
+            std::size_t end = first;
+            while (end < order_.size() && step(order_[end]) == step(order_[first])) ++end;
+            for (std::size_t k = first; k < end; ++k)
+                for (int c = 0; c < basis_.components(); ++c) {
+                    const int t = basis_.raised(order_[k], c);
+                    if (t >= 0) add_pair(order_[k], t, c);
+                }
+            for (std::size_t k = first; k < end; ++k) eigen_[order_[k]] = BlockEigensystem();
+            first = end;
+        }
+    }
+
+  private:
+    std::pair<int, int> step(int b) const { return {basis_.chain(b), basis_.level(b)}; }
+
+    const BlockEigensystem& eigensystem(int b) {
+        BlockEigensystem& e = eigen_[b];
+        if (e.vectors.defined()) return e;
+        basis_.hamiltonian(e.vectors, b);
+        e.values.resize(basis_.block_size(b));
+        quorvex::hermitian_eigensystem(
+            e.vectors, quorvex::BaseList<double>(static_cast<int>(e.values.size()), e.values.data()),
+            e.vectors);
+        return e;
+    }
+
+    // amplitudes_ := V_toᵀ·F+·V_from (nt x nf), the dense product taken over
+    // the smaller block: F+ is applied sparsely to the other side first.
+    void amplitudes(const BlockEigensystem& from, const BlockEigensystem& to, int nf, int nt) {
+        const bool overTo = nt <= nf;
+        const int inner = overTo ? nt : nf, width = overTo ? nf : nt;
+        const double* source = overTo ? from.vectors.vector() : to.vectors.vector();
+        product_.assign(static_cast<std::size_t>(inner) * width, 0.0);
+        for (const RaisingElement& e : elements_) {
+            const int row = overTo ? e.to : e.from, col = overTo ? e.from : e.to;
+            double* dest = product_.data() + static_cast<std::size_t>(row) * width;
+            const double* src = source + static_cast<std::size_t>(col) * width;
+            for (int k = 0; k < width; ++k) dest[k] += e.value * src[k];
+        }
+        amplitudes_.resize(static_cast<std::size_t>(nt) * nf);
+        if (overTo)
+            transpose_product(amplitudes_.data(), to.vectors.vector(), product_.data(), nt, nt, nf, work_);
+        else
+            transpose_product(amplitudes_.data(), product_.data(), from.vectors.vector(), nf, nt, nf, work_);
+    }
+
+    void add_pair(int b, int t, int c) {
+        const BlockEigensystem& from = eigensystem(b);
+        const BlockEigensystem& to = eigensystem(t);
+        const int nf = basis_.block_size(b), nt = basis_.block_size(t);
+        basis_.raising_elements(elements_, b, c);
+        amplitudes(from, to, nf, nt);
+        const int fromOffset = offset_ + basis_.block_offset(b), toOffset = offset_ + basis_.block_offset(t);
+        for (int kt = 0; kt < nt; ++kt) {
+            const double* row = amplitudes_.data() + static_cast<std::size_t>(kt) * nf;
+            for (int kf = 0; kf < nf; ++kf) {
+                const double raw = row[kf] * row[kf];
+                if (raw > threshold_)
+                    lines_.push_back(
+                        {to.values[kt] - from.values[kf], raw * scale_, fromOffset + kf, toOffset + kt});
+            }
+        }
+    }
+
+    const ProblemBasis& basis_;
+    const double scale_;
+    const double threshold_;
+    const int offset_;
+    std::vector<BlockLine>& lines_;
+    std::vector<BlockEigensystem> eigen_;
+    std::vector<int> order_;  // blocks by chain, then level
+    std::vector<RaisingElement> elements_;
+    std::vector<double> product_, amplitudes_, work_;
+};
+
+}  // namespace
+
+std::vector<BlockLine> block_lines(const SpinSystem& system, double threshold) {
+    const SpinModel model = resolve_spin_system(system);
+    require_block_limits(block_statistics(model));
+    std::vector<BlockLine> lines;
+    int offset = 0;
+    for (const SpinProblem& problem : spin_problems(model)) {
+        const ProblemBasis basis(model, problem.twiceL);
+        ProblemLines(basis, problem.weight / model.dimension, threshold, offset, lines).run();
+        offset += basis.states();
+    }
+    return lines;
+}
+
+std::vector<StampedLine> stamped_lines(const std::vector<BlockLine>& lines) {
+    std::vector<StampedLine> stamped;
+    stamped.reserve(lines.size());
+    for (const BlockLine& line : lines) stamped.push_back({line.intensity, line.frequency});
+    return stamped;
+}
+
+void block_spectrum(quorvex::List<double>& yvector, const SpinSystem& system) {
+    stamp_spectrum(yvector, stamped_lines(block_lines(system)), acquisition_of(system.settings));
+}
+
+SpinSystem proton_system(const quorvex::Matrix<double>& parameters, const SpectrumSettings& settings) {
+    SpinSystem system;
+    system.settings = settings;
+    const int spins = static_cast<int>(parameters.rows());
+    for (int i = 0; i < spins; ++i) {
+        system.groups.push_back({"H" + std::to_string(i + 1), parameters(i, 0), 1, "1H"});
+        for (int j = 0; j < i; ++j)
+            if (parameters(i, j + 1) != 0.0) system.couplings.push_back({i, j, parameters(i, j + 1)});
+    }
+    return system;
+}
+
+}  // namespace tessaly
