@@ -1,4 +1,5 @@
-// Reads a JCAMP-DX NMR spectrum (4.24, 5.01, 6.0) in its own units and order.
+// Reads a JCAMP-DX NMR spectrum (4.24, 5.01, 6.0) in its own units and order;
+// the NMR records and NTUPLES follow Davies & Lampen, Appl. Spectrosc. 47 (1993) 1093.
 //
 // Data: ##XYDATA=(X++(Y..Y)) in any ASCII form (see asdf_decoder.h),
 // ##XYPOINTS=(XY..XY), or ##NTUPLES= with ##PAGE= pages whose
