@@ -1,0 +1,31 @@
+// Reads a JCAMP-DX NMR spectrum (4.24, 5.01, 6.0) in its own units and order;
+// the NMR records and NTUPLES follow Davies & Lampen, Appl. Spectrosc. 47 (1993) 1093.
+//
+// Data: ##XYDATA=(X++(Y..Y)) in any ASCII form (see asdf_decoder.h),
+// ##XYPOINTS=(XY..XY), or ##NTUPLES= with ##PAGE= pages whose
+// ##DATA TABLE= is (X++(R..R)) or (X++(I..I)): the real page is read, others
+// are noted in `unused`. In a LINK file, or any file of several blocks, the
+// first block of type NMR SPECTRUM with data is read (an untyped one if none).
+// The x of every point follows from the first and last x and the point count;
+// the x written at each data line is only checked against it, to within one
+// point and the rounding of its factor. ##NPOINTS= must match the data.
+// An FID or other time-domain data is refused ("processed spectra only"), as
+// are 2D spectra, peak tables alone, and x units other than HZ and PPM.
+// Observe frequency: ##.OBSERVE FREQUENCY=, else the vendor record ##$SF=,
+// looked up in the block and the blocks around it.
+//
+// Throws MeasuredFileError naming the line for every fault.
+#ifndef TESSALY_MEASURED_JCAMP_READER_H
+#define TESSALY_MEASURED_JCAMP_READER_H
+
+#include <string_view>
+
+#include "measured/file_spectrum.h"
+
+namespace tessaly {
+
+FileSpectrum read_jcamp(std::string_view text);
+
+}  // namespace tessaly
+
+#endif

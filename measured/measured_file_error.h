@@ -1,0 +1,28 @@
+// The one exception every measured-spectrum reader throws. what() is the text a
+// user reads: "line 23: <what was wrong and what was expected>", or the detail
+// alone where the fault belongs to the file (or the options) as a whole.
+#ifndef TESSALY_MEASURED_MEASURED_FILE_ERROR_H
+#define TESSALY_MEASURED_MEASURED_FILE_ERROR_H
+
+#include <cstddef>
+#include <stdexcept>
+#include <string>
+
+namespace tessaly {
+
+class MeasuredFileError : public std::runtime_error {
+  public:
+    // `line` is 1-based; 0 names no line.
+    MeasuredFileError(std::size_t line, const std::string& detail)
+        : std::runtime_error(line == 0 ? detail : "line " + std::to_string(line) + ": " + detail),
+          line_(line) {}
+
+    std::size_t line() const noexcept { return line_; }
+
+  private:
+    std::size_t line_;
+};
+
+}  // namespace tessaly
+
+#endif

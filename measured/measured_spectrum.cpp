@@ -1,0 +1,113 @@
+#include "measured/measured_spectrum.h"
+
+#include <algorithm>
+#include <cmath>
+#include <filesystem>
+#include <fstream>
+#include <numeric>
+
+#include "measured/csv_reader.h"
+#include "measured/jcamp_reader.h"
+#include "measured/jcamp_records.h"
+#include "measured/text_scan.h"
+
+namespace tessaly {
+
+namespace {
+
+using text::format_number;
+
+void check_option(const ReadOptions& options) {
+    if (!(std::isfinite(options.observeMHz) && options.observeMHz >= 0))
+        throw MeasuredFileError(0, "the observe frequency given, " + format_number(options.observeMHz) +
+                                       " MHz, must be a positive number of MHz");
+}
+
+// The user's frequency wins over the file's; the file's is then noted.
+double observe_frequency(const FileSpectrum& file, const ReadOptions& options,
+                         std::vector<std::string>& unused) {
+    if (options.observeMHz > 0) {
+        if (file.observeMHz > 0 && std::abs(file.observeMHz - options.observeMHz) > 1e-9 * options.observeMHz)
+            unused.push_back("observe frequency " + format_number(file.observeMHz) + " MHz of line " +
+                             std::to_string(file.observeLine) + " replaced by the " +
+                             format_number(options.observeMHz) + " MHz given");
+        return options.observeMHz;
+    }
+    if (file.observeMHz > 0) return file.observeMHz;
+    throw MeasuredFileError(0, "no observe frequency: the file does not give one; give it (MHz)");
+}
+
+// Ascending x, ties kept in file order; a descending file is simply reversed.
+void sort_ascending(std::vector<double>& x, std::vector<double>& y) {
+    if (std::is_sorted(x.begin(), x.end())) return;
+    if (std::is_sorted(x.rbegin(), x.rend())) {
+        std::reverse(x.begin(), x.end());
+        std::reverse(y.begin(), y.end());
+        return;
+    }
+    std::vector<std::size_t> order(x.size());
+    std::iota(order.begin(), order.end(), std::size_t{0});
+    std::stable_sort(order.begin(), order.end(), [&x](std::size_t a, std::size_t b) { return x[a] < x[b]; });
+    std::vector<double> sorted(x.size());
+    for (std::size_t i = 0; i < order.size(); ++i) sorted[i] = x[order[i]];
+    x.swap(sorted);
+    for (std::size_t i = 0; i < order.size(); ++i) sorted[i] = y[order[i]];
+    y.swap(sorted);
+}
+
+// Hz from ppm, or ppm from Hz (`to_ppm`), every result finite.
+void convert(const std::vector<double>& from, double observe_mhz, bool to_ppm, std::vector<double>& to) {
+    const char* const from_units = to_ppm ? "Hz" : "ppm";
+    to.resize(from.size());
+    for (std::size_t i = 0; i < from.size(); ++i) {
+        to[i] = to_ppm ? from[i] / observe_mhz : from[i] * observe_mhz;
+        if (!std::isfinite(to[i]))
+            throw MeasuredFileError(0, "x = " + format_number(from[i]) + " " + from_units +
+                                           " is beyond the range of numbers once converted");
+    }
+}
+
+}  // namespace
+
+MeasuredSpectrum parse_measured_spectrum(std::string_view text, const ReadOptions& options) {
+    check_option(options);
+    constexpr std::string_view kByteOrderMark = "\xEF\xBB\xBF";
+    if (text.substr(0, kByteOrderMark.size()) == kByteOrderMark) text.remove_prefix(kByteOrderMark.size());
+    FileSpectrum file = jcamp::looks_like_jcamp(text) ? read_jcamp(text) : read_csv(text, options.csvUnits);
+    MeasuredSpectrum out;
+    out.observeMHz = observe_frequency(file, options, file.unused);
+    sort_ascending(file.x, file.y);
+    if (file.units == XUnits::Hz) {
+        out.hz = std::move(file.x);
+        convert(out.hz, out.observeMHz, true, out.ppm);
+    } else {
+        out.ppm = std::move(file.x);
+        convert(out.ppm, out.observeMHz, false, out.hz);
+    }
+    out.y = std::move(file.y);
+    out.title = std::move(file.title);
+    out.nucleus = std::move(file.nucleus);
+    out.unused = std::move(file.unused);
+    return out;
+}
+
+MeasuredSpectrum read_measured_spectrum(const std::string& path, const ReadOptions& options) {
+    check_option(options);
+    const std::string name = "\"" + path + "\"";
+    std::error_code error;
+    if (std::filesystem::is_directory(path, error))
+        throw MeasuredFileError(0, name + " is a folder, not a file");
+    const std::uintmax_t size = std::filesystem::file_size(path, error);
+    std::ifstream file(path, std::ios::binary);
+    if (error || !file) throw MeasuredFileError(0, "cannot open " + name);
+    if (size > kMaxMeasuredFileBytes)
+        throw MeasuredFileError(0, name + " has " + std::to_string(size) +
+                                       " bytes; a spectrum file may have at most " +
+                                       std::to_string(kMaxMeasuredFileBytes >> 20) + " MB");
+    std::string text(static_cast<std::size_t>(size), '\0');
+    if (!file.read(text.data(), static_cast<std::streamsize>(size)))
+        throw MeasuredFileError(0, "cannot read " + name);
+    return parse_measured_spectrum(text, options);
+}
+
+}  // namespace tessaly

@@ -1,0 +1,61 @@
+// A measured NMR spectrum read from a file, to be drawn over a simulation.
+//
+// Two kinds of file are read, told apart by their first non-blank line:
+// JCAMP-DX (4.24, 5.01, 6.0; it opens with a `##LABEL=` record) and otherwise
+// a two-column CSV/TSV table of x and y. A UTF-8 byte order mark is skipped.
+//
+// Contract: both functions return a whole spectrum or throw MeasuredFileError,
+// whose what() names the line and what was expected; nothing is returned
+// half-read. The result owns its data and shares nothing with the input text.
+// Points come in ascending x whatever the file's order; hz and ppm are both
+// filled, related by ppm = hz / observeMHz (0 Hz is 0 ppm).
+#ifndef TESSALY_MEASURED_MEASURED_SPECTRUM_H
+#define TESSALY_MEASURED_MEASURED_SPECTRUM_H
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "measured/measured_file_error.h"
+
+namespace tessaly {
+
+struct MeasuredSpectrum {
+    std::vector<double> hz;
+    std::vector<double> ppm;
+    std::vector<double> y;
+    std::string title;    // ##TITLE=, empty for CSV
+    std::string nucleus;  // "1H" for ##.OBSERVE NUCLEUS= ^1H, empty when not given
+    double observeMHz = 0;
+    // Short notes on what was read but not used: an imaginary page, other
+    // blocks, a peak table, a replaced observe frequency, extra CSV columns.
+    std::vector<std::string> unused;
+};
+
+enum class XUnits { Unknown, Ppm, Hz };
+
+struct ReadOptions {
+    // Units of a CSV x column whose header does not name them ("ppm" or "hz"
+    // as a word of the first header field). A header that names them wins.
+    // JCAMP-DX files always name their own and ignore this.
+    XUnits csvUnits = XUnits::Unknown;
+    // Observe frequency in MHz. 0: from the file. Any other value replaces the
+    // file's (which `unused` then notes) and must be positive and finite.
+    double observeMHz = 0;
+};
+
+// Larger files are refused by read_measured_spectrum before they are read.
+constexpr std::uintmax_t kMaxMeasuredFileBytes = 256u << 20;
+// More points than this are refused: they could only come from a runaway
+// repeat count, and would take gigabytes.
+constexpr std::size_t kMaxMeasuredPoints = std::size_t{1} << 24;
+
+MeasuredSpectrum parse_measured_spectrum(std::string_view text, const ReadOptions& options);
+
+// Reads the file whole (binary, at most kMaxMeasuredFileBytes) and parses it.
+MeasuredSpectrum read_measured_spectrum(const std::string& path, const ReadOptions& options);
+
+}  // namespace tessaly
+
+#endif
