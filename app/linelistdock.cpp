@@ -27,16 +27,14 @@ LineListDock::LineListDock(QWidget* parent) : QDockWidget(parent) {
     connect(linesTable, &QTableWidget::itemSelectionChanged, this, &LineListDock::announceSelection);
 }
 
-void LineListDock::setLines(const std::vector<tessaly::Transition>& transitions, int spins,
-                            double frequency) {
-    sorted_ = transitions;
+void LineListDock::setLines(const std::vector<tessaly::BlockLine>& lines, double frequency) {
+    sorted_ = lines;
     std::stable_sort(
         sorted_.begin(), sorted_.end(),
-        [](const tessaly::Transition& a, const tessaly::Transition& b) { return a.frequency < b.frequency; });
-    spins_ = spins;
+        [](const tessaly::BlockLine& a, const tessaly::BlockLine& b) { return a.frequency < b.frequency; });
     frequency_ = frequency;
     double strongest = 0.0;
-    for (const tessaly::Transition& t : sorted_) strongest = std::max(strongest, t.amplitude);
+    for (const tessaly::BlockLine& line : sorted_) strongest = std::max(strongest, line.intensity);
 
     {
         // Refilling is no choice of the user's: the marks go with the old lines.
@@ -44,10 +42,10 @@ void LineListDock::setLines(const std::vector<tessaly::Transition>& transitions,
         linesTable->clearContents();
         linesTable->setRowCount(int(sorted_.size()));
         for (int row = 0; row < int(sorted_.size()); ++row) {
-            const tessaly::Transition& t = sorted_[size_t(row)];
+            const tessaly::BlockLine& t = sorted_[size_t(row)];
             linesTable->setItem(row, 0, numberItem(QString::number(t.frequency, 'f', 4)));
             linesTable->setItem(row, 1, numberItem(QString::number(t.frequency / frequency, 'f', 5)));
-            linesTable->setItem(row, 2, numberItem(QString::number(100.0 * t.amplitude / strongest, 'f', 2)));
+            linesTable->setItem(row, 2, numberItem(QString::number(100.0 * t.intensity / strongest, 'f', 2)));
             linesTable->setItem(row, 3, numberItem(QString::number(t.from)));
             linesTable->setItem(row, 4, numberItem(QString::number(t.to)));
         }
@@ -61,7 +59,7 @@ void LineListDock::setLines(const std::vector<tessaly::Transition>& transitions,
 }
 
 QString LineListDock::linesText() const {
-    return QString::fromStdString(tessaly::line_table(sorted_, spins_, frequency_));
+    return QString::fromStdString(tessaly::line_table(sorted_, frequency_));
 }
 
 void LineListDock::copyLines() const {

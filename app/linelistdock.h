@@ -10,7 +10,7 @@
 #include <QList>
 #include <vector>
 
-#include "simulation/transitions.h"
+#include "simulation/blockspectrum.h"
 #include "ui_linelistdock.h"
 
 class LineListDock : public QDockWidget, public Ui::LineListDock {
@@ -19,8 +19,8 @@ class LineListDock : public QDockWidget, public Ui::LineListDock {
   public:
     explicit LineListDock(QWidget* parent = nullptr);
 
-    // Shows the transitions of a run of `spins` spins at `frequency` MHz.
-    void setLines(const std::vector<tessaly::Transition>& transitions, int spins, double frequency);
+    // Shows the lines of a run at `frequency` MHz.
+    void setLines(const std::vector<tessaly::BlockLine>& lines, double frequency);
     // The table as text, as tessaly-sim --lines prints it.
     QString linesText() const;
 
@@ -34,8 +34,7 @@ class LineListDock : public QDockWidget, public Ui::LineListDock {
   private:
     void announceSelection();
 
-    std::vector<tessaly::Transition> sorted_;
-    int spins_ = 0;
+    std::vector<tessaly::BlockLine> sorted_;
     double frequency_ = 0.0;
 };
 

@@ -19,6 +19,7 @@
 #include "app/tablespinbox.h"
 #include "plot/plotprinter.h"
 #include "simulation/lineshape.h"
+#include "simulation/linetable.h"
 #include "simulation/simulation.h"
 
 namespace {
@@ -258,7 +259,7 @@ void MainForm::simulate() {
     if (!sameAxis) create_xvector();
     store_.yvector.swap(run.spectrum);
     ++store_.revision;
-    lineList_->setLines(run.transitions, run.spins, acq.frequency);
+    lineList_->setLines(tessaly::lines_of(run.transitions, run.spins), acq.frequency);
 }
 
 void MainForm::create_xvector() {

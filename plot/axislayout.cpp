@@ -98,13 +98,22 @@ static void addLabels(AxisLayout& axis, const PlotView& view, const QList<double
     // Ticks this far off-screen are never seen, and their pixels would overflow an int.
     constexpr double kFarPixel = 1e8;
     const QStringList texts = tickLabels(ticks, step);
-    for (int t = 0; t < ticks.size(); ++t) {
-        if (!(std::fabs(axis.majorX[t]) < kFarPixel)) continue;
+    // A label is drawn whole or not at all: one cut at the plot's edge would
+    // show another number ("12" as "2"). So ticks off the plot get none, and
+    // the label of a tick near an edge moves inward by up to half its width;
+    // one that runs into the unit text or its neighbour is left out. Ticks
+    // ascend in value, so their pixels descend.
+    int leftmostTaken = axis.unitRect.left() - 2;
+    for (qsizetype t = 0; t < ticks.size(); ++t) {
+        const double px = axis.majorX[t];
+        if (!(std::fabs(px) < kFarPixel) || px < 0.0 || px > view.width()) continue;
         const QString& label = texts[t];
         const int w = paintMetrics.horizontalAdvance(label);
-        const int lx = truncToInt(axis.majorX[t] - w / 2);
-        if (lx + widgetMetrics.horizontalAdvance(label) + 2 < axis.unitRect.left())
-            axis.labels.append({QPoint(lx, view.height() - 4), label});
+        const int room = widgetMetrics.horizontalAdvance(label);
+        const int lx = std::max(std::min(truncToInt(px - w / 2), view.width() - room), 0);
+        if (lx + room >= leftmostTaken) continue;
+        axis.labels.append({QPoint(lx, view.height() - 4), label});
+        leftmostTaken = lx - 2;
     }
 }
 

@@ -13,6 +13,7 @@
 #include "plot/datastore.h"
 #include "plot/plotpainter.h"
 #include "plot/plotview.h"
+#include "plot/ratiotext.h"
 
 namespace tessaly {
 
@@ -21,18 +22,18 @@ namespace {
 // A run as the window would show it, sized and ranged as asked.
 class RunPicture {
   public:
-    RunPicture(const SimulationRun& run, const QStringList& labels, const PlotSettings& settings)
-        : metrics_(QApplication::font()) {
+    RunPicture(const SimulationRun& run, const PlotSettings& settings) : metrics_(QApplication::font()) {
         const bool hz = settings.units == AxisUnits::Hz;
         store_.units = hz ? 1 : 0;
         store_.np = run.acquisition.np;
         store_.swHz = run.acquisition.swHz;
         store_.frequency = run.acquisition.frequency;
         store_.parameters = run.parameters;
-        store_.labels = labels;
         store_.xvector = abscissa(run.acquisition, settings.units);
         store_.yvector = run.yvector;
-        decorations_ = spinDecorations(store_, hz ? QStringLiteral("Hz") : QStringLiteral("ppm"));
+        decorations_.xUnits = hz ? QStringLiteral("Hz") : QStringLiteral("ppm");
+        decorations_.markers = run.markers;
+        decorations_.note = ratioText(run.parameters, run.acquisition.frequency);
 
         const DataLimits limits = dataLimits(store_);
         view_.setSize(settings.size.width(), settings.size.height());
@@ -64,8 +65,8 @@ int screen_dpi() {
 
 }  // namespace
 
-QImage plot_image(const SimulationRun& run, const QStringList& labels, const PlotSettings& settings) {
-    RunPicture picture(run, labels, settings);
+QImage plot_image(const SimulationRun& run, const PlotSettings& settings) {
+    RunPicture picture(run, settings);
     QImage image(settings.size, QImage::Format_RGB32);
     image.fill(Qt::white);
     QPainter painter(&image);
@@ -73,17 +74,16 @@ QImage plot_image(const SimulationRun& run, const QStringList& labels, const Plo
     return image;
 }
 
-QByteArray plot_png(const SimulationRun& run, const QStringList& labels, const PlotSettings& settings) {
+QByteArray plot_png(const SimulationRun& run, const PlotSettings& settings) {
     QByteArray bytes;
     QBuffer buffer(&bytes);
     buffer.open(QIODevice::WriteOnly);
-    plot_image(run, labels, settings).save(&buffer, "PNG");
+    plot_image(run, settings).save(&buffer, "PNG");
     return bytes;
 }
 
-QByteArray plot_pdf(const SimulationRun& run, const QStringList& labels, const PlotSettings& settings,
-                    const QString& title) {
-    RunPicture picture(run, labels, settings);
+QByteArray plot_pdf(const SimulationRun& run, const PlotSettings& settings, const QString& title) {
+    RunPicture picture(run, settings);
     QByteArray bytes;
     QBuffer buffer(&bytes);
     buffer.open(QIODevice::WriteOnly);

@@ -25,14 +25,13 @@ struct PlotSettings {
 };
 
 // The plot on a white image of settings.size.
-QImage plot_image(const SimulationRun& run, const QStringList& labels, const PlotSettings& settings);
+QImage plot_image(const SimulationRun& run, const PlotSettings& settings);
 
 // PNG file contents of plot_image.
-QByteArray plot_png(const SimulationRun& run, const QStringList& labels, const PlotSettings& settings);
+QByteArray plot_png(const SimulationRun& run, const PlotSettings& settings);
 
 // PDF file contents: one page of settings.size, drawn as vectors.
-QByteArray plot_pdf(const SimulationRun& run, const QStringList& labels, const PlotSettings& settings,
-                    const QString& title);
+QByteArray plot_pdf(const SimulationRun& run, const PlotSettings& settings, const QString& title);
 
 }  // namespace tessaly
 

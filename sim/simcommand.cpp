@@ -18,6 +18,8 @@
 #include "sim/simulationfailure.h"
 #include "sim/simulationrun.h"
 #include "simulation/linetable.h"
+#include "simulation/spinmodel.h"
+#include "simulation/spinsystem.h"
 #include "simulation/spinsystemfile.h"
 
 namespace tessaly {
@@ -42,17 +44,17 @@ void report_loss(QTextStream& err, const SimulationRun& run, const SpinSystem& s
                          .arg(system.settings.widthPpm, 0, 'g', 6);
 }
 
-QStringList labels_of(const SpinSystem& system) {
-    QStringList labels;
-    for (const SpinGroup& group : system.groups) labels << QString::fromStdString(group.label);
-    return labels;
-}
-
+// The file, and a system the block path cannot take (a block too large),
+// are refused before anything is computed.
 SpinSystem load_system(const QString& path) {
     try {
-        return load_spin_system(QFile::encodeName(path).toStdString());
+        SpinSystem system = load_spin_system(QFile::encodeName(path).toStdString());
+        if (!fits_window_path(system)) require_block_limits(block_statistics(system));
+        return system;
     } catch (const SpinSystemFileError& e) {
         throw InputError(QString::fromStdString(e.what()));
+    } catch (const std::exception& e) {  // SpinSystemError, SimulationLimitError
+        throw InputError(path + QStringLiteral(": ") + QString::fromStdString(e.what()));
     }
 }
 
@@ -65,7 +67,7 @@ QByteArray drawn(const QByteArray& picture, const OutputTarget& target) {
 
 // targets are those of options.outputRequests(), in its order.
 std::vector<OutputFile> render_outputs(const SimOptions& options, const std::vector<OutputTarget>& targets,
-                                       const SpinSystem& system, const SimulationRun& run) {
+                                       const SimulationRun& run) {
     const QString title = QFileInfo(options.systemPath).completeBaseName();
     std::vector<OutputFile> files;
     auto target = targets.begin();
@@ -75,17 +77,16 @@ std::vector<OutputFile> render_outputs(const SimOptions& options, const std::vec
     if (!options.jcampPath.isEmpty())
         files.push_back({*target++, jcamp_text(title, run.acquisition, run.yvector)});
     if (!options.pngPath.isEmpty()) {
-        files.push_back({*target, drawn(plot_png(run, labels_of(system), options.plot), *target)});
+        files.push_back({*target, drawn(plot_png(run, options.plot), *target)});
         ++target;
     }
     if (!options.pdfPath.isEmpty()) {
-        files.push_back({*target, drawn(plot_pdf(run, labels_of(system), options.plot, title), *target)});
+        files.push_back({*target, drawn(plot_pdf(run, options.plot, title), *target)});
         ++target;
     }
     if (options.printsLines())
         files.push_back({{QStringLiteral("standard output"), true, {}},
-                         QByteArray::fromStdString(
-                             line_table(run.transitions, run.spins(), run.acquisition.frequency))});
+                         QByteArray::fromStdString(line_table(run.lines, run.acquisition.frequency))});
     return files;
 }
 
@@ -94,11 +95,8 @@ int simulate_and_write(const SimOptions& options, const std::vector<OutputTarget
     try {
         const SimulationRun run = run_simulation(system);
         report_loss(err, run, system);
-        write_outputs(render_outputs(options, targets, system, run));
+        write_outputs(render_outputs(options, targets, run));
         return kExitDone;
-    } catch (const InputError& e) {
-        complain(err) << e.text() << '\n';
-        return kExitBadInput;
     } catch (const quorvex::MatrixException& e) {
         complain(err) << simulation_failure_text(e) << '\n';
     } catch (const WriteError& e) {

@@ -1,28 +1,29 @@
 #include "sim/simulationrun.h"
 
 #include <QString>
-#include <string>
-#include <utility>
 
-#include "sim/inputerror.h"
+#include "simulation/linetable.h"
+#include "simulation/simulation.h"
 #include "simulation/spinsystem.h"
+#include "simulation/stamping.h"
 
 namespace tessaly {
 
 SimulationRun run_simulation(const SpinSystem& system) {
-    std::string why;
-    if (!fits_window_path(system, &why))
-        throw InputError(
-            QStringLiteral("groups, other nuclei and more than %1 spins need the block path, which "
-                           "tessaly-sim does not have yet (%2)")
-                .arg(limits::kMaxWindowSpins)
-                .arg(QString::fromStdString(why)));
     SimulationRun run;
     run.acquisition = acquisition_of(system.settings);
-    run.parameters = window_parameters(system);
-    SimulationResult result = simulate(run.parameters, run.acquisition);
-    run.yvector.swap(result.spectrum);
-    run.transitions = std::move(result.transitions);
+    if (fits_window_path(system)) {
+        run.parameters = window_parameters(system);
+        SimulationResult result = simulate(run.parameters, run.acquisition);
+        run.yvector.swap(result.spectrum);
+        run.lines = lines_of(result.transitions, result.spins);
+    } else {
+        run.lines = block_lines(system);
+        stamp_spectrum(run.yvector, stamped_lines(run.lines), run.acquisition);
+    }
+    for (const SpinGroup& group : system.groups)
+        if (group.nucleus == system.observe)
+            run.markers.append({group.shift, QString::fromStdString(group.label)});
     return run;
 }
 
@@ -31,15 +32,14 @@ WindowLoss lines_outside_window(const SimulationRun& run) {
     const double binWidth = acq.swHz / acq.np;
     const double binsPerHz = acq.np / acq.swHz;
     WindowLoss loss;
-    for (const Transition& t : run.transitions) {
-        const double height = stamped_amplitude(t, run.spins());
+    for (const BlockLine& line : run.lines) {
         ++loss.total;
-        loss.totalIntensity += height;
+        loss.totalIntensity += line.intensity;
         // NaN is outside too.
-        const double scaled = (t.frequency + binWidth / 2.0) * binsPerHz;
+        const double scaled = (line.frequency - acq.fromHz + binWidth / 2.0) * binsPerHz;
         if (scaled >= 0.0 && scaled < acq.np) continue;
         ++loss.lost;
-        loss.lostIntensity += height;
+        loss.lostIntensity += line.intensity;
     }
     return loss;
 }

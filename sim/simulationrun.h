@@ -1,15 +1,19 @@
-// One run of tessaly-sim: the spectrum the window would show for a spin
-// system, the transitions stamped into it, and how much of them fell outside
-// the spectral window.
+// One run of tessaly-sim: the spectrum of a spin system, the lines stamped
+// into it, the markers a picture shows, and how much of the lines fell
+// outside the spectral window. Systems the window can show run through the
+// window's own path, so both programs give the same numbers; every other
+// system (groups, other nuclei, more spins) through the block path.
 #ifndef TESSALY_SIM_SIMULATIONRUN_H
 #define TESSALY_SIM_SIMULATIONRUN_H
 
+#include <QList>
 #include <vector>
 
-#include "simulation/simulation.h"
-#include "simulation/transitions.h"
+#include "plot/plotpainter.h"
 #include "quorvex/base/list.h"
 #include "quorvex/base/matrix.h"
+#include "simulation/acquisition.h"
+#include "simulation/blockspectrum.h"
 
 namespace tessaly {
 
@@ -17,25 +21,24 @@ struct SpinSystem;
 
 struct SimulationRun {
     Acquisition acquisition;
+    // The window's parameter matrix when the window's path ran, else undefined.
     quorvex::Matrix<double> parameters;
-    quorvex::List<double> yvector;        // as the window's store holds it
-    std::vector<Transition> transitions;  // those stamped, in stamping order
-
-    int spins() const { return static_cast<int>(parameters.rows()); }
+    quorvex::List<double> yvector;  // as the window's store holds it
+    std::vector<BlockLine> lines;   // those stamped, in stamping order
+    QList<PlotMarker> markers;      // one per 1H group: its shift and label
 };
 
-// Simulates `system` through the window's pipeline. Throws InputError for a
-// system that pipeline cannot compute (see fits_window_path), else the
-// library's exceptions.
+// Simulates `system`. Throws the simulation library's exceptions
+// (SpinSystemError, SimulationLimitError, quorvex's).
 SimulationRun run_simulation(const SpinSystem& system);
 
-// Stamped transitions whose centre lies outside the spectrum's bins: bin k
+// Stamped lines whose centre lies outside the spectrum's bins: bin k
 // takes [(k − ½)·w, (k + ½)·w).
 struct WindowLoss {
-    int lost = 0;               // transitions outside
-    int total = 0;              // transitions stamped
-    double lostIntensity = 0;   // sum of their stamped amplitudes
-    double totalIntensity = 0;  // the same over all transitions
+    int lost = 0;               // lines outside
+    int total = 0;              // lines stamped
+    double lostIntensity = 0;   // sum of their stamped heights
+    double totalIntensity = 0;  // the same over all lines
 };
 WindowLoss lines_outside_window(const SimulationRun& run);
 

@@ -45,7 +45,7 @@ struct BlockLine {
 
 // Every line of `system` at system.settings.frequency whose raw amplitude
 // exceeds `threshold`, grouped by problem and block pair. Throws for a
-// system beyond limits::kMaxSystemStates or limits::kMaxBlockStates.
+// system beyond limits::kMaxStates or limits::kMaxBlockStates.
 std::vector<BlockLine> block_lines(const SpinSystem& system, double threshold = kAmplitudeThreshold);
 
 // The lines as stamp_spectrum takes them.

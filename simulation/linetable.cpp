@@ -20,21 +20,31 @@ std::string shortest_text(double v) {
     return std::string(buffer, end.ptr);
 }
 
-std::string line_table(const std::vector<Transition>& transitions, int spins, double frequency) {
-    std::vector<Transition> sorted = transitions;
+std::vector<BlockLine> lines_of(const std::vector<Transition>& transitions, int spins) {
+    std::vector<BlockLine> lines;
+    lines.reserve(transitions.size());
+    for (const Transition& t : transitions)
+        lines.push_back({t.frequency, stamped_amplitude(t, spins), t.from, t.to});
+    return lines;
+}
+
+std::string line_table(const std::vector<BlockLine>& lines, double frequency) {
+    std::vector<BlockLine> sorted = lines;
     std::stable_sort(sorted.begin(), sorted.end(),
-                     [](const Transition& a, const Transition& b) { return a.frequency < b.frequency; });
-    char head[128];
-    std::snprintf(head, sizeof head, "# %d transitions above raw amplitude %g; amplitude = raw / 2^%d\n",
-                  static_cast<int>(sorted.size()), kAmplitudeThreshold, spins);
+                     [](const BlockLine& a, const BlockLine& b) { return a.frequency < b.frequency; });
+    char head[160];
+    std::snprintf(head, sizeof head,
+                  "# %d transitions above raw amplitude %g; amplitude = raw x multiplicity / number of "
+                  "states (2^N for N spins 1/2)\n",
+                  static_cast<int>(sorted.size()), kAmplitudeThreshold);
     std::string text = head;
     text += "#         frequency/Hz              shift/ppm              amplitude   from     to\n";
-    for (const Transition& t : sorted) {
-        text += right_justified(shortest_text(t.frequency), 22) + ' ';
-        text += right_justified(shortest_text(t.frequency / frequency), 22) + ' ';
-        text += right_justified(shortest_text(stamped_amplitude(t, spins)), 22) + ' ';
-        text += right_justified(std::to_string(t.from), 6) + ' ' + right_justified(std::to_string(t.to), 6) +
-                '\n';
+    for (const BlockLine& line : sorted) {
+        text += right_justified(shortest_text(line.frequency), 22) + ' ';
+        text += right_justified(shortest_text(line.frequency / frequency), 22) + ' ';
+        text += right_justified(shortest_text(line.intensity), 22) + ' ';
+        text += right_justified(std::to_string(line.from), 6) + ' ' +
+                right_justified(std::to_string(line.to), 6) + '\n';
     }
     return text;
 }

@@ -6,15 +6,20 @@
 #include <string>
 #include <vector>
 
+#include "simulation/blockspectrum.h"
 #include "simulation/transitions.h"
 
 namespace tessaly {
 
 // A comment line with the count and the normalisation, a header, then per
-// transition its frequency in Hz and ppm (at `frequency` MHz), its stamped
-// amplitude (raw / 2^spins), each in the shortest form that reads back to
-// the same double, and the two eigenstates it joins.
-std::string line_table(const std::vector<Transition>& transitions, int spins, double frequency);
+// line its frequency in Hz and ppm (at `frequency` MHz) and its stamped
+// height, each in the shortest form that reads back to the same double, and
+// the two eigenstates it joins.
+std::string line_table(const std::vector<BlockLine>& lines, double frequency);
+
+// The window path's transitions of `spins` protons as lines: stamped height
+// raw / 2^spins, the states as the eigensystem numbers them.
+std::vector<BlockLine> lines_of(const std::vector<Transition>& transitions, int spins);
 
 // v in the shortest decimal form that reads back to the same double.
 std::string shortest_text(double v);

@@ -171,10 +171,10 @@ BlockStatistics block_statistics(const SpinModel& model) {
     BlockStatistics stats;
     stats.dimension = model.dimension;
     stats.observedSpins = model.observedSpins;
-    if (model.dimension > limits::kMaxSystemStates)
-        throw SimulationLimitError(
-            "this spin system has " + std::to_string(std::llround(model.dimension)) + " states; at most " +
-            std::to_string(static_cast<long>(limits::kMaxSystemStates)) + " (16 spins 1/2) can be simulated");
+    if (model.dimension > limits::kMaxStates)
+        throw SimulationLimitError("this spin system has " + std::to_string(std::llround(model.dimension)) +
+                                   " states; at most " + std::to_string(limits::kMaxStates) +
+                                   " (16 spins 1/2) can be simulated");
     const std::size_t components = model.observedComponent.size();
     for (const SpinProblem& p : spin_problems(model)) {
         int blocks = 1, largest = 1;

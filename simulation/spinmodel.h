@@ -43,8 +43,7 @@ class SimulationLimitError : public std::runtime_error {
 };
 
 namespace limits {
-inline constexpr double kMaxSystemStates = 65536.0;  // Π (2I+1)^count: 16 spins ½
-inline constexpr int kMaxBlockStates = 1024;         // the largest block diagonalised
+inline constexpr int kMaxBlockStates = 1024;  // the largest block diagonalised
 }  // namespace limits
 
 struct ModelGroup {
@@ -107,7 +106,7 @@ struct BlockStatistics {
 
 // The statistics of `system` without diagonalising anything. Throws
 // SpinSystemError as resolve_spin_system, and SimulationLimitError when the
-// dimension exceeds limits::kMaxSystemStates (blocks are not counted then).
+// dimension exceeds limits::kMaxStates (blocks are not counted then).
 BlockStatistics block_statistics(const SpinSystem& system);
 // The same for a resolved model.
 BlockStatistics block_statistics(const SpinModel& model);

@@ -222,9 +222,13 @@ void tst_AxisLayout::labelsAvoidUnitText_data() {
     QTest::addColumn<double>("xMin");
     QTest::addColumn<double>("xMax");
     QTest::addColumn<QStringList>("expected");
-    // The tick at the right edge would run into "ppm"; one 100 px further left is clear.
-    QTest::newRow("zero at the right edge") << 0.0 << 10.0 << QStringList{"2", "4", "6", "8", "10", "12"};
-    QTest::newRow("zero 120 px inside") << -2.0 << 8.0 << QStringList{"0", "2", "4", "6", "8", "10"};
+    // The tick at the right edge would run into "ppm"; one 100 px further left
+    // is clear. The tick at the left edge is labelled whole, moved inward; the
+    // one past it is off the plot and gets no label (it would read "2" for "12").
+    QTest::newRow("zero at the right edge") << 0.0 << 10.0 << QStringList{"2", "4", "6", "8", "10"};
+    QTest::newRow("zero 120 px inside") << -2.0 << 8.0 << QStringList{"0", "2", "4", "6", "8"};
+    QTest::newRow("wide labels at both edges")
+        << 5990.0 << 6000.0 << QStringList{"5992", "5994", "5996", "5998", "6000"};
 }
 
 void tst_AxisLayout::labelsAvoidUnitText() {
@@ -234,8 +238,10 @@ void tst_AxisLayout::labelsAvoidUnitText() {
     const QFontMetrics fm(QGuiApplication::font());
     const AxisLayout axis = layoutAxis(makeView(xMin, xMax), QStringLiteral("ppm"), fm, fm);
     QCOMPARE(labelTexts(axis), expected);
-    for (const AxisLabel& l : axis.labels)
+    for (const AxisLabel& l : axis.labels) {
+        QVERIFY(l.baseline.x() >= 0);
         QVERIFY(l.baseline.x() + fm.horizontalAdvance(l.text) + 2 < axis.unitRect.left());
+    }
 }
 
 QTEST_MAIN(tst_AxisLayout)

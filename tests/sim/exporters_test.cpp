@@ -143,23 +143,23 @@ TEST(Jcamp, AnEmptySpectrumStillHasAUsableFactor) {
 
 TEST(LineTable, ListsEveryTransitionByFrequencyWithItsStates) {
     const SimulationRun run = simulate(kQuartet);
-    std::vector<tessaly::Transition> expected = run.transitions;
-    std::sort(
-        expected.begin(), expected.end(),
-        [](const tessaly::Transition& a, const tessaly::Transition& b) { return a.frequency < b.frequency; });
+    std::vector<tessaly::BlockLine> expected = run.lines;
+    std::sort(expected.begin(), expected.end(), [](const tessaly::BlockLine& a, const tessaly::BlockLine& b) {
+        return a.frequency < b.frequency;
+    });
 
     QList<QByteArray> rows;
-    for (const QByteArray& line : lines_of(QByteArray::fromStdString(tessaly::line_table(run.transitions, 2, 500.0))))
+    for (const QByteArray& line : lines_of(QByteArray::fromStdString(tessaly::line_table(run.lines, 500.0))))
         if (!line.startsWith('#')) rows << line;
     ASSERT_EQ(rows.size(), qsizetype(expected.size()));
     for (qsizetype r = 0; r < rows.size(); ++r) {
         const QList<QByteArray> f = rows[r].simplified().split(' ');
         ASSERT_EQ(f.size(), 5) << rows[r].constData();
-        const tessaly::Transition& t = expected[size_t(r)];
+        const tessaly::BlockLine& t = expected[size_t(r)];
         // Read back exactly, so a table can be compared or refitted without loss.
         EXPECT_EQ(f[0].toDouble(), t.frequency);
         EXPECT_EQ(f[1].toDouble(), t.frequency / 500.0);
-        EXPECT_EQ(f[2].toDouble(), t.amplitude / 4.0);
+        EXPECT_EQ(f[2].toDouble(), t.intensity);
         EXPECT_EQ(f[3].toInt(), t.from);
         EXPECT_EQ(f[4].toInt(), t.to);
     }

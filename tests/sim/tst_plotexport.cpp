@@ -83,7 +83,7 @@ void tst_PlotExport::pngShowsTheTallestPeakInItsColumn() {
     settings.from = from;
     settings.to = to;
 
-    const QImage image = QImage::fromData(tessaly::plot_png(run, {"A", "B"}, settings), "PNG");
+    const QImage image = QImage::fromData(tessaly::plot_png(run, settings), "PNG");
     QCOMPARE(image.size(), size);
 
     // Where the window's view puts the tallest point: the x range asked for
@@ -110,7 +110,7 @@ void tst_PlotExport::pngShowsTheTallestPeakInItsColumn() {
 void tst_PlotExport::pdfPageHasThePicturesShape() {
     PlotSettings settings;
     settings.size = QSize(800, 200);
-    const QByteArray pdf = tessaly::plot_pdf(quartet(), {"A", "B"}, settings, "quartet");
+    const QByteArray pdf = tessaly::plot_pdf(quartet(), settings, "quartet");
     QVERIFY(pdf.startsWith("%PDF-"));
     const QRegularExpressionMatch box =
         QRegularExpression(QStringLiteral("/MediaBox \\[0 0 ([\\d.]+) ([\\d.]+)\\]"))

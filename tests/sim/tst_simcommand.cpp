@@ -194,9 +194,20 @@ void tst_SimCommand::badInputWritesNothing_data() {
         "couplings": [{"between": ["A", "B"], "J": 5}]})")
         << QStringList{sys, "--csv", "@/out.csv", "--png", "@/out.png"}
         << "system.json: spins[0].shift: 1e+306 ppm is out of range (from -10000 to 10000 ppm)";
-    QTest::newRow("a group, before the block path is connected")
-        << QByteArray(R"({"spins": [{"label": "CH3", "shift": 1, "count": 3}]})")
-        << QStringList{sys, "--csv", "@/out.csv"} << "need the block path";
+    // 13 protons in one coupled chain: the largest block has C(13, 6) states.
+    QByteArray chain = R"({"spins": [{"shift": 1.0})";
+    QByteArray couplings;
+    for (int i = 1; i < 13; ++i) {
+        chain += QStringLiteral(R"(, {"shift": %1})").arg(1.0 + 0.01 * i).toUtf8();
+        couplings += QStringLiteral(R"(%1{"between": ["%2", "%3"], "J": 7})")
+                         .arg(i > 1 ? ", " : "")
+                         .arg(QChar('A' + i - 1))
+                         .arg(QChar('A' + i))
+                         .toUtf8();
+    }
+    QTest::newRow("a block beyond the limit")
+        << chain + R"(], "couplings": [)" + couplings + "]}" << QStringList{sys, "--csv", "@/out.csv"}
+        << "the largest block of this spin system has 1716 states; at most 1024 can be diagonalised";
     QTest::newRow("one output folder missing")
         << good << QStringList{sys, "--csv", "@/out.csv", "--jcamp", "@/out.jdx", "--pdf", "@/none/out.pdf"}
         << "none/out.pdf\": its folder \"@/none\" does not exist";
