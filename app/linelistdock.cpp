@@ -27,7 +27,9 @@ LineListDock::LineListDock(QWidget* parent) : QDockWidget(parent) {
     connect(linesTable, &QTableWidget::itemSelectionChanged, this, &LineListDock::announceSelection);
 }
 
-void LineListDock::setLines(const std::vector<tessaly::BlockLine>& lines, double frequency) {
+void LineListDock::setLines(const std::vector<tessaly::BlockLine>& lines, double frequency,
+                            const std::vector<tessaly::TableGroup>& groups) {
+    groups_ = groups;
     sorted_ = lines;
     std::stable_sort(
         sorted_.begin(), sorted_.end(),
@@ -59,7 +61,7 @@ void LineListDock::setLines(const std::vector<tessaly::BlockLine>& lines, double
 }
 
 QString LineListDock::linesText() const {
-    return QString::fromStdString(tessaly::line_table(sorted_, frequency_));
+    return QString::fromStdString(tessaly::line_table(sorted_, frequency_, groups_));
 }
 
 void LineListDock::copyLines() const {

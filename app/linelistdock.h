@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "simulation/blockspectrum.h"
+#include "simulation/linetable.h"
 #include "ui_linelistdock.h"
 
 class LineListDock : public QDockWidget, public Ui::LineListDock {
@@ -19,8 +20,9 @@ class LineListDock : public QDockWidget, public Ui::LineListDock {
   public:
     explicit LineListDock(QWidget* parent = nullptr);
 
-    // Shows the lines of a run at `frequency` MHz.
-    void setLines(const std::vector<tessaly::BlockLine>& lines, double frequency);
+    // Shows the lines of a run at `frequency` MHz of a system of these groups.
+    void setLines(const std::vector<tessaly::BlockLine>& lines, double frequency,
+                  const std::vector<tessaly::TableGroup>& groups);
     // The table as text, as tessaly-sim --lines prints it.
     QString linesText() const;
 
@@ -36,6 +38,7 @@ class LineListDock : public QDockWidget, public Ui::LineListDock {
 
     std::vector<tessaly::BlockLine> sorted_;
     double frequency_ = 0.0;
+    std::vector<tessaly::TableGroup> groups_;
 };
 
 #endif

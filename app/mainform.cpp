@@ -259,7 +259,11 @@ void MainForm::simulate() {
     if (!sameAxis) create_xvector();
     store_.yvector.swap(run.spectrum);
     ++store_.revision;
-    lineList_->setLines(tessaly::lines_of(run.transitions, run.spins), acq.frequency);
+    std::vector<tessaly::TableGroup> groups;
+    for (int i = 0; i < int(store_.parameters.rows()); ++i)
+        groups.push_back({i < store_.labels.size() ? store_.labels[i].toStdString() : std::string(),
+                          store_.parameters(i, 0)});
+    lineList_->setLines(tessaly::lines_of(run.transitions, run.spins), acq.frequency, groups);
 }
 
 void MainForm::create_xvector() {

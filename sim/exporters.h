@@ -7,10 +7,10 @@
 #include <QString>
 #include <vector>
 
-#include "simulation/simulation.h"
-#include "simulation/transitions.h"
 #include "quorvex/base/list.h"
 #include "sim/simulationrun.h"
+#include "simulation/simulation.h"
+#include "simulation/transitions.h"
 
 namespace tessaly {
 

@@ -32,7 +32,8 @@ class RunPicture {
         store_.xvector = abscissa(run.acquisition, settings.units);
         store_.yvector = run.yvector;
         decorations_.xUnits = hz ? QStringLiteral("Hz") : QStringLiteral("ppm");
-        decorations_.markers = run.markers;
+        for (const TableGroup& group : run.groups)
+            decorations_.markers.append({group.shift, QString::fromStdString(group.label)});
         decorations_.note = ratioText(run.parameters, run.acquisition.frequency);
 
         const DataLimits limits = dataLimits(store_);

@@ -86,7 +86,7 @@ std::vector<OutputFile> render_outputs(const SimOptions& options, const std::vec
     }
     if (options.printsLines())
         files.push_back({{QStringLiteral("standard output"), true, {}},
-                         QByteArray::fromStdString(line_table(run.lines, run.acquisition.frequency))});
+                         QByteArray::fromStdString(line_table(run.lines, run.acquisition.frequency, run.groups))});
     return files;
 }
 

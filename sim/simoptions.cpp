@@ -8,6 +8,7 @@
 #include "plot/plotview.h"
 #include "sim/inputerror.h"
 #include "sim/usertext.h"
+#include "simulation/spinsystemfile.h"
 
 namespace tessaly {
 
@@ -17,18 +18,26 @@ namespace {
 constexpr int kMinPicture = 16;
 constexpr int kMaxPicture = 10000;
 
-const char* const kDescription =
-    "Simulates the 1H NMR spectrum of 1 to 7 coupled protons, as the Tessaly window does,\n"
-    "from a spin-system file such as\n"
-    "  {\"frequency\": 500, \"lineWidth\": 1.0, \"pointsK\": 64, \"widthPpm\": 12,\n"
-    "   \"spins\": [{\"label\": \"A\", \"shift\": 1.00}, {\"label\": \"B\", \"shift\": 1.10}],\n"
-    "   \"couplings\": [{\"between\": [\"A\", \"B\"], \"J\": 10.0}]}\n"
-    "(only \"spins\" is required). The spectrum runs from 0 ppm up to widthPpm.\n"
+const char* const kUsage =
     "Without an output option the table of transitions is printed.\n"
     "Outputs go to regular files (through a symbolic link, to the file it leads to), or\n"
     "with FILE \"-\" for --csv and --jcamp to standard output; all are written or none.\n"
     "Exit status: 0 done, 1 the computation or writing failed (no file was changed),\n"
     "2 bad input (nothing was written).";
+
+QString description() {
+    return QStringLiteral(
+               "Simulates the exact 1H NMR spectrum of a spin system, as the Tessaly window does,\n"
+               "from a spin-system file (at most %1 MiB) such as\n"
+               "  {\"frequency\": 500, \"lineWidth\": 1.0, \"pointsK\": 64, \"widthPpm\": 12,\n"
+               "   \"spins\": [{\"label\": \"A\", \"shift\": 1.00}, {\"label\": \"B\", \"shift\": 1.10}],\n"
+               "   \"couplings\": [{\"between\": [\"A\", \"B\"], \"J\": 10.0}]}\n"
+               "(only \"spins\" is required). A spin may stand for a group of equivalent nuclei\n"
+               "(\"count\": 3) or be another nucleus (\"nucleus\": \"19F\", weakly coupled); up to 16\n"
+               "spins 1/2 in all. The spectrum runs from 0 ppm up to widthPpm.\n")
+               .arg(qulonglong(kMaxSpinSystemFileBytes >> 20)) +
+           QString::fromLatin1(kUsage);
+}
 
 QSize read_size(const QString& text) {
     static const QRegularExpression pattern(QStringLiteral("^(\\d+)[xX](\\d+)$"));
@@ -115,7 +124,7 @@ bool SimOptions::anyFile() const {
 }
 
 void describe_options(QCommandLineParser& parser) {
-    parser.setApplicationDescription(QString::fromLatin1(kDescription));
+    parser.setApplicationDescription(description());
     parser.addHelpOption();
     parser.addVersionOption();
     parser.addPositionalArgument(QStringLiteral("SYSTEM.json"), QStringLiteral("The spin-system file."));

@@ -1,7 +1,5 @@
 #include "sim/simulationrun.h"
 
-#include <QString>
-
 #include "simulation/linetable.h"
 #include "simulation/simulation.h"
 #include "simulation/spinsystem.h"
@@ -21,9 +19,7 @@ SimulationRun run_simulation(const SpinSystem& system) {
         run.lines = block_lines(system);
         stamp_spectrum(run.yvector, stamped_lines(run.lines), run.acquisition);
     }
-    for (const SpinGroup& group : system.groups)
-        if (group.nucleus == system.observe)
-            run.markers.append({group.shift, QString::fromStdString(group.label)});
+    run.groups = table_groups(system);
     return run;
 }
 

@@ -1,19 +1,18 @@
 // One run of tessaly-sim: the spectrum of a spin system, the lines stamped
-// into it, the markers a picture shows, and how much of the lines fell
+// into it, its observed groups, and how much of the lines fell
 // outside the spectral window. Systems the window can show run through the
 // window's own path, so both programs give the same numbers; every other
 // system (groups, other nuclei, more spins) through the block path.
 #ifndef TESSALY_SIM_SIMULATIONRUN_H
 #define TESSALY_SIM_SIMULATIONRUN_H
 
-#include <QList>
 #include <vector>
 
-#include "plot/plotpainter.h"
 #include "quorvex/base/list.h"
 #include "quorvex/base/matrix.h"
 #include "simulation/acquisition.h"
 #include "simulation/blockspectrum.h"
+#include "simulation/linetable.h"
 
 namespace tessaly {
 
@@ -23,9 +22,9 @@ struct SimulationRun {
     Acquisition acquisition;
     // The window's parameter matrix when the window's path ran, else undefined.
     quorvex::Matrix<double> parameters;
-    quorvex::List<double> yvector;  // as the window's store holds it
-    std::vector<BlockLine> lines;   // those stamped, in stamping order
-    QList<PlotMarker> markers;      // one per 1H group: its shift and label
+    quorvex::List<double> yvector;   // as the window's store holds it
+    std::vector<BlockLine> lines;    // those stamped, in stamping order
+    std::vector<TableGroup> groups;  // the 1H groups: labels and shifts
 };
 
 // Simulates `system`. Throws the simulation library's exceptions

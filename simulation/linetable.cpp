@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <charconv>
+#include <cmath>
 #include <cstdio>
 
 namespace tessaly {
@@ -28,7 +29,15 @@ std::vector<BlockLine> lines_of(const std::vector<Transition>& transitions, int 
     return lines;
 }
 
-std::string line_table(const std::vector<BlockLine>& lines, double frequency) {
+std::vector<TableGroup> table_groups(const SpinSystem& system) {
+    std::vector<TableGroup> groups;
+    for (const SpinGroup& group : system.groups)
+        if (group.nucleus == system.observe) groups.push_back({group.label, group.shift});
+    return groups;
+}
+
+std::string line_table(const std::vector<BlockLine>& lines, double frequency,
+                       const std::vector<TableGroup>& groups) {
     std::vector<BlockLine> sorted = lines;
     std::stable_sort(sorted.begin(), sorted.end(),
                      [](const BlockLine& a, const BlockLine& b) { return a.frequency < b.frequency; });
@@ -38,13 +47,19 @@ std::string line_table(const std::vector<BlockLine>& lines, double frequency) {
                   "states (2^N for N spins 1/2)\n",
                   static_cast<int>(sorted.size()), kAmplitudeThreshold);
     std::string text = head;
-    text += "#         frequency/Hz              shift/ppm              amplitude   from     to\n";
+    text += "#         frequency/Hz              shift/ppm              amplitude   from     to  nearest\n";
     for (const BlockLine& line : sorted) {
         text += right_justified(shortest_text(line.frequency), 22) + ' ';
         text += right_justified(shortest_text(line.frequency / frequency), 22) + ' ';
         text += right_justified(shortest_text(line.intensity), 22) + ' ';
-        text += right_justified(std::to_string(line.from), 6) + ' ' +
-                right_justified(std::to_string(line.to), 6) + '\n';
+        text +=
+            right_justified(std::to_string(line.from), 6) + ' ' + right_justified(std::to_string(line.to), 6);
+        const double ppm = line.frequency / frequency;
+        const TableGroup* nearest = nullptr;
+        for (const TableGroup& group : groups)
+            if (!nearest || std::fabs(group.shift - ppm) < std::fabs(nearest->shift - ppm)) nearest = &group;
+        if (nearest) text += "  " + nearest->label;
+        text += '\n';
     }
     return text;
 }

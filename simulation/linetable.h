@@ -11,11 +11,22 @@
 
 namespace tessaly {
 
+// An observed group as the table names it: its label and shift.
+struct TableGroup {
+    std::string label;
+    double shift;  // ppm
+};
+
 // A comment line with the count and the normalisation, a header, then per
 // line its frequency in Hz and ppm (at `frequency` MHz) and its stamped
-// height, each in the shortest form that reads back to the same double, and
-// the two eigenstates it joins.
-std::string line_table(const std::vector<BlockLine>& lines, double frequency);
+// height, each in the shortest form that reads back to the same double, the
+// two eigenstates it joins, and the label of the group whose shift lies
+// nearest (in strongly coupled systems a guide, not an assignment).
+std::string line_table(const std::vector<BlockLine>& lines, double frequency,
+                       const std::vector<TableGroup>& groups);
+
+// The observed (1H) groups of a system, for line_table.
+std::vector<TableGroup> table_groups(const SpinSystem& system);
 
 // The window path's transitions of `spins` protons as lines: stamped height
 // raw / 2^spins, the states as the eigensystem numbers them.

@@ -86,7 +86,7 @@ void tst_LineListDock::copiesTheLineTable() {
     const tessaly::SimulationResult run =
         tessaly::simulate(form.dataStore().parameters, tessaly::Acquisition());
     QCOMPARE(QApplication::clipboard()->text(),
-             QString::fromStdString(tessaly::line_table(tessaly::lines_of(run.transitions, 2), 500.0)));
+             QString::fromStdString(tessaly::line_table(tessaly::lines_of(run.transitions, 2), 500.0, {{"A", 1.0}, {"B", 1.1}})));
     QCOMPARE(dock->actionCopyLines->shortcut(), QKeySequence(QKeySequence::Copy));
 }
 

@@ -149,12 +149,12 @@ TEST(LineTable, ListsEveryTransitionByFrequencyWithItsStates) {
     });
 
     QList<QByteArray> rows;
-    for (const QByteArray& line : lines_of(QByteArray::fromStdString(tessaly::line_table(run.lines, 500.0))))
+    for (const QByteArray& line : lines_of(QByteArray::fromStdString(tessaly::line_table(run.lines, 500.0, run.groups))))
         if (!line.startsWith('#')) rows << line;
     ASSERT_EQ(rows.size(), qsizetype(expected.size()));
     for (qsizetype r = 0; r < rows.size(); ++r) {
         const QList<QByteArray> f = rows[r].simplified().split(' ');
-        ASSERT_EQ(f.size(), 5) << rows[r].constData();
+        ASSERT_EQ(f.size(), 6) << rows[r].constData();
         const tessaly::BlockLine& t = expected[size_t(r)];
         // Read back exactly, so a table can be compared or refitted without loss.
         EXPECT_EQ(f[0].toDouble(), t.frequency);

@@ -11,6 +11,7 @@
 #include <QImage>
 #include <QMap>
 #include <QProcess>
+#include <QSet>
 #include <QTemporaryDir>
 #include <QTest>
 #include <functional>
@@ -68,6 +69,8 @@ class tst_SimCommand : public QObject {
     void printsTheLineTableWithoutOutputOptions();
     void writesEveryFileAskedForWithoutADisplay();
     void warnsAboutLinesOutsideTheWindow();
+    void examplesRunWithTheirGroups_data();
+    void examplesRunWithTheirGroups();
     void helpAndVersion();
 
   private:
@@ -456,6 +459,43 @@ void tst_SimCommand::warnsAboutLinesOutsideTheWindow() {
                             "the spectral window from 0 to 12 ppm and are missing from the spectrum\n"));
     QVERIFY(result.out.isEmpty());
     QCOMPARE(entries(), QStringList({"out.csv", "system.json"}));
+}
+
+void tst_SimCommand::examplesRunWithTheirGroups_data() {
+    QTest::addColumn<QString>("file");
+    QTest::addColumn<double>("protons");
+    QTest::addColumn<QStringList>("groups");
+    QTest::newRow("isoleucine") << "isoleucine.json" << 10.0
+                                << QStringList{"dCH3", "gCH3", "gCH2a", "gCH2b", "bCH", "aCH"};
+    QTest::newRow("propyl groups") << "propyl-groups.json" << 7.0 << QStringList{"CH3", "CH2", "CH2Br"};
+    QTest::newRow("4-fluorotoluene") << "4-fluorotoluene.json" << 7.0
+                                     << QStringList{"CH3", "H2", "H6", "H3", "H5"};
+    QTest::newRow("trifluoroethanol") << "trifluoroethanol.json" << 3.0 << QStringList{"CH2", "OH"};
+    QTest::newRow("seven spins, the window's path")
+        << "seven-spins.json" << 7.0 << QStringList{"a1", "a2", "a3", "b1", "b2", "c1", "c2"};
+}
+
+// Every example runs; its lines add up to half its protons (the window's
+// normalisation) and each is named after the nearest observed group.
+void tst_SimCommand::examplesRunWithTheirGroups() {
+    QFETCH(QString, file);
+    QFETCH(double, protons);
+    QFETCH(QStringList, groups);
+    const Run result = run({QStringLiteral(TESSALY_EXAMPLES "/") + file, "--lines"});
+    QCOMPARE(result.code, 0);
+    QCOMPARE(result.err, QString());
+    double sum = 0.0;
+    QSet<QString> named;
+    for (const QString& line : result.out.split('\n', Qt::SkipEmptyParts)) {
+        if (line.startsWith('#')) continue;
+        const QStringList fields = line.simplified().split(' ');
+        QCOMPARE(fields.size(), 6);
+        sum += fields[2].toDouble();
+        named << fields[5];
+    }
+    // Lines at or below the amplitude cut are missing from the sum.
+    QVERIFY2(std::fabs(sum - protons / 2.0) < 1e-3, qPrintable(QString::number(sum)));
+    for (const QString& group : named) QVERIFY2(groups.contains(group), qPrintable(group));
 }
 
 void tst_SimCommand::helpAndVersion() {
