@@ -34,6 +34,35 @@ void drawSegments(QPainter* p, const QList<QPoint>& points) {
     if (!lines.isEmpty()) p->drawLines(lines);
 }
 
+// The largest of y over the points whose x lies in the view.
+double largestInView(const double* x, const double* y, std::size_t n, const PlotView& view) {
+    const double low = std::min(view.xMin(), view.xMax()), high = std::max(view.xMin(), view.xMax());
+    double largest = 0.0;
+    for (std::size_t k = 0; k < n; ++k)
+        if (x[k] >= low && x[k] <= high) largest = std::max(largest, y[k]);
+    return largest;
+}
+
+void drawTrace(QPainter* p, const PlotView& view, const DataStore& store, const PlotTrace& trace) {
+    const std::size_t n = std::min(trace.ppm.size(), trace.y.size());
+    if (n < 2) return;
+    const double unit = store.units == 1 ? store.frequency : 1.0;
+    std::vector<double> x(n), y(trace.y.begin(), trace.y.begin() + static_cast<std::ptrdiff_t>(n));
+    for (std::size_t k = 0; k < n; ++k) x[k] = trace.ppm[k] * unit;
+    if (trace.matchCurveInView) {
+        const double curve = largestInView(store.xvector.vector(), store.yvector.vector(),
+                                           std::min(store.xvector.size(), store.yvector.size()), view);
+        const double own = largestInView(x.data(), y.data(), n, view);
+        const double factor = own > 0.0 && curve > 0.0 ? curve / own : 1.0;
+        for (double& v : y) v *= factor;
+    }
+    const quorvex::BaseList<double> xs(static_cast<int>(n), x.data()), ys(static_cast<int>(n), y.data());
+    p->setPen(QPen(trace.colour, trace.width));
+    p->setRenderHint(QPainter::Antialiasing, true);
+    drawSegments(p, buildCurve(xs, ys, 0, static_cast<int>(n), view));
+    p->setRenderHint(QPainter::Antialiasing, false);
+}
+
 void drawCurve(QPainter* p, const PlotView& view, const DataStore& store, CurveSummary* summary) {
     const quorvex::List<double>& x = store.xvector;
     const quorvex::List<double>& y = store.yvector;
@@ -137,6 +166,7 @@ QRect drawPlot(QPainter* p, const PlotView& view, const DataStore& store, const 
                const QFontMetrics& metrics, CurveSummary* summary) {
     if (store.yvector.empty()) return {};
     const QRect unitRect = drawAxis(p, view, decorations.xUnits, metrics);
+    for (const PlotTrace& trace : decorations.traces) drawTrace(p, view, store, trace);
     drawCurve(p, view, store, summary);
     drawMarkers(p, view, store, decorations.markers, metrics);
     drawHighlights(p, view, store, decorations.highlightedPpm);

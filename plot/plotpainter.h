@@ -4,10 +4,12 @@
 #ifndef TESSALY_PLOT_PLOTPAINTER_H
 #define TESSALY_PLOT_PLOTPAINTER_H
 
+#include <QColor>
 #include <QList>
 #include <QRect>
 #include <QString>
 #include <QStringList>
+#include <vector>
 
 class CurveSummary;
 class DataStore;
@@ -21,12 +23,25 @@ struct PlotMarker {
     QString label;
 };
 
+// A second curve on the same axis, such as a measured spectrum: points in
+// ppm (ascending, any spacing), drawn under the store's curve.
+struct PlotTrace {
+    std::vector<double> ppm;
+    std::vector<double> y;
+    QColor colour = Qt::gray;
+    double width = 1.0;
+    // Scaled at every paint so that its highest point in view matches the
+    // store's curve there (the window's overlay), or drawn as it is.
+    bool matchCurveInView = false;
+};
+
 // What the plot shows besides the curve.
 struct PlotDecorations {
-    QString xUnits;                // the unit text at the right end of the axis
-    QList<PlotMarker> markers;     // in ppm; drawn at ppm·frequency on an axis in Hz
-    QString note;                  // top left, e.g. the Δ/J of a two-spin system
-    QList<double> highlightedPpm;  // lines picked out by the user, solid across the plot
+    QString xUnits;                 // the unit text at the right end of the axis
+    QList<PlotMarker> markers;      // in ppm; drawn at ppm·frequency on an axis in Hz
+    QString note;                   // top left, e.g. the Δ/J of a two-spin system
+    QList<double> highlightedPpm;   // lines picked out by the user, solid across the plot
+    std::vector<PlotTrace> traces;  // drawn under the curve, first the lowest
 };
 
 // A label under the markers, centred on x (pixels).

@@ -120,11 +120,13 @@ OutputTarget resolve(const OutputRequest& request, Identity& identity) {
 }  // namespace
 
 std::vector<OutputTarget> resolve_outputs(const std::vector<OutputRequest>& requests,
-                                          const QString& inputPath) {
-    struct stat st;
-    std::optional<Identity> input;
-    if (::stat(QFile::encodeName(inputPath).constData(), &st) == 0)
-        input = Identity{true, st.st_dev, st.st_ino, {}};
+                                          const std::vector<InputFile>& inputs) {
+    std::vector<std::pair<Identity, QString>> read;  // the inputs and what they are
+    for (const InputFile& file : inputs) {
+        struct stat st;
+        if (::stat(QFile::encodeName(file.path).constData(), &st) == 0)
+            read.emplace_back(Identity{true, st.st_dev, st.st_ino, {}}, file.what);
+    }
     std::vector<OutputTarget> targets;
     std::vector<std::pair<Identity, QString>> files;  // and how they are shown
     for (const OutputRequest& request : requests) {
@@ -135,8 +137,9 @@ std::vector<OutputTarget> resolve_outputs(const std::vector<OutputRequest>& requ
         Identity identity;
         targets.push_back(resolve(request, identity));
         const QString& shown = targets.back().shown;
-        if (input && identity == *input)
-            refuse(shown, QStringLiteral("is the spin-system file, which it would overwrite"));
+        for (const auto& [input, what] : read)
+            if (identity == input)
+                refuse(shown, QStringLiteral("is the %1, which it would overwrite").arg(what));
         for (const auto& [other, otherShown] : files)
             if (other == identity) refuse(shown, QStringLiteral("is the same file as ") + otherShown);
         files.emplace_back(identity, shown);

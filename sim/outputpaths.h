@@ -29,8 +29,13 @@ struct OutputTarget {
 // is asked for (the caller decides what may share it). Throws InputError for the first request
 // that is refused, naming its option and path and, where the system gave one,
 // its reason ("Permission denied").
+// A file the run reads, and what it is ("spin-system file").
+struct InputFile {
+    QString path;
+    QString what;
+};
 std::vector<OutputTarget> resolve_outputs(const std::vector<OutputRequest>& requests,
-                                          const QString& inputPath);
+                                          const std::vector<InputFile>& inputs);
 
 }  // namespace tessaly
 

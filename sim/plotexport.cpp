@@ -8,6 +8,9 @@
 #include <QPainter>
 #include <QPdfWriter>
 #include <QScreen>
+#include <algorithm>
+#include <cmath>
+#include <utility>
 
 #include "plot/curvesummary.h"
 #include "plot/datastore.h"
@@ -31,6 +34,8 @@ class RunPicture {
         store_.parameters = run.parameters;
         store_.xvector = abscissa(run.acquisition, settings.units);
         store_.yvector = run.yvector;
+        if (run.overlay)
+            for (double& v : store_.yvector) v *= run.overlay->scale;
         decorations_.xUnits = hz ? QStringLiteral("Hz") : QStringLiteral("ppm");
         for (const TableGroup& group : run.groups)
             decorations_.markers.append({group.shift, QString::fromStdString(group.label)});
@@ -43,6 +48,7 @@ class RunPicture {
                             limits.yMax);
         else
             view_.fitTo(limits.xMin, limits.xMax, limits.yMin, limits.yMax);
+        if (run.overlay) addOverlay(*run.overlay);
     }
 
     void paint(QPainter& painter) {
@@ -51,6 +57,30 @@ class RunPicture {
     }
 
   private:
+    // The measured spectrum in grey under the curve and the residual below
+    // both, its zero a fifth of the measured height under the baseline; the
+    // intensity axis then spans all three over the plotted range.
+    void addOverlay(const Overlay& overlay) {
+        const std::vector<double>& ppm = overlay.measured.ppm;
+        double low = view_.yMin() + 0.2 / 1.3 * view_.ySpan(),
+               high = view_.yMax() - 0.1 / 1.3 * view_.ySpan();
+        double tallest = 0.0;
+        for (std::size_t k = 0; k < ppm.size(); ++k)
+            if (ppm[k] >= overlay.fromPpm && ppm[k] <= overlay.toPpm)
+                tallest = std::max(tallest, std::fabs(overlay.measured.y[k]));
+        const double offset = -0.2 * tallest;
+        PlotTrace measured{ppm, overlay.measured.y, QColor(150, 150, 150), 1.5, false};
+        PlotTrace residual{ppm, overlay.residual, QColor(0, 110, 0), 0.8, false};
+        for (double& v : residual.y) v += offset;
+        for (std::size_t k = 0; k < ppm.size(); ++k) {
+            if (ppm[k] < overlay.fromPpm || ppm[k] > overlay.toPpm) continue;
+            low = std::min({low, measured.y[k], residual.y[k]});
+            high = std::max({high, measured.y[k], residual.y[k]});
+        }
+        decorations_.traces = {std::move(measured), std::move(residual)};
+        view_.fitTo(view_.xMin(), view_.xMax(), low, high);
+    }
+
     DataStore store_;
     PlotDecorations decorations_;
     PlotView view_;

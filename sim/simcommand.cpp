@@ -6,6 +6,8 @@
 #include <QFileInfo>
 #include <exception>
 #include <new>
+#include <optional>
+#include <utility>
 #include <vector>
 
 #include "quorvex/base/exceptions.h"
@@ -46,6 +48,17 @@ void report_loss(QTextStream& err, const SimulationRun& run, const SpinSystem& s
 
 // The file, and a system the block path cannot take (a block too large),
 // are refused before anything is computed.
+MeasuredSpectrum load_measured(const SimOptions& options) {
+    try {
+        ReadOptions read;
+        read.csvUnits = options.measuredUnits;
+        read.observeMHz = options.observeMHz;
+        return read_measured_spectrum(QFile::encodeName(options.measuredPath).toStdString(), read);
+    } catch (const MeasuredFileError& e) {
+        throw InputError(options.measuredPath + QStringLiteral(": ") + QString::fromStdString(e.what()));
+    }
+}
+
 SpinSystem load_system(const QString& path) {
     try {
         SpinSystem system = load_spin_system(QFile::encodeName(path).toStdString());
@@ -73,7 +86,9 @@ std::vector<OutputFile> render_outputs(const SimOptions& options, const std::vec
     auto target = targets.begin();
     if (!options.csvPath.isEmpty())
         files.push_back(
-            {*target++, csv_text(abscissa(run.acquisition, options.units), run.yvector, options.units)});
+            {*target++,
+             run.overlay ? overlay_csv_text(*run.overlay, options.units, run.acquisition.frequency)
+                         : csv_text(abscissa(run.acquisition, options.units), run.yvector, options.units)});
     if (!options.jcampPath.isEmpty())
         files.push_back({*target++, jcamp_text(title, run.acquisition, run.yvector)});
     if (!options.pngPath.isEmpty()) {
@@ -85,16 +100,18 @@ std::vector<OutputFile> render_outputs(const SimOptions& options, const std::vec
         ++target;
     }
     if (options.printsLines())
-        files.push_back({{QStringLiteral("standard output"), true, {}},
-                         QByteArray::fromStdString(line_table(run.lines, run.acquisition.frequency, run.groups))});
+        files.push_back(
+            {{QStringLiteral("standard output"), true, {}},
+             QByteArray::fromStdString(line_table(run.lines, run.acquisition.frequency, run.groups))});
     return files;
 }
 
 int simulate_and_write(const SimOptions& options, const std::vector<OutputTarget>& targets,
-                       const SpinSystem& system, QTextStream& err) {
+                       const SpinSystem& system, std::optional<MeasuredSpectrum> measured, QTextStream& err) {
     try {
-        const SimulationRun run = run_simulation(system);
+        SimulationRun run = run_simulation(system);
         report_loss(err, run, system);
+        if (measured) run.overlay = make_overlay(run, std::move(*measured), options.plot);
         write_outputs(render_outputs(options, targets, run));
         return kExitDone;
     } catch (const quorvex::MatrixException& e) {
@@ -103,6 +120,19 @@ int simulate_and_write(const SimOptions& options, const std::vector<OutputTarget
         complain(err) << e.text() << '\n';
     } catch (const std::bad_alloc&) {
         complain(err) << QStringLiteral("not enough memory for this spin system and these outputs\n");
+    }
+    return kExitFailed;
+}
+
+int convert_and_write(const SimOptions& options, const std::vector<OutputTarget>& targets,
+                      const MeasuredSpectrum& measured, QTextStream& err) {
+    try {
+        write_outputs({{targets.front(), measured_csv_text(measured, options.units)}});
+        return kExitDone;
+    } catch (const WriteError& e) {
+        complain(err) << e.text() << '\n';
+    } catch (const std::bad_alloc&) {
+        complain(err) << QStringLiteral("not enough memory for this spectrum\n");
     }
     return kExitFailed;
 }
@@ -142,18 +172,28 @@ int run_command(const QStringList& arguments, QTextStream& err) {
                      err);
     SimOptions options;
     SpinSystem system;
+    std::optional<MeasuredSpectrum> measured;
     std::vector<OutputTarget> targets;
     try {
         // Everything that can be refused is, before anything is computed or written.
         options = read_options(parser);
-        system = load_system(options.systemPath);
-        check_range(options.plot, acquisition_of(system.settings));
-        targets = resolve_outputs(options.outputRequests(), options.systemPath);
+        std::vector<InputFile> inputs;
+        if (!options.convert) {
+            system = load_system(options.systemPath);
+            check_range(options.plot, acquisition_of(system.settings));
+            inputs.push_back({options.systemPath, QStringLiteral("spin-system file")});
+        }
+        if (!options.measuredPath.isEmpty()) {
+            measured = load_measured(options);
+            inputs.push_back({options.measuredPath, QStringLiteral("measured spectrum")});
+        }
+        targets = resolve_outputs(options.outputRequests(), inputs);
     } catch (const InputError& e) {
         complain(err) << e.text() << '\n';
         return kExitBadInput;
     }
-    return simulate_and_write(options, targets, system, err);
+    if (options.convert) return convert_and_write(options, targets, *measured, err);
+    return simulate_and_write(options, targets, system, std::move(measured), err);
 }
 
 }  // namespace tessaly

@@ -76,7 +76,30 @@ AxisUnits read_units(const QString& text) {
 }
 
 // Options that take one value; QCommandLineParser would keep the last of several.
-const char* const kSingleValued[] = {"csv", "jcamp", "png", "pdf", "units", "size", "range"};
+const char* const kSingleValued[] = {"csv",      "jcamp",          "png",    "pdf", "units", "size", "range",
+                                     "measured", "measured-units", "observe"};
+
+void read_measured(const QCommandLineParser& parser, SimOptions& options) {
+    if (parser.isSet(QStringLiteral("measured-units"))) {
+        const QString text = parser.value(QStringLiteral("measured-units"));
+        const QString units = text.trimmed().toLower();
+        if (units == QLatin1String("ppm"))
+            options.measuredUnits = XUnits::Ppm;
+        else if (units == QLatin1String("hz"))
+            options.measuredUnits = XUnits::Hz;
+        else
+            throw InputError(
+                QStringLiteral("--measured-units: %1 is neither ppm nor hz").arg(quote_user_text(text)));
+    }
+    if (parser.isSet(QStringLiteral("observe"))) {
+        const QString text = parser.value(QStringLiteral("observe"));
+        bool ok = false;
+        options.observeMHz = text.trimmed().toDouble(&ok);
+        if (!ok || !(options.observeMHz > 0.0) || !std::isfinite(options.observeMHz))
+            throw InputError(
+                QStringLiteral("--observe: %1 is not a frequency in MHz").arg(quote_user_text(text)));
+    }
+}
 
 void refuse_repeated_options(const QCommandLineParser& parser) {
     for (const char* option : kSingleValued) {
@@ -127,7 +150,10 @@ void describe_options(QCommandLineParser& parser) {
     parser.setApplicationDescription(description());
     parser.addHelpOption();
     parser.addVersionOption();
-    parser.addPositionalArgument(QStringLiteral("SYSTEM.json"), QStringLiteral("The spin-system file."));
+    parser.addPositionalArgument(QStringLiteral("SYSTEM.json"),
+                                 QStringLiteral("The spin-system file; or \"convert FILE\" with --csv to "
+                                                "write a measured spectrum as it is read."),
+                                 QStringLiteral("SYSTEM.json | convert FILE"));
     parser.addOptions({
         {QStringLiteral("csv"),
          QStringLiteral("Write the spectrum as CSV: x (see --units), intensity; - for standard output."),
@@ -145,18 +171,42 @@ void describe_options(QCommandLineParser& parser) {
         {QStringLiteral("range"),
          QStringLiteral("Part of the axis to plot, in its units; at least 4 points wide."),
          QStringLiteral("FROM:TO")},
+        {QStringLiteral("measured"),
+         QStringLiteral("A measured spectrum (JCAMP-DX or CSV/TSV) to draw under the simulation, which "
+                        "is scaled to it; the CSV then holds both and their difference."),
+         QStringLiteral("FILE")},
+        {QStringLiteral("measured-units"),
+         QStringLiteral("Units of the x column of a measured CSV whose header does not say: ppm or hz."),
+         QStringLiteral("UNITS")},
+        {QStringLiteral("observe"),
+         QStringLiteral("Observe frequency of the measured spectrum, where its file does not give it."),
+         QStringLiteral("MHz")},
     });
 }
 
 SimOptions read_options(const QCommandLineParser& parser) {
     const QStringList files = parser.positionalArguments();
-    if (files.size() != 1)
+    SimOptions options;
+    options.convert = !files.isEmpty() && files.first() == QLatin1String("convert");
+    if (options.convert && files.size() != 2)
+        throw InputError(QStringLiteral("convert takes one measured spectrum: convert FILE --csv OUT"));
+    if (!options.convert && files.size() != 1)
         throw InputError(files.isEmpty()
                              ? QStringLiteral("no spin-system file given")
                              : QStringLiteral("one spin-system file expected, %1 given").arg(files.size()));
     refuse_repeated_options(parser);
-    SimOptions options;
-    options.systemPath = files.first();
+    if (options.convert) {
+        options.measuredPath = files[1];
+        for (const char* other : {"jcamp", "png", "pdf", "lines", "range", "size", "measured"})
+            if (parser.isSet(QString::fromLatin1(other)))
+                throw InputError(QStringLiteral("convert writes CSV only; --%1 does not apply").arg(other));
+        if (!parser.isSet(QStringLiteral("csv")))
+            throw InputError(QStringLiteral("convert needs --csv FILE (- for standard output)"));
+    } else {
+        options.systemPath = files.first();
+        options.measuredPath = parser.value(QStringLiteral("measured"));
+    }
+    read_measured(parser, options);
     options.csvPath = output_path(parser, QStringLiteral("csv"));
     options.jcampPath = output_path(parser, QStringLiteral("jcamp"));
     options.pngPath = picture_path(parser, QStringLiteral("png"));

@@ -7,6 +7,7 @@
 #include <utility>
 #include <vector>
 
+#include "measured/measured_spectrum.h"
 #include "sim/outputpaths.h"
 #include "sim/plotexport.h"
 #include "sim/simulationrun.h"
@@ -14,8 +15,14 @@
 namespace tessaly {
 
 struct SimOptions {
-    QString systemPath;
-    QString csvPath;  // empty: not asked for; "-": standard output
+    // `tessaly-sim convert FILE --csv OUT`: the measured spectrum as read, no simulation.
+    bool convert = false;
+    QString systemPath;  // empty when converting
+    // A measured spectrum to draw under the simulation and to scale it to.
+    QString measuredPath;
+    XUnits measuredUnits = XUnits::Unknown;  // of a CSV whose header does not say
+    double observeMHz = 0.0;                 // 0: from the file
+    QString csvPath;                         // empty: not asked for; "-": standard output
     QString jcampPath;
     QString pngPath;
     QString pdfPath;
@@ -34,7 +41,8 @@ struct SimOptions {
 void describe_options(QCommandLineParser& parser);
 
 // The options of a parsed command line. Throws InputError for a missing or
-// extra file argument, an option with one value given more than once, a bad
+// extra file argument, a convert without exactly --csv (and --units), bad
+// --measured-units or --observe values, an option with one value given more than once, a bad
 // --units, --size or --range value, a picture asked for on standard output,
 // or standard output asked for twice (--csv -, --jcamp -, --lines).
 SimOptions read_options(const QCommandLineParser& parser);

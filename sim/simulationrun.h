@@ -6,10 +6,12 @@
 #ifndef TESSALY_SIM_SIMULATIONRUN_H
 #define TESSALY_SIM_SIMULATIONRUN_H
 
+#include <optional>
 #include <vector>
 
 #include "quorvex/base/list.h"
 #include "quorvex/base/matrix.h"
+#include "sim/overlay.h"
 #include "simulation/acquisition.h"
 #include "simulation/blockspectrum.h"
 #include "simulation/linetable.h"
@@ -25,6 +27,7 @@ struct SimulationRun {
     quorvex::List<double> yvector;   // as the window's store holds it
     std::vector<BlockLine> lines;    // those stamped, in stamping order
     std::vector<TableGroup> groups;  // the 1H groups: labels and shifts
+    std::optional<Overlay> overlay;  // a measured spectrum under it
 };
 
 // Simulates `system`. Throws the simulation library's exceptions

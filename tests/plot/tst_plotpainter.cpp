@@ -23,6 +23,17 @@ class tst_PlotPainter : public QObject {
     static QImage paint(const DataStore& store, const PlotDecorations& decorations);
 };
 
+// Every decoration there is, for a store that cannot show them.
+PlotDecorations everything() {
+    PlotDecorations decorations;
+    decorations.xUnits = QStringLiteral("ppm");
+    decorations.markers = {{4.0, QStringLiteral("A")}};
+    decorations.note = QStringLiteral("note");
+    decorations.highlightedPpm = {4.0};
+    decorations.traces = {PlotTrace{{1.0, 2.0}, {1.0, 1.0}, Qt::gray, 1.0, true}};
+    return decorations;
+}
+
 QImage tst_PlotPainter::paint(const DataStore& store, const PlotDecorations& decorations) {
     PlotView view;
     view.setSize(640, 360);
@@ -54,8 +65,10 @@ void tst_PlotPainter::markersOnOneColumnShareOneLabel() {
     QFETCH(QList<PlotMarker>, asDrawn);
     DataStore store;
     fillLorentzian(store);
-    PlotDecorations given{QStringLiteral("ppm"), markers, QString(), {}};
-    PlotDecorations expected{QStringLiteral("ppm"), asDrawn, QString(), {}};
+    PlotDecorations given, expected;
+    given.xUnits = expected.xUnits = QStringLiteral("ppm");
+    given.markers = markers;
+    expected.markers = asDrawn;
     QCOMPARE(paint(store, given), paint(store, expected));
 }
 
@@ -63,9 +76,7 @@ void tst_PlotPainter::nothingWithoutPoints() {
     DataStore store;
     QImage blank(640, 360, QImage::Format_RGB32);
     blank.fill(Qt::white);
-    QCOMPARE(
-        paint(store, {QStringLiteral("ppm"), {{4.0, QStringLiteral("A")}}, QStringLiteral("note"), {4.0}}),
-        blank);
+    QCOMPARE(paint(store, everything()), blank);
 }
 
 void tst_PlotPainter::nearLabelsShareOne_data() {

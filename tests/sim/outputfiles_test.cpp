@@ -47,7 +47,7 @@ class WriteOutputs : public ::testing::Test {
     // a.csv, then b.jdx.
     std::vector<OutputFile> two_files() const {
         const auto resolved =
-            tessaly::resolve_outputs({{"csv", path("a.csv")}, {"jcamp", path("b.jdx")}}, QString());
+            tessaly::resolve_outputs({{"csv", path("a.csv")}, {"jcamp", path("b.jdx")}}, {});
         return {{resolved[0], "new a\n"}, {resolved[1], "new b\n"}};
     }
 

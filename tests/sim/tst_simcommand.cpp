@@ -69,6 +69,9 @@ class tst_SimCommand : public QObject {
     void printsTheLineTableWithoutOutputOptions();
     void writesEveryFileAskedForWithoutADisplay();
     void warnsAboutLinesOutsideTheWindow();
+    void measuredSpectrumUnderTheSimulation();
+    void convertWritesWhatWasRead();
+    void overlayPictureShowsTheMeasuredPeak();
     void examplesRunWithTheirGroups_data();
     void examplesRunWithTheirGroups();
     void helpAndVersion();
@@ -173,6 +176,15 @@ void tst_SimCommand::badInputWritesNothing_data() {
     const QByteArray good = kQuartet;
     const QString sys = QStringLiteral("@/system.json");
     QTest::newRow("no system file") << good << QStringList{} << "no spin-system file given";
+    QTest::newRow("measured spectrum missing")
+        << good << QStringList{sys, "--measured", "@/none.jdx", "--csv", "@/out.csv"} << "none.jdx";
+    QTest::newRow("convert without --csv")
+        << good << QStringList{"convert", sys} << "convert needs --csv FILE (- for standard output)";
+    QTest::newRow("convert with a picture")
+        << good << QStringList{"convert", sys, "--csv", "@/out.csv", "--png", "@/out.png"}
+        << "convert writes CSV only; --png does not apply";
+    QTest::newRow("bad observe frequency") << good << QStringList{sys, "--measured", sys, "--observe", "-5"}
+                                           << "--observe: \"-5\" is not a frequency";
     QTest::newRow("two system files")
         << good << QStringList{sys, sys} << "one spin-system file expected, 2 given";
     QTest::newRow("unknown option") << good << QStringList{sys, "--cvs", "@/out.csv"}
@@ -459,6 +471,89 @@ void tst_SimCommand::warnsAboutLinesOutsideTheWindow() {
                             "the spectral window from 0 to 12 ppm and are missing from the spectrum\n"));
     QVERIFY(result.out.isEmpty());
     QCOMPARE(entries(), QStringList({"out.csv", "system.json"}));
+}
+
+// The CSV rows of `text` as numbers, the header left out.
+static QList<QList<double>> csvRows(const QByteArray& text) {
+    QList<QList<double>> rows;
+    const QList<QByteArray> lines = text.split('\n');
+    for (qsizetype i = 1; i < lines.size(); ++i) {
+        if (lines[i].isEmpty()) continue;
+        QList<double> row;
+        for (const QByteArray& field : lines[i].split(',')) row << field.toDouble();
+        rows << row;
+    }
+    return rows;
+}
+
+// A measurement of the very system simulated: scale 1, residual nothing but
+// the JCAMP-DX file's rounding, every column on the measured abscissa.
+void tst_SimCommand::measuredSpectrumUnderTheSimulation() {
+    writeFile(path("system.json"), kQuartet);
+    QCOMPARE(run({path("system.json"), "--jcamp", path("measured.jdx")}).code, 0);
+    const Run result =
+        run({path("system.json"), "--measured", path("measured.jdx"), "--csv", path("out.csv")});
+    QCOMPARE(result.code, 0);
+    QCOMPARE(result.err, QString());
+    const QByteArray csv = readFile(path("out.csv"));
+    QVERIFY(csv.startsWith("ppm,intensity,measured,residual\n"));
+    const QList<QList<double>> rows = csvRows(csv);
+    QCOMPARE(rows.size(), 65536);
+    double tallest = 0.0, worst = 0.0;
+    for (const QList<double>& row : rows) {
+        QCOMPARE(row.size(), 4);
+        tallest = std::max(tallest, row[2]);
+        worst = std::max(worst, std::fabs(row[3]));
+        QVERIFY(std::fabs(row[1] + row[3] - row[2]) <= 1e-12 * tallest);
+    }
+    QVERIFY2(worst <= 1e-8 * tallest, qPrintable(QString::number(worst / tallest)));
+
+    // The measured spectrum itself is never an output.
+    const Run over =
+        run({path("system.json"), "--measured", path("measured.jdx"), "--csv", path("measured.jdx")});
+    QCOMPARE(over.code, 2);
+    QVERIFY2(over.err.contains("is the measured spectrum, which it would overwrite"), qPrintable(over.err));
+}
+
+void tst_SimCommand::convertWritesWhatWasRead() {
+    writeFile(path("system.json"), kQuartet);
+    QCOMPARE(
+        run({path("system.json"), "--jcamp", path("m.jdx"), "--csv", path("sim.csv"), "--units", "hz"}).code,
+        0);
+    const Run result = run({"convert", path("m.jdx"), "--csv", path("read.csv"), "--units", "hz"});
+    QCOMPARE(result.code, 0);
+    const QList<QList<double>> simulated = csvRows(readFile(path("sim.csv")));
+    const QList<QList<double>> read = csvRows(readFile(path("read.csv")));
+    QCOMPARE(read.size(), simulated.size());
+    double tallest = 0.0;
+    for (const QList<double>& row : simulated) tallest = std::max(tallest, row[1]);
+    for (qsizetype k = 0; k < read.size(); ++k) {
+        QCOMPARE(read[k][0], simulated[k][0]);
+        QVERIFY(std::fabs(read[k][1] - simulated[k][1]) <= 1e-8 * tallest);
+    }
+}
+
+// A measured line at 3 ppm under a simulated one at 9 ppm: the grey pixels
+// stand where 3 ppm is drawn, and nowhere near 9 ppm.
+void tst_SimCommand::overlayPictureShowsTheMeasuredPeak() {
+    writeFile(path("measured.json"), R"({"pointsK": 4, "lineWidth": 20, "spins": [{"shift": 3}]})");
+    QCOMPARE(run({path("measured.json"), "--jcamp", path("m.jdx")}).code, 0);
+    writeFile(path("system.json"), R"({"pointsK": 4, "lineWidth": 20, "spins": [{"shift": 9}]})");
+    const Run result =
+        run({path("system.json"), "--measured", path("m.jdx"), "--png", path("o.png"), "--size", "600x300"});
+    QCOMPARE(result.code, 0);
+    const QImage image(path("o.png"));
+    int greyTop = image.height();
+    int greyColumn = -1;
+    for (int y = 0; y < image.height(); ++y)
+        for (int x = 0; x < image.width(); ++x)
+            if (image.pixelColor(x, y) == QColor(150, 150, 150) && y < greyTop) {
+                greyTop = y;
+                greyColumn = x;
+            }
+    // 0 to 12 ppm right to left over 600 pixels: 3 ppm at x = 450, 9 ppm at 150.
+    QVERIFY2(std::abs(greyColumn - 450) <= 3, qPrintable(QString::number(greyColumn)));
+    QVERIFY(greyTop < image.height() / 2);
 }
 
 void tst_SimCommand::examplesRunWithTheirGroups_data() {
