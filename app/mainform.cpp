@@ -3,8 +3,12 @@
 #include <QApplication>
 #include <QClipboard>
 #include <QColor>
+#include <QFile>
+#include <QFileDialog>
+#include <QFileInfo>
 #include <QHeaderView>
 #include <QIcon>
+#include <QInputDialog>
 #include <QMessageBox>
 #include <QPrintDialog>
 #include <QPrinter>
@@ -17,6 +21,9 @@
 #include "app/linelistdock.h"
 #include "app/parametersdialog.h"
 #include "app/tablespinbox.h"
+#include "measured/measured_file_error.h"
+#include "measured/measured_spectrum.h"
+#include "plot/plotpainter.h"
 #include "plot/plotprinter.h"
 #include "simulation/lineshape.h"
 #include "simulation/linetable.h"
@@ -57,6 +64,13 @@ MainForm::MainForm(QWidget* parent, Qt::WindowFlags flags) : QMainWindow(parent,
     connect(action_Print, &QAction::triggered, this, &MainForm::filePrint);
     connect(actionE_xit, &QAction::triggered, this, &MainForm::fileExit);
     connect(action_About, &QAction::triggered, this, &MainForm::helpAbout);
+    connect(actionOpenMeasured, &QAction::triggered, this, [this] {
+        const QString path =
+            QFileDialog::getOpenFileName(this, tr("Open Measured Spectrum"), QString(),
+                                         tr("Spectra (*.jdx *.dx *.jcamp *.csv *.tsv *.txt);;All files (*)"));
+        if (!path.isEmpty()) openMeasuredSpectrum(path);
+    });
+    connect(actionClearMeasured, &QAction::triggered, this, &MainForm::clearMeasuredSpectrum);
     connect(plot2D, &Plot2DWidget::showHelp, this, &MainForm::updateStatusBar);
     connect(plot2D, &Plot2DWidget::changeUnits, this, &MainForm::changeUnits);
     connect(parametersTable, &QTableWidget::cellChanged, this, &MainForm::cellChangedActivated);
@@ -348,6 +362,66 @@ bool MainForm::runReportingErrors(const std::function<void()>& run) {
 
 // ---------------------------------------------------------------------------
 // Menus and status bar
+
+// The reader's complaint about what a file leaves to the user (a CSV's x
+// units, the observe frequency of x in Hz), asked for once each; false when
+// there was nothing to ask or the user cancelled (then `cancelled`).
+bool MainForm::askWhatTheFileLacks(const QString& message, tessaly::ReadOptions& options, bool& cancelled) {
+    bool ok = false;
+    if (message.contains(QStringLiteral("x units unknown")) && options.csvUnits == tessaly::XUnits::Unknown) {
+        const QString units = QInputDialog::getItem(
+            this, tr("Measured Spectrum"), tr("The file does not say its x units; they are in:"),
+            {QStringLiteral("ppm"), QStringLiteral("Hz")}, 0, false, &ok);
+        options.csvUnits = units == QLatin1String("Hz") ? tessaly::XUnits::Hz : tessaly::XUnits::Ppm;
+    } else if (message.contains(QStringLiteral("no observe frequency")) && options.observeMHz == 0.0) {
+        options.observeMHz = QInputDialog::getDouble(
+            this, tr("Measured Spectrum"), tr("Observe frequency of the measured spectrum (MHz):"),
+            frequencySpinBox->value(), tessaly::limits::kMinFrequency, tessaly::limits::kMaxFrequency, 4,
+            &ok);
+    } else {
+        return false;
+    }
+    cancelled = !ok;
+    return ok;
+}
+
+bool MainForm::openMeasuredSpectrum(const QString& path) {
+    tessaly::ReadOptions options;
+    // Drawn in ppm, or in Hz at the window's own frequency: a file in ppm needs none of its own.
+    options.assumedObserveMHz = frequencySpinBox->value();
+    tessaly::MeasuredSpectrum measured;
+    for (;;) {
+        try {
+            measured = tessaly::read_measured_spectrum(QFile::encodeName(path).toStdString(), options);
+            break;
+        } catch (const tessaly::MeasuredFileError& e) {
+            const QString message = QString::fromStdString(e.what());
+            bool cancelled = false;
+            if (askWhatTheFileLacks(message, options, cancelled)) continue;
+            if (!cancelled) QMessageBox::critical(this, tr("Error"), message);
+            return false;
+        } catch (const std::exception& e) {  // memory: no exception may leave a slot
+            QMessageBox::critical(this, tr("Error"), QString::fromLocal8Bit(e.what()));
+            return false;
+        }
+    }
+    PlotTrace trace;
+    trace.ppm = std::move(measured.ppm);
+    trace.y = std::move(measured.y);
+    trace.colour = QColor(150, 150, 150);
+    trace.width = 1.5;
+    trace.matchCurveInView = true;
+    plot2D->setTraces({std::move(trace)});
+    actionClearMeasured->setEnabled(true);
+    statusBar()->showMessage(
+        tr("Measured spectrum %1 shown under the simulation").arg(QFileInfo(path).fileName()));
+    return true;
+}
+
+void MainForm::clearMeasuredSpectrum() {
+    plot2D->setTraces({});
+    actionClearMeasured->setEnabled(false);
+}
 
 void MainForm::fileParameters() {
     parametersDialog dialog(this);

@@ -8,6 +8,7 @@
 #include <QMainWindow>
 #include <functional>
 
+#include "measured/measured_spectrum.h"
 #include "plot/datastore.h"
 #include "quorvex/base/list.h"
 #include "simulation/acquisition.h"
@@ -39,6 +40,12 @@ class MainForm : public QMainWindow, public Ui::MainWindow {
     void on_frequencySpinBox_valueChanged(double value);
     void on_spinsSpinBox_valueChanged(int value);
 
+    // Reads a measured spectrum and shows it under the simulation; an
+    // unreadable file is reported in the "Error" box and changes nothing.
+    // Returns whether it was shown.
+    bool openMeasuredSpectrum(const QString& path);
+    void clearMeasuredSpectrum();
+
     void fileParameters();
     void filePrint();
     void fileExit();
@@ -63,6 +70,7 @@ class MainForm : public QMainWindow, public Ui::MainWindow {
     void addLabelItem(int row, const QString& label);
     void addBlankItem(int row, int column);
     void addEditor(int row, int column, int kind, double value);
+    bool askWhatTheFileLacks(const QString& message, tessaly::ReadOptions& options, bool& cancelled);
     void createLineList();
     void createPlotCopy();
     void chainEditorFocus();

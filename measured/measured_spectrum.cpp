@@ -18,9 +18,10 @@ namespace {
 using text::format_number;
 
 void check_option(const ReadOptions& options) {
-    if (!(std::isfinite(options.observeMHz) && options.observeMHz >= 0))
-        throw MeasuredFileError(0, "the observe frequency given, " + format_number(options.observeMHz) +
-                                       " MHz, must be a positive number of MHz");
+    for (double given : {options.observeMHz, options.assumedObserveMHz})
+        if (!(std::isfinite(given) && given >= 0))
+            throw MeasuredFileError(0, "the observe frequency given, " + format_number(given) +
+                                           " MHz, must be a positive number of MHz");
 }
 
 // The user's frequency wins over the file's; the file's is then noted.
@@ -34,6 +35,11 @@ double observe_frequency(const FileSpectrum& file, const ReadOptions& options,
         return options.observeMHz;
     }
     if (file.observeMHz > 0) return file.observeMHz;
+    if (file.units == XUnits::Ppm && options.assumedObserveMHz > 0) {
+        unused.push_back("no observe frequency in the file: " + format_number(options.assumedObserveMHz) +
+                         " MHz assumed for its Hz");
+        return options.assumedObserveMHz;
+    }
     throw MeasuredFileError(0, "no observe frequency: the file does not give one; give it (MHz)");
 }
 

@@ -43,6 +43,10 @@ struct ReadOptions {
     // Observe frequency in MHz. 0: from the file. Any other value replaces the
     // file's (which `unused` then notes) and must be positive and finite.
     double observeMHz = 0;
+    // Taken when neither the file nor observeMHz gives a frequency and x is
+    // in ppm, where it only sets the Hz column (`unused` notes it); x in Hz
+    // still needs a real one. 0: none.
+    double assumedObserveMHz = 0;
 };
 
 // Larger files are refused by read_measured_spectrum before they are read.

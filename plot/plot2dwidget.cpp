@@ -6,6 +6,7 @@
 #include <QPalette>
 #include <algorithm>
 #include <iostream>
+#include <utility>
 
 #include "plot/datastore.h"
 #include "plot/plotpainter.h"
@@ -80,7 +81,13 @@ void Plot2DWidget::draw(QPainter* p) {
     if (!hasPoints()) return;
     PlotDecorations decorations = spinDecorations(*store_, xUnits);
     decorations.highlightedPpm = highlightedPpm_;
+    decorations.traces = traces_;
     unitRect_ = drawPlot(p, view_, *store_, decorations, fontMetrics(), &summary_);
+}
+
+void Plot2DWidget::setTraces(std::vector<PlotTrace> traces) {
+    traces_ = std::move(traces);
+    update();
 }
 
 void Plot2DWidget::setHighlightedLines(const QList<double>& ppm) {

@@ -16,6 +16,7 @@
 #include <QWidget>
 
 #include "plot/curvesummary.h"
+#include "plot/plotpainter.h"
 #include "plot/plotview.h"
 
 class DataStore;
@@ -47,6 +48,9 @@ class Plot2DWidget : public QWidget {
     // Lines to pick out on the plot, at these shifts in ppm (none: an empty list).
     void setHighlightedLines(const QList<double>& ppm);
     const QList<double>& highlightedLines() const { return highlightedPpm_; }
+    // Curves drawn under the store's, such as a measured spectrum (none: empty).
+    void setTraces(std::vector<PlotTrace> traces);
+    const std::vector<PlotTrace>& traces() const { return traces_; }
     // Multiplies the visible x limits by factor (PlotView::scaleX) for the
     // present widget size: the same region after the axis changed scale.
     void scaleViewX(double factor);
@@ -105,6 +109,7 @@ class Plot2DWidget : public QWidget {
     int button_ = 0;        // button of the last press
     CurveSummary summary_;  // of the store's yvector, for long pixel columns
     QList<double> highlightedPpm_;
+    std::vector<PlotTrace> traces_;
 };
 
 #endif

@@ -48,11 +48,13 @@ void report_loss(QTextStream& err, const SimulationRun& run, const SpinSystem& s
 
 // The file, and a system the block path cannot take (a block too large),
 // are refused before anything is computed.
-MeasuredSpectrum load_measured(const SimOptions& options) {
+MeasuredSpectrum load_measured(const SimOptions& options, double simulationMHz) {
     try {
         ReadOptions read;
         read.csvUnits = options.measuredUnits;
         read.observeMHz = options.observeMHz;
+        // Overlaid in ppm: a file in ppm needs no frequency of its own; convert has none to offer.
+        read.assumedObserveMHz = simulationMHz;
         return read_measured_spectrum(QFile::encodeName(options.measuredPath).toStdString(), read);
     } catch (const MeasuredFileError& e) {
         throw InputError(options.measuredPath + QStringLiteral(": ") + QString::fromStdString(e.what()));
@@ -184,7 +186,7 @@ int run_command(const QStringList& arguments, QTextStream& err) {
             inputs.push_back({options.systemPath, QStringLiteral("spin-system file")});
         }
         if (!options.measuredPath.isEmpty()) {
-            measured = load_measured(options);
+            measured = load_measured(options, options.convert ? 0.0 : system.settings.frequency);
             inputs.push_back({options.measuredPath, QStringLiteral("measured spectrum")});
         }
         targets = resolve_outputs(options.outputRequests(), inputs);

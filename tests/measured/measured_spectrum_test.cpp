@@ -120,6 +120,22 @@ TEST(MeasuredSpectrum, ErrorsOfTheWholeFileOrTheOptions) {
               "the data hold 0 points; a spectrum needs at least 2");
 }
 
+// An assumed frequency only fills in the Hz of a file in ppm.
+TEST(MeasuredSpectrum, AnAssumedFrequencyServesOnlyPpm) {
+    ReadOptions ppm;
+    ppm.csvUnits = XUnits::Ppm;
+    ppm.assumedObserveMHz = 500;
+    const MeasuredSpectrum s = parse_measured_spectrum("1,2\n3,4\n", ppm);
+    EXPECT_EQ(s.hz, (std::vector<double>{500, 1500}));
+    EXPECT_EQ(s.unused,
+              (std::vector<std::string>{"no observe frequency in the file: 500 MHz assumed for its Hz"}));
+    ReadOptions hz = ppm;
+    hz.csvUnits = XUnits::Hz;
+    EXPECT_EQ(error_text([&] { parse_measured_spectrum("1,2\n3,4\n", hz); }),
+              "no observe frequency: the file does not give one; give it (MHz)");
+    EXPECT_EQ(parse_measured_spectrum(kSmallJcamp, ppm).observeMHz, 400.13);  // the file's wins
+}
+
 TEST(MeasuredSpectrum, FileIsReadWhole) {
     const TempFile file("small.jdx");
     file.write(kSmallJcamp);

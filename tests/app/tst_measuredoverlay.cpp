@@ -1,0 +1,105 @@
+#include <QFile>
+#include <QImage>
+#include <QLocale>
+#include <QMessageBox>
+#include <QTemporaryDir>
+#include <QTest>
+#include <cmath>
+
+#include "app/mainform.h"
+#include "app/tablespinbox.h"
+#include "dialogdriver.h"
+
+// A measured spectrum in the window: grey under the simulation, following
+// the view and the units; a file that cannot be read changes nothing.
+class tst_MeasuredOverlay : public QObject {
+    Q_OBJECT
+
+  private slots:
+    void initTestCase() { Q_INIT_RESOURCE(resources); }
+    void init() { QLocale::setDefault(QLocale::c()); }
+
+    void greyUnderTheSimulationAtItsShift();
+    void anUnreadableFileChangesNothing();
+
+  private:
+    QTemporaryDir dir_;
+    // A Lorentzian at `centre` ppm, 0 to 12 ppm, with a header naming ppm.
+    QString writeCsv(const QString& name, double centre);
+    // Columns of the plot that hold the overlay's grey.
+    static QList<int> greyColumns(MainForm& form);
+};
+
+QString tst_MeasuredOverlay::writeCsv(const QString& name, double centre) {
+    QFile file(dir_.filePath(name));
+    if (!file.open(QIODevice::WriteOnly)) return QString();
+    file.write("ppm,intensity\n");
+    for (int k = 0; k < 4000; ++k) {
+        const double ppm = k * 0.003, d = (ppm - centre) / 0.01;
+        file.write(QByteArray::number(ppm, 'g', 17) + ',' + QByteArray::number(100.0 / (1.0 + d * d)) + '\n');
+    }
+    return file.fileName();
+}
+
+QList<int> tst_MeasuredOverlay::greyColumns(MainForm& form) {
+    const QImage image = form.plot2D->grab().toImage();
+    QList<int> columns;
+    for (int x = 0; x < image.width(); ++x)
+        for (int y = 0; y < image.height(); ++y)
+            if (image.pixelColor(x, y) == QColor(150, 150, 150)) {
+                columns << x;
+                break;
+            }
+    return columns;
+}
+
+void tst_MeasuredOverlay::greyUnderTheSimulationAtItsShift() {
+    MainForm form;
+    form.resize(900, 700);
+    form.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&form));
+    form.spinsSpinBox->setValue(1);
+    qobject_cast<tableSpinBox*>(form.parametersTable->cellWidget(0, 1))->setValue(5.0);
+    form.applyButton->click();
+    QVERIFY(form.openMeasuredSpectrum(writeCsv("m.csv", 3.0)));
+    QVERIFY(form.actionClearMeasured->isEnabled());
+
+    // 0 to 12 ppm, right to left: 3 ppm three quarters of the way across.
+    const int width = form.plot2D->width();
+    QList<int> columns = greyColumns(form);
+    QVERIFY(!columns.isEmpty());
+    int tallest = columns[columns.size() / 2];
+    QVERIFY2(std::abs(tallest - width * 3 / 4) < width / 20, qPrintable(QString::number(tallest)));
+
+    form.changeUnits(1);  // Hz: the same place on the plot
+    columns = greyColumns(form);
+    QVERIFY(!columns.isEmpty());
+    QVERIFY(std::abs(columns[columns.size() / 2] - width * 3 / 4) < width / 20);
+
+    form.clearMeasuredSpectrum();
+    QVERIFY(greyColumns(form).isEmpty());
+    QVERIFY(!form.actionClearMeasured->isEnabled());
+}
+
+void tst_MeasuredOverlay::anUnreadableFileChangesNothing() {
+    MainForm form;
+    QVERIFY(form.openMeasuredSpectrum(writeCsv("good.csv", 3.0)));
+    QFile bad(dir_.filePath("bad.jdx"));
+    QVERIFY(bad.open(QIODevice::WriteOnly));
+    bad.write(
+        "##TITLE=broken\n##JCAMP-DX=5.01\n##DATA TYPE=NMR SPECTRUM\n##XUNITS=PPM\n##NPOINTS=3\n"
+        "##FIRSTX=0\n##LASTX=2\n##XYDATA=(X++(Y..Y))\n0 1 2\n##END=\n");
+    bad.close();
+    QString shown;
+    whenShown<QMessageBox>(&form, [&shown](QMessageBox* box) {
+        shown = box->windowTitle() + ": " + box->text();
+        box->accept();
+    });
+    QVERIFY(!form.openMeasuredSpectrum(bad.fileName()));
+    QVERIFY2(shown.startsWith("Error: line "), qPrintable(shown));
+    QCOMPARE(form.plot2D->traces().size(), std::size_t(1));
+    QCOMPARE(form.plot2D->traces()[0].ppm.size(), std::size_t(4000));
+}
+
+QTEST_MAIN(tst_MeasuredOverlay)
+#include "tst_measuredoverlay.moc"
