@@ -1,20 +1,12 @@
 #include "sim/plotexport.h"
 
-#include <QApplication>
-#include <QBuffer>
-#include <QFontMetrics>
-#include <QPageLayout>
-#include <QPageSize>
-#include <QPainter>
-#include <QPdfWriter>
-#include <QScreen>
 #include <algorithm>
 #include <cmath>
 #include <utility>
 
-#include "plot/curvesummary.h"
 #include "plot/datastore.h"
 #include "plot/plotpainter.h"
+#include "plot/plotpictures.h"
 #include "plot/plotview.h"
 #include "plot/ratiotext.h"
 
@@ -25,7 +17,7 @@ namespace {
 // A run as the window would show it, sized and ranged as asked.
 class RunPicture {
   public:
-    RunPicture(const SimulationRun& run, const PlotSettings& settings) : metrics_(QApplication::font()) {
+    RunPicture(const SimulationRun& run, const PlotSettings& settings) {
         const bool hz = settings.units == AxisUnits::Hz;
         store_.units = hz ? 1 : 0;
         store_.np = run.acquisition.np;
@@ -51,10 +43,9 @@ class RunPicture {
         if (run.overlay) addOverlay(*run.overlay);
     }
 
-    void paint(QPainter& painter) {
-        painter.setClipRect(QRect(0, 0, view_.width(), view_.height()));
-        drawPlot(&painter, view_, store_, decorations_, metrics_, &summary_);
-    }
+    const DataStore& store() const { return store_; }
+    const PlotDecorations& decorations() const { return decorations_; }
+    const PlotView& view() const { return view_; }
 
   private:
     // The measured spectrum in grey under the curve and the residual below
@@ -84,56 +75,28 @@ class RunPicture {
     DataStore store_;
     PlotDecorations decorations_;
     PlotView view_;
-    QFontMetrics metrics_;
-    CurveSummary summary_;
 };
-
-// Pixels per inch of the screen the window would be on.
-int screen_dpi() {
-    const QScreen* screen = QGuiApplication::primaryScreen();
-    return screen ? qRound(screen->logicalDotsPerInchX()) : 96;
-}
 
 }  // namespace
 
 QImage plot_image(const SimulationRun& run, const PlotSettings& settings) {
-    RunPicture picture(run, settings);
-    QImage image(settings.size, QImage::Format_RGB32);
-    image.fill(Qt::white);
-    QPainter painter(&image);
-    picture.paint(painter);
-    return image;
+    const RunPicture picture(run, settings);
+    return plotImage(picture.store(), picture.decorations(), picture.view());
 }
 
 QByteArray plot_png(const SimulationRun& run, const PlotSettings& settings) {
-    QByteArray bytes;
-    QBuffer buffer(&bytes);
-    buffer.open(QIODevice::WriteOnly);
-    plot_image(run, settings).save(&buffer, "PNG");
-    return bytes;
+    const RunPicture picture(run, settings);
+    return plotPng(picture.store(), picture.decorations(), picture.view());
 }
 
 QByteArray plot_pdf(const SimulationRun& run, const PlotSettings& settings, const QString& title) {
-    RunPicture picture(run, settings);
-    QByteArray bytes;
-    QBuffer buffer(&bytes);
-    buffer.open(QIODevice::WriteOnly);
-    {
-        // At the screen's resolution a page pixel is a screen pixel, so text
-        // and lines are laid out exactly as on screen and in the PNG.
-        const int dpi = screen_dpi();
-        QPdfWriter writer(&buffer);
-        writer.setTitle(title);
-        writer.setCreator(QStringLiteral("Tessaly"));
-        writer.setResolution(dpi);
-        const QSizeF points = QSizeF(settings.size) * 72.0 / dpi;
-        writer.setPageLayout(
-            QPageLayout(QPageSize(points, QPageSize::Point, QString(), QPageSize::ExactMatch),
-                        QPageLayout::Portrait, QMarginsF()));
-        QPainter painter(&writer);
-        picture.paint(painter);
-    }
-    return bytes;
+    const RunPicture picture(run, settings);
+    return plotPdf(picture.store(), picture.decorations(), picture.view(), title);
+}
+
+QByteArray plot_svg(const SimulationRun& run, const PlotSettings& settings, const QString& title) {
+    const RunPicture picture(run, settings);
+    return plotSvg(picture.store(), picture.decorations(), picture.view(), title);
 }
 
 }  // namespace tessaly

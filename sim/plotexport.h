@@ -30,6 +30,9 @@ QImage plot_image(const SimulationRun& run, const PlotSettings& settings);
 // PNG file contents of plot_image.
 QByteArray plot_png(const SimulationRun& run, const PlotSettings& settings);
 
+// SVG file contents of settings.size, drawn as vectors.
+QByteArray plot_svg(const SimulationRun& run, const PlotSettings& settings, const QString& title);
+
 // PDF file contents: one page of settings.size, drawn as vectors.
 QByteArray plot_pdf(const SimulationRun& run, const PlotSettings& settings, const QString& title);
 

@@ -20,6 +20,7 @@
 #include "sim/simulationfailure.h"
 #include "sim/simulationrun.h"
 #include "simulation/linetable.h"
+#include "simulation/spectrumtext.h"
 #include "simulation/spinmodel.h"
 #include "simulation/spinsystem.h"
 #include "simulation/spinsystemfile.h"
@@ -88,13 +89,19 @@ std::vector<OutputFile> render_outputs(const SimOptions& options, const std::vec
     auto target = targets.begin();
     if (!options.csvPath.isEmpty())
         files.push_back(
-            {*target++,
-             run.overlay ? overlay_csv_text(*run.overlay, options.units, run.acquisition.frequency)
-                         : csv_text(abscissa(run.acquisition, options.units), run.yvector, options.units)});
+            {*target++, run.overlay
+                            ? overlay_csv_text(*run.overlay, options.units, run.acquisition.frequency)
+                            : QByteArray::fromStdString(csv_text(abscissa(run.acquisition, options.units),
+                                                                 run.yvector, options.units))});
     if (!options.jcampPath.isEmpty())
-        files.push_back({*target++, jcamp_text(title, run.acquisition, run.yvector)});
+        files.push_back({*target++, QByteArray::fromStdString(
+                                        jcamp_text(title.toStdString(), run.acquisition, run.yvector))});
     if (!options.pngPath.isEmpty()) {
         files.push_back({*target, drawn(plot_png(run, options.plot), *target)});
+        ++target;
+    }
+    if (!options.svgPath.isEmpty()) {
+        files.push_back({*target, drawn(plot_svg(run, options.plot, title), *target)});
         ++target;
     }
     if (!options.pdfPath.isEmpty()) {
@@ -156,7 +163,8 @@ bool needs_widgets(const QStringList& arguments) {
     QCommandLineParser parser;
     describe_options(parser);
     return parser.parse(arguments) &&
-           (parser.isSet(QStringLiteral("png")) || parser.isSet(QStringLiteral("pdf")));
+           (parser.isSet(QStringLiteral("png")) || parser.isSet(QStringLiteral("svg")) ||
+            parser.isSet(QStringLiteral("pdf")));
 }
 
 int run_command(const QStringList& arguments, QTextStream& err) {

@@ -76,8 +76,8 @@ AxisUnits read_units(const QString& text) {
 }
 
 // Options that take one value; QCommandLineParser would keep the last of several.
-const char* const kSingleValued[] = {"csv",      "jcamp",          "png",    "pdf", "units", "size", "range",
-                                     "measured", "measured-units", "observe"};
+const char* const kSingleValued[] = {
+    "csv", "jcamp", "png", "svg", "pdf", "units", "size", "range", "measured", "measured-units", "observe"};
 
 void read_measured(const QCommandLineParser& parser, SimOptions& options) {
     if (parser.isSet(QStringLiteral("measured-units"))) {
@@ -143,7 +143,8 @@ void refuse_shared_stdout(const SimOptions& options) {
 }  // namespace
 
 bool SimOptions::anyFile() const {
-    return !csvPath.isEmpty() || !jcampPath.isEmpty() || !pngPath.isEmpty() || !pdfPath.isEmpty();
+    return !csvPath.isEmpty() || !jcampPath.isEmpty() || !pngPath.isEmpty() || !svgPath.isEmpty() ||
+           !pdfPath.isEmpty();
 }
 
 void describe_options(QCommandLineParser& parser) {
@@ -162,6 +163,7 @@ void describe_options(QCommandLineParser& parser) {
          QStringLiteral("Write the spectrum as JCAMP-DX 5.01 (x in Hz); - for standard output."),
          QStringLiteral("FILE")},
         {QStringLiteral("png"), QStringLiteral("Draw the plot into a PNG image."), QStringLiteral("FILE")},
+        {QStringLiteral("svg"), QStringLiteral("Draw the plot into an SVG drawing."), QStringLiteral("FILE")},
         {QStringLiteral("pdf"), QStringLiteral("Draw the plot into a one-page PDF."), QStringLiteral("FILE")},
         {QStringLiteral("lines"), QStringLiteral("Print the table of transitions (the default output).")},
         {QStringLiteral("units"), QStringLiteral("Axis units of the CSV and the plot: ppm or hz."),
@@ -197,7 +199,7 @@ SimOptions read_options(const QCommandLineParser& parser) {
     refuse_repeated_options(parser);
     if (options.convert) {
         options.measuredPath = files[1];
-        for (const char* other : {"jcamp", "png", "pdf", "lines", "range", "size", "measured"})
+        for (const char* other : {"jcamp", "png", "svg", "pdf", "lines", "range", "size", "measured"})
             if (parser.isSet(QString::fromLatin1(other)))
                 throw InputError(QStringLiteral("convert writes CSV only; --%1 does not apply").arg(other));
         if (!parser.isSet(QStringLiteral("csv")))
@@ -210,6 +212,7 @@ SimOptions read_options(const QCommandLineParser& parser) {
     options.csvPath = output_path(parser, QStringLiteral("csv"));
     options.jcampPath = output_path(parser, QStringLiteral("jcamp"));
     options.pngPath = picture_path(parser, QStringLiteral("png"));
+    options.svgPath = picture_path(parser, QStringLiteral("svg"));
     options.pdfPath = picture_path(parser, QStringLiteral("pdf"));
     options.lines = parser.isSet(QStringLiteral("lines"));
     options.units = read_units(parser.value(QStringLiteral("units")));
@@ -224,7 +227,7 @@ SimOptions read_options(const QCommandLineParser& parser) {
 std::vector<OutputRequest> SimOptions::outputRequests() const {
     std::vector<OutputRequest> requests;
     const std::pair<const char*, const QString*> outputs[] = {
-        {"csv", &csvPath}, {"jcamp", &jcampPath}, {"png", &pngPath}, {"pdf", &pdfPath}};
+        {"csv", &csvPath}, {"jcamp", &jcampPath}, {"png", &pngPath}, {"svg", &svgPath}, {"pdf", &pdfPath}};
     for (const auto& [option, path] : outputs)
         if (!path->isEmpty()) requests.push_back({QString::fromLatin1(option), *path});
     return requests;

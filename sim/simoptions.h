@@ -25,6 +25,7 @@ struct SimOptions {
     QString csvPath;                         // empty: not asked for; "-": standard output
     QString jcampPath;
     QString pngPath;
+    QString svgPath;
     QString pdfPath;
     bool lines = false;
     AxisUnits units = AxisUnits::Ppm;  // of the CSV abscissa and the plot axis
@@ -33,7 +34,7 @@ struct SimOptions {
     bool anyFile() const;
     // The line table goes to stdout when asked for, or when nothing else is.
     bool printsLines() const { return lines || !anyFile(); }
-    // The files asked for, in the order csv, jcamp, png, pdf.
+    // The files asked for, in the order csv, jcamp, png, svg, pdf.
     std::vector<OutputRequest> outputRequests() const;
 };
 

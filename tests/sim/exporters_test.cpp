@@ -2,6 +2,7 @@
 // reader of our own) against the arrays of the pipeline, and the line table.
 #include "sim/exporters.h"
 #include "simulation/linetable.h"
+#include "simulation/spectrumtext.h"
 
 #include <gtest/gtest.h>
 
@@ -88,7 +89,8 @@ TEST(Csv, ReadsBackToTheSameDoubles) {
     const SimulationRun run = simulate(kQuartet);
     for (const AxisUnits units : {AxisUnits::Ppm, AxisUnits::Hz}) {
         const quorvex::List<double> x = tessaly::abscissa(run.acquisition, units);
-        const QList<QByteArray> lines = lines_of(tessaly::csv_text(x, run.yvector, units));
+        const QList<QByteArray> lines =
+            lines_of(QByteArray::fromStdString(tessaly::csv_text(x, run.yvector, units)));
         ASSERT_EQ(lines.size(), qsizetype(run.yvector.size()) + 1);
         EXPECT_EQ(lines[0], units == AxisUnits::Hz ? "hz,intensity" : "ppm,intensity");
         for (unsigned k = 0; k < x.size(); ++k) {
@@ -102,7 +104,8 @@ TEST(Csv, ReadsBackToTheSameDoubles) {
 
 TEST(Jcamp, ReadsBackToTheSpectrumAndItsAbscissaInHz) {
     const SimulationRun run = simulate(kQuartet);
-    const Jcamp file = read_jcamp(tessaly::jcamp_text("AB quartet", run.acquisition, run.yvector));
+    const Jcamp file = read_jcamp(
+        QByteArray::fromStdString(tessaly::jcamp_text("AB quartet", run.acquisition, run.yvector)));
 
     EXPECT_EQ(file.records.at("TITLE"), "AB quartet");
     EXPECT_EQ(file.records.at("JCAMP-DX"), "5.01");
@@ -134,7 +137,8 @@ TEST(Jcamp, AnEmptySpectrumStillHasAUsableFactor) {
     // The only line lies below the window: every point is 0.
     const SimulationRun run = simulate(R"({"pointsK": 1, "spins": [{"shift": -5}]})");
     ASSERT_EQ(largest(run.yvector), 0.0);
-    const Jcamp file = read_jcamp(tessaly::jcamp_text("empty", run.acquisition, run.yvector));
+    const Jcamp file =
+        read_jcamp(QByteArray::fromStdString(tessaly::jcamp_text("empty", run.acquisition, run.yvector)));
     const double yfactor = file.number("YFACTOR");
     EXPECT_TRUE(std::isfinite(yfactor) && yfactor > 0.0) << yfactor;
     ASSERT_EQ(file.y.size(), 1024u);
@@ -149,7 +153,8 @@ TEST(LineTable, ListsEveryTransitionByFrequencyWithItsStates) {
     });
 
     QList<QByteArray> rows;
-    for (const QByteArray& line : lines_of(QByteArray::fromStdString(tessaly::line_table(run.lines, 500.0, run.groups))))
+    for (const QByteArray& line :
+         lines_of(QByteArray::fromStdString(tessaly::line_table(run.lines, 500.0, run.groups))))
         if (!line.startsWith('#')) rows << line;
     ASSERT_EQ(rows.size(), qsizetype(expected.size()));
     for (qsizetype r = 0; r < rows.size(); ++r) {

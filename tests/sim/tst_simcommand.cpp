@@ -448,14 +448,15 @@ void tst_SimCommand::writesEveryFileAskedForWithoutADisplay() {
     for (const char* name : {"QT_QPA_PLATFORM", "DISPLAY", "WAYLAND_DISPLAY"})
         env.remove(QString::fromLatin1(name));
 
-    const Run result =
-        run({path("system.json"), "--csv", path("out.csv"), "--jcamp", path("out.jdx"), "--png",
-             path("out.png"), "--pdf", path("out.pdf"), "--size", "300x200", "--lines"},
-            env);
+    const Run result = run(
+        {path("system.json"), "--csv", path("out.csv"), "--jcamp", path("out.jdx"), "--png", path("out.png"),
+         "--svg", path("out.svg"), "--pdf", path("out.pdf"), "--size", "300x200", "--lines"},
+        env);
     QCOMPARE(result.code, 0);
     QVERIFY2(result.err.isEmpty(), qPrintable(result.err));
     QVERIFY(result.out.startsWith(QStringLiteral("# 4 transitions")));
-    QCOMPARE(entries(), QStringList({"out.csv", "out.jdx", "out.pdf", "out.png", "system.json"}));
+    QCOMPARE(entries(), QStringList({"out.csv", "out.jdx", "out.pdf", "out.png", "out.svg", "system.json"}));
+    QVERIFY(readFile(path("out.svg")).contains("viewBox=\"0 0 300 200\""));
     QVERIFY(readFile(path("out.csv")).startsWith("ppm,intensity\n0,0\n"));
     QVERIFY(readFile(path("out.jdx")).startsWith("##TITLE=system\n##JCAMP-DX=5.01\n"));
     QCOMPARE(QImage(path("out.png")).size(), QSize(300, 200));

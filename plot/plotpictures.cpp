@@ -1,0 +1,89 @@
+#include "plot/plotpictures.h"
+
+#include <QBuffer>
+#include <QFontMetrics>
+#include <QGuiApplication>
+#include <QPageLayout>
+#include <QPageSize>
+#include <QPainter>
+#include <QPdfWriter>
+#include <QScreen>
+#include <QSvgGenerator>
+
+#include "plot/curvesummary.h"
+#include "plot/datastore.h"
+#include "plot/plotview.h"
+
+namespace {
+
+// Pixels per inch of the screen the window would be on.
+int screenDpi() {
+    const QScreen* screen = QGuiApplication::primaryScreen();
+    return screen ? qRound(screen->logicalDotsPerInchX()) : 96;
+}
+
+void paint(QPainter& painter, const DataStore& store, const PlotDecorations& decorations,
+           const PlotView& view) {
+    painter.setClipRect(QRect(0, 0, view.width(), view.height()));
+    CurveSummary summary;
+    drawPlot(&painter, view, store, decorations, QFontMetrics(QGuiApplication::font()), &summary);
+}
+
+}  // namespace
+
+QImage plotImage(const DataStore& store, const PlotDecorations& decorations, const PlotView& view) {
+    QImage image(view.width(), view.height(), QImage::Format_RGB32);
+    image.fill(Qt::white);
+    QPainter painter(&image);
+    paint(painter, store, decorations, view);
+    return image;
+}
+
+QByteArray plotPng(const DataStore& store, const PlotDecorations& decorations, const PlotView& view) {
+    QByteArray bytes;
+    QBuffer buffer(&bytes);
+    buffer.open(QIODevice::WriteOnly);
+    plotImage(store, decorations, view).save(&buffer, "PNG");
+    return bytes;
+}
+
+QByteArray plotPdf(const DataStore& store, const PlotDecorations& decorations, const PlotView& view,
+                   const QString& title) {
+    QByteArray bytes;
+    QBuffer buffer(&bytes);
+    buffer.open(QIODevice::WriteOnly);
+    {
+        const int dpi = screenDpi();
+        QPdfWriter writer(&buffer);
+        writer.setTitle(title);
+        writer.setCreator(QStringLiteral("Tessaly"));
+        writer.setResolution(dpi);
+        const QSizeF points = QSizeF(view.width(), view.height()) * 72.0 / dpi;
+        writer.setPageLayout(
+            QPageLayout(QPageSize(points, QPageSize::Point, QString(), QPageSize::ExactMatch),
+                        QPageLayout::Portrait, QMarginsF()));
+        QPainter painter(&writer);
+        paint(painter, store, decorations, view);
+    }
+    return bytes;
+}
+
+QByteArray plotSvg(const DataStore& store, const PlotDecorations& decorations, const PlotView& view,
+                   const QString& title) {
+    QByteArray bytes;
+    QBuffer buffer(&bytes);
+    buffer.open(QIODevice::WriteOnly);
+    {
+        QSvgGenerator generator;
+        generator.setOutputDevice(&buffer);
+        generator.setSize(QSize(view.width(), view.height()));
+        generator.setViewBox(QRect(0, 0, view.width(), view.height()));
+        generator.setResolution(screenDpi());
+        generator.setTitle(title);
+        generator.setDescription(QStringLiteral("Tessaly"));
+        QPainter painter(&generator);
+        painter.fillRect(QRect(0, 0, view.width(), view.height()), Qt::white);
+        paint(painter, store, decorations, view);
+    }
+    return bytes;
+}
