@@ -12,22 +12,30 @@
 #include <QMessageBox>
 #include <QPrintDialog>
 #include <QPrinter>
+#include <QSaveFile>
+#include <QSettings>
 #include <QSignalBlocker>
 #include <QStatusBar>
 #include <algorithm>
 #include <exception>
 
 #include "app/aboutform.h"
+#include "app/exportdialog.h"
 #include "app/linelistdock.h"
 #include "app/parametersdialog.h"
 #include "app/tablespinbox.h"
 #include "measured/measured_file_error.h"
 #include "measured/measured_spectrum.h"
 #include "plot/plotpainter.h"
+#include "plot/plotpictures.h"
 #include "plot/plotprinter.h"
+#include "plot/plotview.h"
+#include "simulation/blockspectrum.h"
 #include "simulation/lineshape.h"
 #include "simulation/linetable.h"
 #include "simulation/simulation.h"
+#include "simulation/spectrumtext.h"
+#include "simulation/spinsystemfile.h"
 
 namespace {
 
@@ -45,6 +53,8 @@ class WaitCursor {
 constexpr double kDefaultLineWidthMinimum = 500.0 * 12.0 / 65536.0;
 // The narrowest line the line-width field can show with its two decimals.
 constexpr double kNarrowestLine = 0.01;
+// Spin-system files the File menu offers again.
+constexpr int kRecentFiles = 8;
 
 }  // namespace
 
@@ -79,6 +89,191 @@ MainForm::MainForm(QWidget* parent, Qt::WindowFlags flags) : QMainWindow(parent,
     updateTable();
     createLineList();
     createPlotCopy();
+    createFileActions();
+}
+
+void MainForm::createFileActions() {
+    connect(actionOpen, &QAction::triggered, this, [this] {
+        const QString path = QFileDialog::getOpenFileName(this, tr("Open Spin System"), QString(),
+                                                          tr("Spin systems (*.json);;All files (*)"));
+        if (!path.isEmpty()) openSystem(path);
+    });
+    connect(actionSave, &QAction::triggered, this, [this] {
+        if (currentFile_.isEmpty())
+            actionSaveAs->trigger();
+        else
+            saveSystem(currentFile_);
+    });
+    connect(actionSaveAs, &QAction::triggered, this, [this] {
+        QString path = QFileDialog::getSaveFileName(this, tr("Save Spin System"), currentFile_,
+                                                    tr("Spin systems (*.json)"));
+        if (path.isEmpty()) return;
+        if (QFileInfo(path).suffix().isEmpty()) path += QStringLiteral(".json");
+        saveSystem(path);
+    });
+    connect(actionExport, &QAction::triggered, this, &MainForm::fileExport);
+    rebuildRecentMenu();
+}
+
+tessaly::SpinSystem MainForm::currentSystem() {
+    readParameters();
+    tessaly::SpinSystem system = tessaly::proton_system(store_.parameters, settings());
+    for (int i = 0; i < int(system.groups.size()) && i < store_.labels.size(); ++i)
+        system.groups[size_t(i)].label = store_.labels[i].trimmed().toStdString();
+    return system;
+}
+
+bool MainForm::openSystem(const QString& path) {
+    tessaly::SpinSystem system;
+    std::string why;
+    try {
+        system = tessaly::load_spin_system(QFile::encodeName(path).toStdString());
+    } catch (const std::exception& e) {  // SpinSystemFileError, memory
+        QMessageBox::critical(this, tr("Error"), QString::fromLocal8Bit(e.what()));
+        return false;
+    }
+    if (!tessaly::fits_window(system, &why)) {
+        QMessageBox::critical(this, tr("Error"),
+                              tr("%1 cannot be shown in this window: %2. tessaly-sim can simulate it.")
+                                  .arg(QFileInfo(path).fileName(), QString::fromStdString(why)));
+        return false;
+    }
+    // The settings first, as the Parameters dialog sets them, then the table.
+    swPpm_ = system.settings.widthPpm;
+    pointsK_ = system.settings.pointsK;
+    {
+        const QSignalBlocker quietFrequency(frequencySpinBox), quietWidth(lwSpinBox),
+            quietSpins(spinsSpinBox);
+        frequencySpinBox->setValue(system.settings.frequency);
+        followPointSpacing();
+        lwSpinBox->setValue(system.settings.lineWidth);
+        spinsSpinBox->setValue(int(system.groups.size()));
+    }
+    store_.parameters = tessaly::window_parameters(system);
+    store_.labels.clear();
+    for (const tessaly::SpinGroup& group : system.groups)
+        store_.labels << QString::fromStdString(group.label);
+    buildTable();
+    if (simulated_)
+        runReportingErrors([this] {
+            readParameters();
+            simulate();
+            plot2D->setData(&store_);
+        });
+    setCurrentFile(path);
+    return true;
+}
+
+bool MainForm::saveSystem(const QString& path) {
+    QString failure;
+    try {
+        const std::string json = tessaly::spin_system_json(currentSystem());
+        QSaveFile file(path);
+        if (!file.open(QIODevice::WriteOnly) ||
+            file.write(json.data(), qint64(json.size())) != qint64(json.size()) || !file.commit())
+            failure = path + QStringLiteral(": ") + file.errorString();
+    } catch (const std::exception& e) {  // a system the file cannot hold, such as two equal labels
+        failure = QString::fromLocal8Bit(e.what());
+    }
+    if (!failure.isEmpty()) {
+        QMessageBox::critical(this, tr("Error"), failure);
+        return false;
+    }
+    setCurrentFile(path);
+    return true;
+}
+
+void MainForm::fileExport() {
+    if (store_.yvector.empty()) {
+        QMessageBox::information(this, tr("Export"),
+                                 tr("Simulate first: there is no spectrum to export yet."));
+        return;
+    }
+    ExportDialog dialog(this, plot2D->size());
+    if (dialog.exec() != QDialog::Accepted) return;
+    const QString base =
+        currentFile_.isEmpty() ? QStringLiteral("spectrum") : QFileInfo(currentFile_).completeBaseName();
+    QString path = QFileDialog::getSaveFileName(this, tr("Export"), base + QLatin1Char('.') + dialog.suffix(),
+                                                dialog.fileFilter());
+    if (path.isEmpty()) return;
+    if (QFileInfo(path).suffix().isEmpty()) path += QLatin1Char('.') + dialog.suffix();
+    exportTo(path, dialog.format(), dialog.pictureSize());
+}
+
+bool MainForm::exportTo(const QString& path, int format, const QSize& size) {
+    QString failure;
+    try {
+        tessaly::Acquisition acq;
+        acq.np = store_.np;
+        acq.frequency = store_.frequency;
+        acq.swHz = store_.swHz;
+        const QString title =
+            currentFile_.isEmpty() ? QStringLiteral("spectrum") : QFileInfo(currentFile_).completeBaseName();
+        PlotView view = plot2D->view();
+        view.setSize(size.width(), size.height());
+        QByteArray bytes;
+        switch (format) {
+            case ExportDialog::CsvPpm:
+            case ExportDialog::CsvHz: {
+                const auto units =
+                    format == ExportDialog::CsvHz ? tessaly::AxisUnits::Hz : tessaly::AxisUnits::Ppm;
+                bytes = QByteArray::fromStdString(
+                    tessaly::csv_text(tessaly::abscissa(acq, units), store_.yvector, units));
+                break;
+            }
+            case ExportDialog::Jcamp:
+                bytes =
+                    QByteArray::fromStdString(tessaly::jcamp_text(title.toStdString(), acq, store_.yvector));
+                break;
+            case ExportDialog::Png:
+                bytes = plotPng(store_, plot2D->decorations(), view);
+                break;
+            case ExportDialog::Svg:
+                bytes = plotSvg(store_, plot2D->decorations(), view, title);
+                break;
+            default:
+                bytes = plotPdf(store_, plot2D->decorations(), view, title);
+                break;
+        }
+        QSaveFile file(path);
+        if (bytes.isEmpty() || !file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size() ||
+            !file.commit())
+            failure = path + QStringLiteral(": ") +
+                      (bytes.isEmpty() ? tr("nothing could be drawn") : file.errorString());
+    } catch (const std::exception& e) {  // memory
+        failure = QString::fromLocal8Bit(e.what());
+    }
+    if (!failure.isEmpty()) {
+        QMessageBox::critical(this, tr("Error"), failure);
+        return false;
+    }
+    statusBar()->showMessage(tr("Exported %1").arg(QFileInfo(path).fileName()));
+    return true;
+}
+
+void MainForm::setCurrentFile(const QString& path) {
+    currentFile_ = path;
+    setWindowTitle(tr("%1 — Tessaly").arg(QFileInfo(path).fileName()));
+    QSettings settings;
+    QStringList recent = settings.value(QStringLiteral("recentFiles")).toStringList();
+    recent.removeAll(QFileInfo(path).absoluteFilePath());
+    recent.prepend(QFileInfo(path).absoluteFilePath());
+    while (recent.size() > kRecentFiles) recent.removeLast();
+    settings.setValue(QStringLiteral("recentFiles"), recent);
+    rebuildRecentMenu();
+}
+
+void MainForm::rebuildRecentMenu() {
+    menuRecent->clear();
+    const QStringList recent = QSettings().value(QStringLiteral("recentFiles")).toStringList();
+    for (int i = 0; i < recent.size(); ++i) {
+        QAction* open =
+            menuRecent->addAction(QStringLiteral("&%1 %2").arg(i + 1).arg(QFileInfo(recent[i]).fileName()));
+        open->setToolTip(recent[i]);
+        const QString path = recent[i];
+        connect(open, &QAction::triggered, this, [this, path] { openSystem(path); });
+    }
+    menuRecent->setEnabled(!recent.isEmpty());
 }
 
 void MainForm::createPlotCopy() {
@@ -139,6 +334,10 @@ void MainForm::updateTable() {
         store_.parameters.kill();
         store_.labels.clear();
     }
+    buildTable();
+}
+
+void MainForm::buildTable() {
     const quorvex::Matrix<double>& old = store_.parameters;
     auto oldValue = [&old](int i, int k) {
         return i < int(old.rows()) && k < int(old.cols()) ? old(i, k) : 0.0;
@@ -436,6 +635,10 @@ void MainForm::fileParameters() {
             plot2D->setData(&store_);
         });
     }
+    followPointSpacing();
+}
+
+void MainForm::followPointSpacing() {
     // A line narrower than one point cannot be drawn; raising the bound may
     // raise the width, which re-runs like any width change. The bound stays
     // within what the field holds: its two decimals would round a spacing

@@ -12,6 +12,7 @@
 #include "plot/datastore.h"
 #include "quorvex/base/list.h"
 #include "simulation/acquisition.h"
+#include "simulation/spinsystem.h"
 #include "ui_mainwindow.h"
 
 class LineListDock;
@@ -40,12 +41,28 @@ class MainForm : public QMainWindow, public Ui::MainWindow {
     void on_frequencySpinBox_valueChanged(double value);
     void on_spinsSpinBox_valueChanged(int value);
 
+    // Reads a spin-system file into the spin count, the table and the
+    // settings, as if typed; a file the window cannot show (or read) is
+    // refused in the "Error" box and changes nothing. Returns whether it opened.
+    bool openSystem(const QString& path);
+    // Writes the window's system to path, atomically; errors go to the
+    // "Error" box. Returns whether it was written.
+    bool saveSystem(const QString& path);
+    // The window's system as the spin-system file holds it.
+    tessaly::SpinSystem currentSystem();
+    QString currentFile() const { return currentFile_; }
+    // Writes the spectrum or the plot (at size, the present data range) to
+    // path in format, atomically, with the writers tessaly-sim uses; errors
+    // go to the "Error" box. Returns whether it was written.
+    bool exportTo(const QString& path, int format, const QSize& size);
+
     // Reads a measured spectrum and shows it under the simulation; an
     // unreadable file is reported in the "Error" box and changes nothing.
     // Returns whether it was shown.
     bool openMeasuredSpectrum(const QString& path);
     void clearMeasuredSpectrum();
 
+    void fileExport();
     void fileParameters();
     void filePrint();
     void fileExit();
@@ -65,6 +82,9 @@ class MainForm : public QMainWindow, public Ui::MainWindow {
     // successful Simulate click.
     void rerunFromTable();
     void scheduleTableRebuild();
+    // Builds the table from the store's parameters and labels.
+    void buildTable();
+    void followPointSpacing();
     // Value of a numeric table cell: its editor, else its item's text, else 0.
     double cellValue(int row, int column) const;
     void addLabelItem(int row, const QString& label);
@@ -72,6 +92,9 @@ class MainForm : public QMainWindow, public Ui::MainWindow {
     void addEditor(int row, int column, int kind, double value);
     bool askWhatTheFileLacks(const QString& message, tessaly::ReadOptions& options, bool& cancelled);
     void createLineList();
+    void createFileActions();
+    void setCurrentFile(const QString& path);
+    void rebuildRecentMenu();
     void createPlotCopy();
     void chainEditorFocus();
 
@@ -81,6 +104,7 @@ class MainForm : public QMainWindow, public Ui::MainWindow {
     int pointsK_ = 64;     // points of the spectrum in units of 1024
     double swPpm_ = 12.0;  // spectral width
     bool rebuildPending_ = false;
+    QString currentFile_;  // the spin-system file last opened or saved
 };
 
 #endif

@@ -79,10 +79,15 @@ void Plot2DWidget::paintEvent(QPaintEvent*) {
 
 void Plot2DWidget::draw(QPainter* p) {
     if (!hasPoints()) return;
+    unitRect_ = drawPlot(p, view_, *store_, decorations(), fontMetrics(), &summary_);
+}
+
+PlotDecorations Plot2DWidget::decorations() const {
+    if (!store_) return {};
     PlotDecorations decorations = spinDecorations(*store_, xUnits);
     decorations.highlightedPpm = highlightedPpm_;
     decorations.traces = traces_;
-    unitRect_ = drawPlot(p, view_, *store_, decorations, fontMetrics(), &summary_);
+    return decorations;
 }
 
 void Plot2DWidget::setTraces(std::vector<PlotTrace> traces) {

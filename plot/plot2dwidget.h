@@ -48,6 +48,8 @@ class Plot2DWidget : public QWidget {
     // Lines to pick out on the plot, at these shifts in ppm (none: an empty list).
     void setHighlightedLines(const QList<double>& ppm);
     const QList<double>& highlightedLines() const { return highlightedPpm_; }
+    // What draw shows besides the curve: units, markers, note, highlights, traces.
+    PlotDecorations decorations() const;
     // Curves drawn under the store's, such as a measured spectrum (none: empty).
     void setTraces(std::vector<PlotTrace> traces);
     const std::vector<PlotTrace>& traces() const { return traces_; }

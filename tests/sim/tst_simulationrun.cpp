@@ -1,16 +1,24 @@
 // The pipeline of tessaly-sim against the window: MainForm, driven offscreen
 // through its widgets, and run_simulation must give the same abscissa and
 // spectrum. Also which transitions count as outside the spectral window.
+#include <QFile>
+#include <QImage>
 #include <QLocale>
+#include <QTemporaryDir>
 #include <QTest>
 #include <algorithm>
 #include <cmath>
 
+#include "app/exportdialog.h"
+#include "app/linelistdock.h"
 #include "app/mainform.h"
 #include "app/parametersdialog.h"
 #include "app/tablespinbox.h"
 #include "dialogdriver.h"
+#include "sim/plotexport.h"
 #include "sim/simulationrun.h"
+#include "simulation/linetable.h"
+#include "simulation/spectrumtext.h"
 #include "simulation/spinsystemfile.h"
 
 using tessaly::AxisUnits;
@@ -78,6 +86,7 @@ class tst_SimulationRun : public QObject {
     void sameSpectrumAsTheWindow();
     void linesOutsideTheWindowAreCounted_data();
     void linesOutsideTheWindowAreCounted();
+    void windowWritesWhatTessalySimWrites();
 };
 
 void tst_SimulationRun::sameSpectrumAsTheWindow_data() {
@@ -171,6 +180,41 @@ void tst_SimulationRun::linesOutsideTheWindowAreCounted() {
     // The stamping agrees: a single line's centre sample (0.5) is in the
     // spectrum exactly when the line is not counted as lost.
     if (total == 1) QCOMPARE(largest(run.yvector) >= 0.5, lost == 0);
+}
+
+// The same system opened in the window and given to tessaly-sim: the
+// exported spectrum, picture and line list are the same files.
+void tst_SimulationRun::windowWritesWhatTessalySimWrites() {
+    const QString path = QStringLiteral(TESSALY_EXAMPLES "/ab-quartet.json");
+    MainForm form;
+    form.resize(900, 650);
+    QVERIFY(form.openSystem(path));
+    form.applyButton->click();
+    QVERIFY(form.isSimulated());
+    const tessaly::SimulationRun run =
+        tessaly::run_simulation(tessaly::load_spin_system(QFile::encodeName(path).toStdString()));
+
+    QTemporaryDir dir;
+    const auto exported = [&](int format, const QSize& size) {
+        const QString file = dir.filePath(QStringLiteral("out%1").arg(format));
+        if (!form.exportTo(file, format, size)) return QByteArray();
+        QFile read(file);
+        return read.open(QIODevice::ReadOnly) ? read.readAll() : QByteArray();
+    };
+    QCOMPARE(exported(ExportDialog::CsvPpm, {}),
+             QByteArray::fromStdString(tessaly::csv_text(tessaly::abscissa(run.acquisition, AxisUnits::Ppm),
+                                                         run.yvector, AxisUnits::Ppm)));
+    QCOMPARE(exported(ExportDialog::CsvHz, {}),
+             QByteArray::fromStdString(tessaly::csv_text(tessaly::abscissa(run.acquisition, AxisUnits::Hz),
+                                                         run.yvector, AxisUnits::Hz)));
+    QCOMPARE(exported(ExportDialog::Jcamp, {}),
+             QByteArray::fromStdString(tessaly::jcamp_text("ab-quartet", run.acquisition, run.yvector)));
+    tessaly::PlotSettings settings;
+    settings.size = QSize(640, 360);
+    QCOMPARE(QImage::fromData(exported(ExportDialog::Png, settings.size), "PNG"),
+             QImage::fromData(tessaly::plot_png(run, settings), "PNG"));
+    QCOMPARE(form.lineList()->linesText(),
+             QString::fromStdString(tessaly::line_table(run.lines, run.acquisition.frequency, run.groups)));
 }
 
 QTEST_MAIN(tst_SimulationRun)

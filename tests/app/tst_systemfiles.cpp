@@ -1,0 +1,146 @@
+#include <QFile>
+#include <QLocale>
+#include <QMessageBox>
+#include <QSettings>
+#include <QStandardPaths>
+#include <QTemporaryDir>
+#include <QTest>
+
+#include "app/linelistdock.h"
+#include "app/mainform.h"
+#include "app/tablespinbox.h"
+#include "dialogdriver.h"
+#include "simulation/spinsystemfile.h"
+
+// Spin-system files in the window: open fills what a user would type, save
+// writes what open reads back, and a file the window cannot show changes nothing.
+class tst_SystemFiles : public QObject {
+    Q_OBJECT
+
+  private slots:
+    void initTestCase();
+    void init() { QLocale::setDefault(QLocale::c()); }
+
+    void openFillsTableAndSettings();
+    void saveThenOpenGivesTheSameSystem();
+    void refusedFileChangesNothing_data();
+    void refusedFileChangesNothing();
+
+  private:
+    QString write(const QString& name, const QByteArray& json);
+    QTemporaryDir dir_;
+};
+
+namespace {
+
+const QByteArray kThreeSpins = R"({"frequency": 400, "lineWidth": 0.8, "pointsK": 32, "widthPpm": 10,
+    "spins": [{"label": "Ha", "shift": 2.5}, {"label": "Hb", "shift": 2.61}, {"label": "Hx", "shift": 4.2}],
+    "couplings": [{"between": ["Ha", "Hb"], "J": 14.5}, {"between": ["Hx", "Ha"], "J": 6.25}]})";
+
+double editorValue(const MainForm& form, int row, int column) {
+    const auto* editor = qobject_cast<const tableSpinBox*>(form.parametersTable->cellWidget(row, column));
+    return editor ? editor->value() : -1.0;
+}
+
+}  // namespace
+
+void tst_SystemFiles::initTestCase() {
+    Q_INIT_RESOURCE(resources);
+    QStandardPaths::setTestModeEnabled(true);  // the recent-file list goes to a scratch place
+    QCoreApplication::setOrganizationName(QStringLiteral("TessalyTest"));
+    QSettings().clear();
+}
+
+QString tst_SystemFiles::write(const QString& name, const QByteArray& json) {
+    QFile file(dir_.filePath(name));
+    if (file.open(QIODevice::WriteOnly)) file.write(json);
+    return file.fileName();
+}
+
+void tst_SystemFiles::openFillsTableAndSettings() {
+    MainForm form;
+    QCOMPARE(form.windowTitle(), QStringLiteral("Tessaly"));
+    QVERIFY(form.openSystem(write("abx.json", kThreeSpins)));
+    QCOMPARE(form.spinsSpinBox->value(), 3);
+    QCOMPARE(form.frequencySpinBox->value(), 400.0);
+    QCOMPARE(form.lwSpinBox->value(), 0.8);
+    QCOMPARE(form.settings().pointsK, 32);
+    QCOMPARE(form.settings().widthPpm, 10.0);
+    QCOMPARE(form.parametersTable->item(2, 0)->text(), QStringLiteral("Hx"));
+    QCOMPARE(form.parametersTable->horizontalHeaderItem(3)->text(), QStringLiteral("Hb"));
+    QCOMPARE(editorValue(form, 0, 1), 2.5);
+    QCOMPARE(editorValue(form, 1, 1), 2.61);
+    QCOMPARE(editorValue(form, 1, 2), 14.5);
+    QCOMPARE(editorValue(form, 2, 2), 6.25);
+    QCOMPARE(editorValue(form, 2, 3), 0.0);
+    QCOMPARE(form.windowTitle(), QStringLiteral("abx.json — Tessaly"));
+    QVERIFY(QSettings().value("recentFiles").toStringList().contains(dir_.filePath("abx.json")));
+    QVERIFY(!form.isSimulated());  // opening is no Simulate click
+
+    // After a first run an opened file re-runs, as typed values do.
+    form.applyButton->click();
+    QVERIFY(form.openSystem(write("other.json", R"({"spins": [{"shift": 3}]})")));
+    QCOMPARE(form.dataStore().parameters.rows(), 1u);
+    QCOMPARE(form.lineList()->linesTable->rowCount(), 1);
+}
+
+void tst_SystemFiles::saveThenOpenGivesTheSameSystem() {
+    MainForm first;
+    QVERIFY(first.openSystem(write("abx.json", kThreeSpins)));
+    QVERIFY(first.saveSystem(dir_.filePath("saved.json")));
+    QCOMPARE(first.windowTitle(), QStringLiteral("saved.json — Tessaly"));
+    const tessaly::SpinSystem original = tessaly::parse_spin_system(kThreeSpins.toStdString());
+    const tessaly::SpinSystem saved =
+        tessaly::load_spin_system(QFile::encodeName(dir_.filePath("saved.json")).toStdString());
+    QCOMPARE(saved.groups.size(), original.groups.size());
+    for (size_t i = 0; i < saved.groups.size(); ++i) {
+        QCOMPARE(saved.groups[i].label, original.groups[i].label);
+        QCOMPARE(saved.groups[i].shift, original.groups[i].shift);
+    }
+    QCOMPARE(saved.settings.frequency, 400.0);
+    QCOMPARE(saved.settings.pointsK, 32);
+
+    MainForm second;
+    QVERIFY(second.openSystem(dir_.filePath("saved.json")));
+    QCOMPARE(tessaly::spin_system_json(second.currentSystem()),
+             tessaly::spin_system_json(first.currentSystem()));
+}
+
+void tst_SystemFiles::refusedFileChangesNothing_data() {
+    QTest::addColumn<QByteArray>("json");
+    QTest::addColumn<QString>("why");
+    QTest::newRow("a group") << QByteArray(R"({"spins": [{"label": "CH3", "shift": 1, "count": 3}]})")
+                             << "cannot be shown in this window";
+    QTest::newRow("fluorine") << QByteArray(R"({"spins": [{"shift": 1}, {"nucleus": "19F", "shift": -80}]})")
+                              << "cannot be shown in this window";
+    QTest::newRow("negative J")
+        << QByteArray(
+               R"({"spins": [{"shift": 1}, {"shift": 2}], "couplings": [{"between": ["A", "B"], "J": -3}]})")
+        << "cannot be shown in this window";
+    QTest::newRow("eight spins")
+        << QByteArray(R"({"spins": [{"shift": 1}, {"shift": 2}, {"shift": 3}, {"shift": 4}, {"shift": 5},
+                          {"shift": 6}, {"shift": 7}, {"shift": 8}]})")
+        << "cannot be shown in this window";
+    QTest::newRow("not a spin system") << QByteArray("{\"spins\": 3}") << "spins: must be an array";
+}
+
+void tst_SystemFiles::refusedFileChangesNothing() {
+    QFETCH(QByteArray, json);
+    QFETCH(QString, why);
+    MainForm form;
+    QVERIFY(form.openSystem(write("abx.json", kThreeSpins)));
+    const std::string before = tessaly::spin_system_json(form.currentSystem());
+    QString shown;
+    whenShown<QMessageBox>(&form, [&shown](QMessageBox* box) {
+        shown = box->windowTitle() + ": " + box->text();
+        box->accept();
+    });
+    QVERIFY(!form.openSystem(write("refused.json", json)));
+    QVERIFY2(shown.startsWith("Error: ") && shown.contains(why), qPrintable(shown));
+    if (why.startsWith("cannot")) QVERIFY2(shown.contains("tessaly-sim can simulate it"), qPrintable(shown));
+    QCOMPARE(tessaly::spin_system_json(form.currentSystem()), before);
+    QCOMPARE(form.windowTitle(), QStringLiteral("abx.json — Tessaly"));
+}
+
+QTEST_MAIN(tst_SystemFiles)
+#include "tst_systemfiles.moc"
