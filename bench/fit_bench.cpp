@@ -38,8 +38,11 @@ void BM_Fit(benchmark::State& state) {
         const CaseRun run = case_run(c, seed++);
         state.ResumeTiming();
         const tessaly::FitResult r = tessaly::fit_spin_system(run.request, proton_lines);
-        benchmark::DoNotOptimize(r.parameters.data());
+        state.counters["fit_seconds"] += r.seconds;
+        state.counters["iterations"] += r.iterations;
     }
+    state.counters["fit_seconds"] /= static_cast<double>(state.iterations());
+    state.counters["iterations"] /= static_cast<double>(state.iterations());
     state.SetLabel(c.name);
 }
 BENCHMARK(BM_Fit)->DenseRange(0, 4)->Unit(benchmark::kMillisecond)->Iterations(5);

@@ -22,8 +22,8 @@ namespace tessaly {
 
 namespace {
 
-constexpr double kPolishRatio = 1.25;
-constexpr double kMinWidth = 1e-3;  // Hz
+constexpr double kPolishRatio = 2.0;  // see loss_scale
+constexpr double kMinWidth = 1e-3;    // Hz
 constexpr double kMaxWidth = 1000.0;
 // A coupling or the line width varies only from the stage whose broadening is
 // below this many times its size (a coupling at least kSmallestCoupling): a

@@ -30,8 +30,8 @@
 //  * Robust loss. Cauchy or Huber, scaled to the noise of the measured
 //    spectrum (median absolute difference of neighbouring points) but at a
 //    stage never below its starting misfit, so that the loss tightens as the
-//    fit closes in (graduated non-convexity); a last stage that began wider
-//    is repeated at the noise's own scale.
+//    fit closes in (graduated non-convexity); a last stage that began at
+//    more than twice the noise's scale is repeated at the noise's own.
 //  * Uncertainties. ceres::Covariance at the minimum, scaled by the residual
 //    variance σ² = 2·cost / (m − n).
 //

@@ -9,7 +9,6 @@ namespace {
 constexpr double kPi = 3.141592653589793;
 constexpr double kLn2 = 0.6931471805599453;
 constexpr double kLorentzianReach = 50.0;  // widths; the tail there is 1e-4 of the peak
-constexpr double kGaussianReach = 4.0;     // widths; the tail there is e^-44
 
 // Voigt width and Lorentzian share after Thompson, Cox & Hastings, with their
 // derivatives with respect to the Lorentzian width w.
@@ -57,7 +56,7 @@ void LineProfile::add(const ProfileComponent& c) {
     const double norm = c.lorentzian ? 2.0 / kPi : 2.0 * std::sqrt(kLn2 / kPi);
     prepared_[count_] = {c.lorentzian, c.weight,      c.dWeightDw,   c.dWeightDeta,
                          c.dWidthDw,   1.0 / c.width, norm / c.width};
-    reach_ = std::max(reach_, (c.lorentzian ? kLorentzianReach : kGaussianReach) * c.width);
+    reach_ = std::max(reach_, (c.lorentzian ? kLorentzianReach : LineProfile::kGaussianReach) * c.width);
     ++count_;
 }
 

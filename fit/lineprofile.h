@@ -56,6 +56,9 @@ class LineProfile {
                 dDu = -8.0 * value * t * d * p.inverseWidth;
                 dDwidth = value * p.inverseWidth * (-1.0 + 8.0 * t * t * d);
             } else {
+                // Past its own reach a Gaussian part is 0; exp would only
+                // underflow, which is slow.
+                if (std::abs(t) > kGaussianReach) continue;
                 const double e = kFourLn2 * t * t;
                 value = p.norm * std::exp(-e);
                 dDu = -2.0 * kFourLn2 * value * t * p.inverseWidth;
@@ -74,6 +77,7 @@ class LineProfile {
 
   private:
     static constexpr double kFourLn2 = 2.772588722239781;
+    static constexpr double kGaussianReach = 4.0;  // widths; the tail there is e^-44
     struct Prepared {
         bool lorentzian;
         double weight, dWeightDw, dWeightDeta, dWidthDw, inverseWidth, norm;

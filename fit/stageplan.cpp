@@ -54,9 +54,9 @@ double final_function_tolerance(std::size_t points) {
 // them all as outliers and let the fit settle on whichever peaks it happens
 // to match; the scale comes down to the noise as the stages narrow
 // (graduated non-convexity, Black & Rangarajan, IJCV 19 (1996) 57).
-// A last stage that began with a larger scale is followed by one at the
-// noise's own scale, so that an unmodelled peak (which keeps the misfit up)
-// is finally bounded as the noise says.
+// A last stage that began at more than twice the noise's scale is followed
+// by one at the noise's own scale, so that an unmodelled peak (which keeps
+// the misfit up) is finally bounded as the noise says.
 double loss_scale(Loss loss, double noise, double misfit) {
     return std::max((loss == Loss::Huber ? kHuberTuning : kCauchyTuning) * noise, misfit);
 }

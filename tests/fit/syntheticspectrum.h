@@ -42,8 +42,8 @@ inline Synthetic synthetic_spectrum(const tessaly::SpinSystem& truth, const Synt
     for (const tessaly::StampedLine& line : proton_lines(truth))
         for (int i = 0; i < s.points; ++i) {
             const double u = out.data.hz[i] - line.frequency;
-            lines[i] += line.amplitude * ((1.0 - eta) / (1.0 + 4.0 * u * u / (w * w)) +
-                                          eta * std::exp(-4.0 * std::log(2.0) * u * u / (w * w)));
+            const double gaussian = eta > 0.0 ? std::exp(-4.0 * std::log(2.0) * u * u / (w * w)) : 0.0;
+            lines[i] += line.amplitude * ((1.0 - eta) / (1.0 + 4.0 * u * u / (w * w)) + eta * gaussian);
         }
     const double tallest = *std::max_element(lines.begin(), lines.end());
     out.scale = 1.0 / tallest;
