@@ -1,0 +1,387 @@
+#include "fit/fit.h"
+
+#include <ceres/ceres.h>
+#include <ceres/normal_prior.h>
+
+#include <Eigen/Dense>
+#include <algorithm>
+#include <chrono>
+#include <cmath>
+#include <limits>
+#include <memory>
+
+#include "fit/fitinput.h"
+#include "fit/linederivatives.h"
+#include "fit/spinparameters.h"
+#include "fit/stagedata.h"
+#include "fit/stagemodel.h"
+#include "fit/stageplan.h"
+#include "fit/uncertainty.h"
+
+namespace tessaly {
+
+namespace {
+
+constexpr double kPolishRatio = 2.0;  // see loss_scale
+constexpr double kMinWidth = 1e-3;    // Hz
+constexpr double kMaxWidth = 1000.0;
+// A coupling or the line width varies only from the stage whose broadening is
+// below this many times its size (a coupling at least kSmallestCoupling): a
+// blurred multiplet says little about its splittings and widths, and what
+// little it says the approximate stage profile bends.
+constexpr double kResolved = 2.0;
+constexpr double kSmallestCoupling = 2.0;  // Hz
+constexpr int kBroadIterations = 6;        // a broadened stage only has to reach the next one's basin
+
+// scale, offset and slope := the linear least-squares fit of the stage's data
+// by the model's lines and a sloped baseline, the other parameters as they are.
+void start_linear_parameters(StageModel& model, std::vector<double>& values, double reference) {
+    const ModelLayout& layout = model.layout();
+    std::vector<double> unit = values;
+    unit[layout.scale()] = 1.0;
+    unit[layout.offset()] = unit[layout.slope()] = 0.0;
+    if (!model.update(unit.data(), false)) model.rethrow_model_error();
+    const StageData& stage = model.stage();
+    Eigen::Matrix3d normal = Eigen::Matrix3d::Zero();
+    Eigen::Vector3d rhs = Eigen::Vector3d::Zero();
+    double lines = 0.0;
+    for (std::size_t i = 0; i < stage.hz.size(); ++i) {
+        const Eigen::Vector3d v(model.value()[i], 1.0, stage.hz[i] - reference);
+        normal += v * v.transpose();
+        rhs += v * stage.y[i];
+        lines += std::abs(model.value()[i]);
+    }
+    if (!(lines > 0.0)) throw FitError("no line of the system falls within the regions");
+    const Eigen::Vector3d x = normal.colPivHouseholderQr().solve(rhs);
+    values[layout.scale()] = x(0);
+    values[layout.offset()] = x(1);
+    values[layout.slope()] = x(2);
+}
+
+// The parameter change that moves a line by about 1 Hz, per parameter.
+std::vector<double> hz_scales(const ModelLayout& layout, const std::vector<SpinParameter>& varied,
+                              double observeMHz) {
+    std::vector<double> scale(layout.total(), 1.0);
+    for (int k = 0; k < layout.spin; ++k) scale[k] = varied[k].isShift ? 1.0 / observeMHz : 1.0;
+    return scale;
+}
+
+std::string quoted_names(const std::vector<int>& columns, const std::vector<std::string>& names) {
+    std::string text;
+    for (int c : columns) text += (text.empty() ? "'" : ", '") + names[c] + "'";
+    return text;
+}
+
+class StageCallback : public ceres::IterationCallback {
+  public:
+    StageCallback(const FitProgress* progress, int stage, int before)
+        : progress_(progress), stage_(stage), before_(before) {}
+    ceres::CallbackReturnType operator()(const ceres::IterationSummary& summary) override {
+        if (!progress_) return ceres::SOLVER_CONTINUE;
+        // A rejected step reports the cost it would have had; the point stays.
+        if (summary.step_is_successful) cost_ = summary.cost;
+        if (progress_->onIteration) progress_->onIteration(stage_, before_ + summary.iteration, cost_);
+        // SOLVER_ABORT would leave the parameters where the stage began (even
+        // with update_state_every_iteration, in Ceres 2.1); ending the stage
+        // "successfully" hands back its current, best point.
+        if (progress_->cancel && progress_->cancel->load()) {
+            cancelled_ = true;
+            return ceres::SOLVER_TERMINATE_SUCCESSFULLY;
+        }
+        return ceres::SOLVER_CONTINUE;
+    }
+    bool cancelled() const { return cancelled_; }
+
+  private:
+    const FitProgress* progress_;
+    int stage_, before_;
+    double cost_ = 0.0;
+    bool cancelled_ = false;
+};
+
+// Everything one fit shares between its stages.
+class Fitter {
+  public:
+    Fitter(const FitRequest& request, const LineModel& model, const FitProgress* progress);
+    FitResult run();
+
+  private:
+    std::unique_ptr<ceres::Problem> build_problem(ceres::LossFunction* loss);
+    void add_stage_prior(ceres::Problem& problem, double broadening);
+    double misfit();
+    void check_determined();
+    bool run_stage(int index, double broadening, bool polish);
+    FitResult report(bool cancelled);
+
+    const FitRequest& request_;
+    const FitProgress* progress_;
+    const MeasuredData& data_;
+    std::vector<std::pair<double, double>> regionsPpm_, regionsHz_;
+    SpinParameterSet set_;
+    ModelLayout layout_;
+    double reference_;
+    LineDerivatives lines_;
+    StageModel model_;
+    std::vector<bool> free_;
+    std::vector<std::string> names_;
+    std::vector<double> values_, starts_;
+    double noise_ = 0.0;
+    StageData full_, stage_;
+    std::unique_ptr<ceres::LossFunction> loss_;
+    std::unique_ptr<ceres::Problem> problem_;
+    ceres::Solver::Summary summary_;
+    int iterations_ = 0;
+    double lossScale_ = 0.0;
+};
+
+SpinParameterSet checked_parameters(const FitRequest& request,
+                                    const std::vector<std::pair<double, double>>& regions) {
+    if (!(request.start.settings.lineWidth >= kMinWidth && request.start.settings.lineWidth <= kMaxWidth))
+        throw FitError("the start line width must lie between 0.001 and 1000 Hz");
+    if (!(request.gaussianShare >= 0.0 && request.gaussianShare <= 1.0))
+        throw FitError("the Gaussian share must lie between 0 and 1");
+    SpinParameterSet set =
+        resolve_spin_parameters(request.start, request.vary, request.fix, request.ties, regions);
+    if (set.varied.empty() && !request.fitWidth && !request.fitGaussianShare)
+        throw FitError(
+            "nothing left to vary: every shift and coupling is fixed, and so are the line shape's");
+    // The lines are computed at the measured frequency itself, so a tolerated
+    // mismatch does not shift them.
+    set.system.settings.frequency *= request.data.observeMHz / observe_frequency(set.system);
+    return set;
+}
+
+std::vector<std::pair<double, double>> scaled(std::vector<std::pair<double, double>> regions, double factor) {
+    for (auto& r : regions) r = {r.first * factor, r.second * factor};
+    return regions;
+}
+
+double middle(const std::vector<std::pair<double, double>>& regions) {
+    double low = regions.front().first, high = regions.front().second;
+    for (const auto& r : regions) low = std::min(low, r.first), high = std::max(high, r.second);
+    return 0.5 * (low + high);
+}
+
+Fitter::Fitter(const FitRequest& request, const LineModel& model, const FitProgress* progress)
+    : request_(request),
+      progress_(progress),
+      data_(request.data),
+      regionsPpm_(checked_regions(request)),
+      regionsHz_(scaled(regionsPpm_, data_.observeMHz)),
+      set_(checked_parameters(request, regionsPpm_)),
+      layout_{static_cast<int>(set_.varied.size())},
+      reference_(middle(regionsHz_)),
+      lines_(model, set_.system, set_.varied, data_.observeMHz),
+      model_(lines_, layout_, request.fitGaussianShare, reference_) {
+    free_.assign(layout_.total(), true);
+    free_[layout_.width()] = request.fitWidth;
+    free_[layout_.eta()] = request.fitGaussianShare;
+    for (const SpinParameter& p : set_.varied) names_.push_back(p.name);
+    names_.insert(names_.end(),
+                  {"line width", "gaussian share", "scale", "baseline offset", "baseline slope"});
+    values_.assign(layout_.total(), 0.0);
+    for (int k = 0; k < layout_.spin; ++k) values_[k] = set_.varied[k].start;
+    values_[layout_.width()] = request.start.settings.lineWidth;
+    values_[layout_.eta()] = request.gaussianShare;
+    values_[layout_.scale()] = 1.0;
+
+    noise_ = noise_level(data_.y);
+    full_ = make_stage(data_.hz, data_.y, regionsHz_, 0.0, noise_);
+    const auto freeCount = static_cast<std::size_t>(std::count(free_.begin(), free_.end(), true));
+    if (full_.hz.size() < freeCount)
+        throw FitError("the regions hold " + std::to_string(full_.hz.size()) + " points, fewer than the " +
+                       std::to_string(freeCount) + " parameters fitted");
+}
+
+std::unique_ptr<ceres::Problem> Fitter::build_problem(ceres::LossFunction* loss) {
+    ceres::Problem::Options options;
+    options.loss_function_ownership = ceres::DO_NOT_TAKE_OWNERSHIP;
+    auto problem = std::make_unique<ceres::Problem>(options);
+    std::vector<double*> blocks;
+    for (double& v : values_) {
+        problem->AddParameterBlock(&v, 1);
+        blocks.push_back(&v);
+    }
+    for (std::size_t i = 0; i < stage_.hz.size(); ++i)
+        problem->AddResidualBlock(new PointResidual(model_, i), loss, blocks);
+    for (int k = 0; k < layout_.spin; ++k) {
+        problem->SetParameterLowerBound(&values_[k], 0, set_.varied[k].lower);
+        problem->SetParameterUpperBound(&values_[k], 0, set_.varied[k].upper);
+    }
+    problem->SetParameterLowerBound(&values_[layout_.width()], 0, kMinWidth);
+    problem->SetParameterUpperBound(&values_[layout_.width()], 0, kMaxWidth);
+    problem->SetParameterLowerBound(&values_[layout_.eta()], 0, 0.0);
+    problem->SetParameterUpperBound(&values_[layout_.eta()], 0, 1.0);
+    for (int k = 0; k < layout_.total(); ++k)
+        if (!free_[k]) problem->SetParameterBlockConstant(&values_[k]);
+    return problem;
+}
+
+// Σ (y − model)² over the stage's points at the current values.
+double Fitter::misfit() {
+    if (!model_.update(values_.data(), false)) model_.rethrow_model_error();
+    double sum = 0.0;
+    for (std::size_t i = 0; i < stage_.hz.size(); ++i)
+        sum += (stage_.y[i] - model_.value()[i]) * (stage_.y[i] - model_.value()[i]);
+    return sum;
+}
+
+// A broadened spectrum shows fewer features than there are spin parameters:
+// left alone, the solver spends the freedom on couplings and widths far from
+// any sense. Each spin parameter and the width is held near its value at the
+// stage's start by a normal prior of width W (in line-position terms),
+// weighted so that moving every one of them by W costs as much as the stage's
+// starting misfit.
+void Fitter::add_stage_prior(ceres::Problem& problem, double broadening) {
+    const double sum = misfit();
+    if (!(sum > 0.0)) return;
+    const double weight = std::sqrt(sum / (layout_.spin + 1));
+    const std::vector<double> scale = hz_scales(layout_, set_.varied, data_.observeMHz);
+    for (int k = 0; k <= layout_.width(); ++k) {
+        ceres::Matrix a(1, 1);
+        a(0, 0) = weight / (broadening * scale[k]);
+        ceres::Vector b(1);
+        b(0) = values_[k];
+        problem.AddResidualBlock(new ceres::NormalPrior(a, b), nullptr, &values_[k]);
+    }
+}
+
+// A spin parameter or the width that no line in the regions responds to
+// would give a meaningless error; name it instead.
+void Fitter::check_determined() {
+    stage_ = full_;
+    model_.set_stage(stage_, LineDerivatives::Derivatives::Forward);
+    start_linear_parameters(model_, values_, reference_);
+    if (!model_.update(values_.data(), true)) model_.rethrow_model_error();
+    std::vector<bool> compared(layout_.total(), false);
+    for (int k = 0; k <= layout_.width(); ++k) compared[k] = true;
+    std::vector<bool> checked = free_;
+    for (int k = layout_.eta(); k < layout_.total(); ++k) checked[k] = false;
+    const std::vector<int> zero =
+        zero_columns(model_.jacobian(), checked, compared, hz_scales(layout_, set_.varied, data_.observeMHz));
+    if (!zero.empty())
+        throw FitError(quoted_names(zero, names_) + (zero.size() == 1 ? " is" : " are") +
+                       " undetermined at the start: the spectrum in the regions does not depend on " +
+                       (zero.size() == 1 ? "it" : "them"));
+}
+
+bool Fitter::run_stage(int index, double broadening, bool polish) {
+    const bool last = broadening == 0.0;
+    stage_ = broadening > 0.0 ? make_stage(data_.hz, data_.y, regionsHz_, broadening, noise_) : full_;
+    std::vector<bool> held(layout_.spin, false);
+    for (int k = 0; k < layout_.spin; ++k)
+        held[k] = !set_.varied[k].isShift &&
+                  broadening > kResolved * std::max(std::abs(values_[k]), kSmallestCoupling);
+    lines_.hold(held);
+    const bool holdWidth = broadening > kResolved * values_[layout_.width()];
+    model_.set_stage(stage_, LineDerivatives::Derivatives::Forward);
+    start_linear_parameters(model_, values_, reference_);
+    if (index == 0) starts_ = values_;
+    problem_.reset();
+    const double rms = polish ? 0.0 : std::sqrt(misfit() / static_cast<double>(stage_.hz.size()));
+    lossScale_ = loss_scale(request_.loss, stage_.noise, rms);
+    loss_ = make_loss(request_.loss, lossScale_);
+    problem_ = build_problem(loss_.get());
+    for (int k = 0; k < layout_.spin; ++k)
+        if (held[k]) problem_->SetParameterBlockConstant(&values_[k]);
+    if (holdWidth) problem_->SetParameterBlockConstant(&values_[layout_.width()]);
+    if (broadening > 0.0) add_stage_prior(*problem_, broadening);
+
+    ceres::Solver::Options options;
+    options.linear_solver_type = ceres::DENSE_QR;
+    options.num_threads = 1;  // the stage model is shared by every residual
+    options.logging_type = ceres::SILENT;
+    // The projected line search that bounds would bring asks for a Jacobian,
+    // a whole set of line lists, at every trial; a projected step suffices.
+    options.max_num_line_search_step_size_iterations = 0;
+    options.max_num_iterations = last ? 100 : kBroadIterations;
+    options.function_tolerance = last ? final_function_tolerance(stage_.hz.size()) : 1e-3;
+    options.parameter_tolerance = last ? 1e-8 : 1e-4;
+    StageCallback callback(progress_, index, iterations_);
+    options.callbacks.push_back(&callback);
+    ceres::Solve(options, problem_.get(), &summary_);
+    if (!summary_.iterations.empty()) iterations_ += static_cast<int>(summary_.iterations.size()) - 1;
+    if (summary_.termination_type == ceres::FAILURE) model_.rethrow_model_error();
+    return !callback.cancelled();
+}
+
+FitResult Fitter::run() {
+    const std::vector<double> widths = stage_widths(request_, data_.observeMHz, median_spacing(data_.hz));
+    check_determined();
+    bool cancelled = false;
+    std::size_t s = 0;
+    for (; s < widths.size() && !cancelled; ++s)
+        cancelled = !run_stage(static_cast<int>(s), widths[s], false);
+    const double noiseScale = loss_scale(request_.loss, noise_, 0.0);
+    if (!cancelled && request_.loss != Loss::None && lossScale_ > kPolishRatio * noiseScale)
+        cancelled = !run_stage(static_cast<int>(s), 0.0, true);
+    return report(cancelled);
+}
+
+FitResult Fitter::report(bool cancelled) {
+    FitResult result;
+    result.iterations = iterations_;
+    result.converged = !cancelled && summary_.termination_type == ceres::CONVERGENCE;
+    result.message = cancelled ? "cancelled" : summary_.message;
+    Uncertainty u;
+    u.stdError.assign(values_.size(), std::numeric_limits<double>::quiet_NaN());
+    if (!cancelled) {
+        // The steps were found with forward line derivatives, which are as
+        // good for the way down; the errors come from central ones.
+        model_.set_stage(stage_, LineDerivatives::Derivatives::Central);
+        u = estimate_uncertainty(*problem_, values_, free_, summary_.final_cost,
+                                 static_cast<int>(stage_.hz.size()), layout_.offset(), layout_.slope());
+        if (!u.determined) {
+            if (!model_.update(values_.data(), true)) model_.rethrow_model_error();
+            const std::vector<int> dependent = dependent_columns(
+                model_.jacobian(), free_, hz_scales(layout_, set_.varied, data_.observeMHz));
+            result.message = dependent.empty() ? "the covariance is singular"
+                                               : "undetermined: " + quoted_names(dependent, names_);
+        }
+    }
+    stage_ = full_;
+    model_.set_stage(stage_, LineDerivatives::Derivatives::Central);
+    if (!model_.update(values_.data(), false)) model_.rethrow_model_error();
+    double misfit = 0.0, norm = 0.0;
+    for (std::size_t i = 0; i < stage_.hz.size(); ++i) {
+        misfit += (stage_.y[i] - model_.value()[i]) * (stage_.y[i] - model_.value()[i]);
+        norm += stage_.y[i] * stage_.y[i];
+    }
+    result.residualPercent = norm > 0.0 ? 100.0 * std::sqrt(misfit / norm) : 0.0;
+
+    for (int k = 0; k < layout_.total(); ++k) {
+        if (!free_[k] || k >= layout_.offset()) continue;
+        result.parameters.push_back({names_[k], starts_[k], values_[k], u.stdError[k]});
+    }
+    // The baseline is fitted about the regions' middle; reported about 0 Hz.
+    const double o = values_[layout_.offset()], s = values_[layout_.slope()], r = reference_;
+    const double so = u.stdError[layout_.offset()], ss = u.stdError[layout_.slope()];
+    const double offsetError =
+        std::sqrt(std::max(0.0, so * so + r * r * ss * ss - 2.0 * r * u.offsetSlopeCovariance));
+    result.parameters.push_back({"baseline offset", starts_[layout_.offset()] - starts_[layout_.slope()] * r,
+                                 o - s * r, u.determined ? offsetError : u.stdError[layout_.offset()]});
+    result.parameters.push_back({"baseline slope", starts_[layout_.slope()], s, ss});
+
+    result.fitted = set_.system;
+    apply_spin_parameters(result.fitted, set_.varied, values_.data());
+    result.fitted.settings = request_.start.settings;
+    result.fitted.settings.lineWidth = values_[layout_.width()];
+    result.lineWidth = values_[layout_.width()];
+    result.gaussianShare = values_[layout_.eta()];
+    result.scale = values_[layout_.scale()];
+    result.baselineOffset = o - s * r;
+    result.baselineSlope = s;
+    return result;
+}
+
+}  // namespace
+
+FitResult fit_spin_system(const FitRequest& request, const LineModel& model, const FitProgress* progress) {
+    const auto started = std::chrono::steady_clock::now();
+    Fitter fitter(request, model, progress);
+    FitResult result = fitter.run();
+    result.seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
+    return result;
+}
+
+}  // namespace tessaly

@@ -1,0 +1,157 @@
+// Fitting a spin system to a measured spectrum by total line-shape least
+// squares: the shifts and couplings chosen to vary, one line width (with an
+// optional Gaussian share), an intensity scale and a sloped baseline are
+// adjusted until the simulated spectrum matches the measured one over the
+// chosen regions.
+//
+// The method, in brief:
+//  * Model. Every line of the system is a pseudo-Voigt of full width w at half
+//    height, (1 − η)·Lorentzian + η·Gaussian, of peak height scale·a (a the
+//    line's stamped height), evaluated directly at the measured abscissa
+//    points within 50 widths of it (no even spacing assumed), plus
+//    offset + slope·hz.
+//  * Linear parameters. Scale, offset and slope are ordinary parameters of the
+//    solver, started by linear least squares at the start of every stage.
+//  * Derivatives. The line list depends on the spin parameters through the
+//    eigenproblem; its derivatives are finite differences of the line list
+//    (LineDerivatives: forward while iterating, central for the standard
+//    errors), chained with the analytic derivatives of the line shape with
+//    respect to line position, height, width and η. Hellmann–Feynman line
+//    derivatives would need the eigenvectors, which the line model does not
+//    expose.
+//  * Wide basin. The fit runs first on copies of both spectra broadened by a
+//    Gaussian of FWHM W (the measured one by discrete convolution, the model
+//    by the Voigt profile of its lines after Thompson, Cox & Hastings, J.
+//    Appl. Cryst. 20 (1987) 79), narrowing W in stages down to 0, so that a
+//    start some multiplet widths off still reaches the right minimum. While
+//    W exceeds twice a coupling (at least 2 Hz) or the line width, that
+//    parameter is held; the others are held near their value at the stage's
+//    start by a normal prior of width W.
+//  * Robust loss. Cauchy or Huber, scaled to the noise of the measured
+//    spectrum (median absolute difference of neighbouring points) but at a
+//    stage never below its starting misfit, so that the loss tightens as the
+//    fit closes in (graduated non-convexity); a last stage that began at
+//    more than twice the noise's scale is repeated at the noise's own.
+//  * Uncertainties. ceres::Covariance at the minimum, scaled by the residual
+//    variance σ² = 2·cost / (m − n).
+//
+// Everything is done on the calling thread; the progress callback is called
+// there too. Every failure of the input throws FitError with text a user can
+// act on; the line model's own exceptions pass through.
+#ifndef TESSALY_FIT_FIT_H
+#define TESSALY_FIT_FIT_H
+
+#include <atomic>
+#include <functional>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "fit/fiterror.h"
+#include "simulation/linestamper.h"
+#include "simulation/spinsystem.h"
+
+namespace tessaly {
+
+// The stamped height and the frequency in Hz of every line of `system`, at
+// system.settings.frequency. Called many times per fit, always from the
+// fitting thread.
+using LineModel = std::function<std::vector<StampedLine>(const SpinSystem&)>;
+
+// A measured spectrum: points at hz (strictly ascending, hz = ppm·observeMHz),
+// intensities y, of `nucleus` observed at observeMHz.
+struct MeasuredData {
+    std::vector<double> hz;
+    std::vector<double> y;
+    double observeMHz = 0.0;
+    std::string nucleus = "1H";
+};
+
+enum class Loss { None, Cauchy, Huber };
+
+// What to fit. Parameters are named by group label ("A", "CH3": its shift) or
+// by two labels joined with '-' ("A-B": their coupling, in either order).
+//  * vary: the parameters to fit; empty means every shift of an observed group
+//    and every coupling present in `start`. A coupling absent from `start`
+//    is 0 and is fitted only when named here or in a tie.
+//  * fix: removed from what varies.
+//  * ties: each list of names (all shifts or all couplings) becomes one
+//    parameter, started at its first member's value; it varies unless a
+//    member is fixed.
+//  * regionsPpm: the ranges compared, each inside the measured spectrum, in
+//    either order; empty means the whole spectrum. A varied shift is bounded
+//    to the region that holds its start.
+//  * broadeningHz: the Gaussian FWHM of each stage, ending with 0; empty
+//    chooses them from the start (see fit_spin_system).
+struct FitRequest {
+    SpinSystem start;
+    MeasuredData data;
+    std::vector<std::pair<double, double>> regionsPpm;
+    std::vector<std::string> vary;
+    std::vector<std::string> fix;
+    std::vector<std::vector<std::string>> ties;
+    bool fitWidth = true;           // else start.settings.lineWidth stays
+    bool fitGaussianShare = false;  // else gaussianShare stays
+    double gaussianShare = 0.0;     // η of the pseudo-Voigt, start value, in [0, 1]
+    Loss loss = Loss::Cauchy;
+    std::vector<double> broadeningHz;
+};
+
+// One fitted quantity. stdError is NaN when the fit was cancelled or the
+// parameter is undetermined.
+struct FittedParameter {
+    std::string name;  // as in FitRequest ("A", "A-B", a tie as "A-B=A-C"), or "line width",
+                       // "gaussian share", "scale", "baseline offset", "baseline slope"
+    double start;
+    double value;
+    double stdError;
+};
+
+struct FitResult {
+    SpinSystem fitted;                        // start with the fitted values and line width
+    std::vector<FittedParameter> parameters;  // the varied spin parameters first, in order of naming
+    double lineWidth = 0.0;                   // Hz
+    double gaussianShare = 0.0;
+    double scale = 0.0;
+    double baselineOffset = 0.0;   // baseline(hz) = offset + slope·hz
+    double baselineSlope = 0.0;    // per Hz
+    double residualPercent = 0.0;  // 100·‖y − model‖ / ‖y‖ over the regions, unbroadened
+    int iterations = 0;            // over all stages
+    double seconds = 0.0;          // wall time
+    bool converged = false;        // the last stage ended by the solver's convergence test
+    std::string message;           // the solver's last report, "cancelled", or what is undetermined
+};
+
+// Observes a fit from the fitting thread. `onIteration` (may be empty) gets
+// the stage (0 = broadest), the iteration counted over all stages, and the
+// cost of the current point. Setting *cancel (may be null) stops the fit at
+// the end of the current iteration; the result then holds the best point so
+// far, converged = false, message "cancelled", standard errors NaN.
+struct FitProgress {
+    std::function<void(int stage, int iteration, double cost)> onIteration;
+    const std::atomic<bool>* cancel = nullptr;
+};
+
+// Fits request.start to request.data with `model`. Automatic stages: the
+// broadest W is the larger of 0.04 ppm and 4 Hz; each next W is a third of
+// the last, down to half the start's line width, then 0. Stages narrower than
+// two point spacings are skipped. The lines are computed at the measured
+// frequency. A singular covariance at the end leaves the errors NaN and
+// names the parameters it cannot tell apart in `message`.
+//
+// Throws FitError when: data are empty, of unequal lengths or not ascending;
+// a region reaches outside the measured spectrum; the data's nucleus is not
+// the observed one, or its frequency differs from the system's
+// (settings.frequency scaled by the observed nucleus's magnetogyric ratio
+// over 1H's) by more than 1e-4 relative; a name in vary, fix or ties names
+// nothing, or a tie mixes shifts and couplings; a varied shift lies outside
+// every region or belongs to an unobserved nucleus; nothing is left to vary;
+// the regions hold fewer points than parameters; no line falls within the
+// regions; or a spin parameter or the width is undetermined at the start
+// (the spectrum in the regions does not depend on it).
+FitResult fit_spin_system(const FitRequest& request, const LineModel& model,
+                          const FitProgress* progress = nullptr);
+
+}  // namespace tessaly
+
+#endif

@@ -1,0 +1,67 @@
+// The lines of a spin system and their derivatives with respect to the varied
+// spin parameters: central finite differences of the line list, step 1e-3 Hz
+// (in line-position terms) for every parameter.
+//
+// Lines are matched between the lists at p − h, p and p + h in frequency
+// order, after merging lines closer than 1e-7 Hz (degenerate states give
+// coincident lines whose split of intensity is arbitrary), cluster by cluster
+// (lines within 0.01 Hz of each other): one to one where a cluster keeps its
+// number of lines, else the cluster's centroid and total height carry it.
+// Two lines that swap order under the step swap their derivatives, which is
+// harmless: they lie within the step of each other, so the line shape does
+// not tell them apart. A weak line crossing the line model's intensity
+// threshold thus disturbs only its own cluster.
+#ifndef TESSALY_FIT_LINEDERIVATIVES_H
+#define TESSALY_FIT_LINEDERIVATIVES_H
+
+#include <utility>
+#include <vector>
+
+#include "fit/fit.h"
+#include "fit/spinparameters.h"
+
+namespace tessaly {
+
+struct LineSet {
+    int parameters = 0;              // varied spin parameters
+    std::vector<double> frequency;   // Hz, ascending
+    std::vector<double> height;      // stamped height
+    std::vector<double> dFrequency;  // [line·parameters + k]: dF/dp_k
+    std::vector<double> dHeight;     // [line·parameters + k]: dHeight/dp_k
+};
+
+class LineDerivatives {
+  public:
+    // `system` is the fit's system (SpinParameterSet::system, at the
+    // frequency of the fit); `hzPerPpm` converts a shift step. The model and
+    // the parameters must outlive this object.
+    LineDerivatives(const LineModel& model, const SpinSystem& system,
+                    const std::vector<SpinParameter>& varied, double hzPerPpm);
+
+    enum class Derivatives { None, Forward, Central };
+
+    // Parameters the solver holds constant for now: their derivatives are 0
+    // and cost no line lists. Empty holds none.
+    void hold(std::vector<bool> held) { held_ = std::move(held); }
+
+    // lines := the lines of the system at values[0 .. varied.size()), with
+    // their derivatives unless `derivatives` is None (then those stay empty).
+    void evaluate(const double* values, Derivatives derivatives, LineSet& lines);
+
+  private:
+    using Lines = std::vector<StampedLine>;
+    const Lines& lines_at(const double* values, int k, double offset, Lines& out);
+    static void correspond(const Lines& base, const Lines& moved, Lines& out);
+
+    const LineModel& model_;
+    SpinSystem system_;
+    const std::vector<SpinParameter>& varied_;
+    double hzPerPpm_;
+    std::vector<double> point_;
+    std::vector<bool> held_;
+    Lines base_, moved_, minus_, plus_;
+};
+
+}  // namespace tessaly
+
+#endif

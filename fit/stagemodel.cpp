@@ -1,0 +1,67 @@
+#include "fit/stagemodel.h"
+
+#include <algorithm>
+
+namespace tessaly {
+
+StageModel::StageModel(LineDerivatives& lines, ModelLayout layout, bool withGaussianShare, double reference)
+    : lines_(lines),
+      layout_(layout),
+      withGaussianShare_(withGaussianShare),
+      reference_(reference),
+      at_(layout.total()),
+      gathered_(layout.total()) {}
+
+void StageModel::set_stage(const StageData& stage, LineDerivatives::Derivatives derivatives) {
+    stage_ = &stage;
+    derivatives_ = derivatives;
+    valid_ = false;
+}
+
+bool StageModel::update(const double* parameters, bool withJacobian) {
+    const bool same = valid_ && std::equal(at_.begin(), at_.end(), parameters);
+    if (same && (hasJacobian_ || !withJacobian)) return true;
+    std::copy(parameters, parameters + layout_.total(), at_.begin());
+    valid_ = false;
+    try {
+        lines_.evaluate(at_.data(), withJacobian ? derivatives_ : LineDerivatives::Derivatives::None,
+                        lineSet_);
+        const LineProfile profile(at_[layout_.width()], at_[layout_.eta()], stage_->broadening,
+                                  withGaussianShare_);
+        evaluate_model(stage_->hz, lineSet_, profile, layout_, at_.data(), reference_, value_,
+                       withJacobian ? &jacobian_ : nullptr);
+    } catch (...) {
+        error_ = std::current_exception();
+        return false;
+    }
+    valid_ = true;
+    hasJacobian_ = withJacobian;
+    return true;
+}
+
+bool StageModel::update(const double* const* parameterBlocks, bool withJacobian) {
+    for (int k = 0; k < layout_.total(); ++k) gathered_[k] = parameterBlocks[k][0];
+    return update(gathered_.data(), withJacobian);
+}
+
+void StageModel::rethrow_model_error() const {
+    if (error_) std::rethrow_exception(error_);
+}
+
+PointResidual::PointResidual(StageModel& model, std::size_t point) : model_(model), point_(point) {
+    set_num_residuals(1);
+    mutable_parameter_block_sizes()->assign(model.layout().total(), 1);
+}
+
+bool PointResidual::Evaluate(double const* const* parameters, double* residuals, double** jacobians) const {
+    if (!model_.update(parameters, jacobians != nullptr)) return false;
+    residuals[0] = model_.stage().y[point_] - model_.value()[point_];
+    if (!jacobians) return true;
+    const int total = model_.layout().total();
+    const double* row = &model_.jacobian()[point_ * total];
+    for (int k = 0; k < total; ++k)
+        if (jacobians[k]) jacobians[k][0] = -row[k];
+    return true;
+}
+
+}  // namespace tessaly

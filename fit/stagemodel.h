@@ -1,0 +1,75 @@
+// The model of one stage as the solver sees it: one residual block per
+// measured point (so the robust loss acts point by point), all reading one
+// shared evaluation of the whole model.
+//
+// StageModel keeps the model and its Jacobian at the last parameters it was
+// asked for; every PointResidual of an evaluation asks with the same values,
+// so the line list and the model are computed once per evaluation, the
+// Jacobian only when the solver wants it. Not thread-safe: the solver must
+// run on one thread. An exception of the line model is kept (the residuals
+// then report failure to the solver, which cannot pass exceptions) and
+// rethrown by the caller through rethrow_model_error.
+#ifndef TESSALY_FIT_STAGEMODEL_H
+#define TESSALY_FIT_STAGEMODEL_H
+
+#include <ceres/cost_function.h>
+
+#include <exception>
+#include <vector>
+
+#include "fit/linederivatives.h"
+#include "fit/lineprofile.h"
+#include "fit/spectrummodel.h"
+#include "fit/stagedata.h"
+
+namespace tessaly {
+
+class StageModel {
+  public:
+    // `lines` must outlive this object. `reference` is the baseline's origin, Hz.
+    StageModel(LineDerivatives& lines, ModelLayout layout, bool withGaussianShare, double reference);
+
+    // Compares from now on with `stage`, which must outlive its use, its
+    // Jacobian from line derivatives of the given kind.
+    void set_stage(const StageData& stage, LineDerivatives::Derivatives derivatives);
+    const StageData& stage() const { return *stage_; }
+    const ModelLayout& layout() const { return layout_; }
+
+    // Brings the model (and the Jacobian when asked) to `parameters` in the
+    // layout's order. False when the line model threw.
+    bool update(const double* parameters, bool withJacobian);
+    bool update(const double* const* parameterBlocks, bool withJacobian);
+
+    const std::vector<double>& value() const { return value_; }
+    const std::vector<double>& jacobian() const { return jacobian_; }  // row-major, points × layout.total()
+    void rethrow_model_error() const;
+
+  private:
+    LineDerivatives& lines_;
+    ModelLayout layout_;
+    bool withGaussianShare_;
+    double reference_;
+    const StageData* stage_ = nullptr;
+    LineDerivatives::Derivatives derivatives_ = LineDerivatives::Derivatives::Central;
+    std::vector<double> at_, gathered_;
+    bool valid_ = false, hasJacobian_ = false;
+    LineSet lineSet_;
+    std::vector<double> value_, jacobian_;
+    std::exception_ptr error_;
+};
+
+// y_i − model_i for one point of the stage, one parameter block of size 1 per
+// solver parameter.
+class PointResidual : public ceres::CostFunction {
+  public:
+    PointResidual(StageModel& model, std::size_t point);
+    bool Evaluate(double const* const* parameters, double* residuals, double** jacobians) const override;
+
+  private:
+    StageModel& model_;
+    std::size_t point_;
+};
+
+}  // namespace tessaly
+
+#endif

@@ -1,0 +1,266 @@
+// Whole fits on synthetic spectra, which are sums of exact line shapes made
+// apart from the fit's own evaluation: convergence from random starts to the
+// true values within three standard errors, errors that scale with the noise,
+// robustness to an unmodelled peak, progress and cancellation, and every
+// input the fit refuses, by the text a user reads.
+#include "fit/fit.h"
+
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <cmath>
+#include <string>
+#include <vector>
+
+#include "fitcases.h"
+
+using tessaly::fit_spin_system;
+using tessaly::FitError;
+using tessaly::FitRequest;
+using tessaly::FitResult;
+
+namespace {
+
+// Starts per system (ab, abx, strong7, ch3); the sanitizer build runs a token
+// number, as the strong7 fit is some twenty times slower there.
+#if defined(__SANITIZE_ADDRESS__) || !defined(NDEBUG)
+constexpr int kStarts[] = {2, 2, 1, 1};
+#else
+constexpr int kStarts[] = {20, 20, 10, 15};
+#endif
+constexpr double kWithinShare = 0.95;
+constexpr unsigned kFirstSeed = 100;
+
+class RandomStarts : public ::testing::TestWithParam<int> {};
+
+TEST_P(RandomStarts, ReachTheTrueValuesWithinThreeStandardErrors) {
+    const FitCase c = fit_cases()[GetParam()];
+    int within = 0, judged = 0;
+    std::string misses;
+    for (int k = 0; k < kStarts[GetParam()]; ++k) {
+        const CaseRun run = case_run(c, kFirstSeed + k);
+        const FitResult r = fit_spin_system(run.request, proton_lines);
+        EXPECT_TRUE(r.converged) << c.name << ", start " << k << ": " << r.message;
+        const Verdict v = judge(c, r, run.scale);
+        within += v.within;
+        judged += v.judged;
+        if (v.within < v.judged) misses += "\n  start " + std::to_string(k) + ":" + v.misses;
+    }
+    EXPECT_GE(within, kWithinShare * judged)
+        << c.name << ": " << within << " of " << judged << " parameters within 3 standard errors" << misses;
+}
+
+INSTANTIATE_TEST_SUITE_P(Systems, RandomStarts, ::testing::Range(0, 4),
+                         [](const ::testing::TestParamInfo<int>& param) {
+                             return fit_cases()[param.param].name;
+                         });
+
+const FitCase& ab_case() {
+    static const FitCase c = fit_cases()[0];
+    return c;
+}
+
+double error_of(const FitResult& r, const std::string& name) {
+    for (const tessaly::FittedParameter& p : r.parameters)
+        if (p.name == name) return p.stdError;
+    ADD_FAILURE() << "no parameter " << name;
+    return 0.0;
+}
+
+TEST(StandardErrors, ScaleWithTheNoise) {
+    constexpr double kNoiseRatio = 4.0, kTolerance = 0.1;
+    const FitResult noisy = fit_spin_system(case_run(ab_case(), 7, 200.0).request, proton_lines);
+    const FitResult quiet =
+        fit_spin_system(case_run(ab_case(), 7, 200.0 * kNoiseRatio).request, proton_lines);
+    for (const char* name : {"A", "B", "A-B", "line width"}) {
+        const double ratio = error_of(noisy, name) / error_of(quiet, name);
+        EXPECT_NEAR(ratio / kNoiseRatio, 1.0, kTolerance) << name << ": error ratio " << ratio;
+    }
+}
+
+// Line shapes the plain cases do not exercise: an uneven abscissa, and a
+// Gaussian share fitted along.
+TEST(LineShapes, UnevenAbscissaAndGaussianShare) {
+    struct Row {
+        const char* what;
+        bool jitter;
+        double gaussianShare;
+    };
+    for (const Row& row : {Row{"uneven abscissa", true, 0.0}, Row{"Gaussian share 0.3", false, 0.3}}) {
+        FitCase c = ab_case();
+        c.spectrum.jitter = row.jitter;
+        c.spectrum.gaussianShare = row.gaussianShare;
+        CaseRun run = case_run(c, 11);
+        run.request.fitGaussianShare = row.gaussianShare > 0.0;
+        const FitResult r = fit_spin_system(run.request, proton_lines);
+        const Verdict v = judge(c, r, run.scale);
+        EXPECT_TRUE(r.converged) << row.what << ": " << r.message;
+        EXPECT_EQ(v.within, v.judged) << row.what << ":" << v.misses;
+        EXPECT_NEAR(r.gaussianShare, row.gaussianShare,
+                    3.0 * (row.gaussianShare > 0.0 ? error_of(r, "gaussian share") : 0.0))
+            << row.what;
+    }
+}
+
+// A peak the system does not have, as tall as the tallest line and 1.5 Hz
+// beside the outermost one: the Cauchy loss keeps the fit at the truth, least
+// squares is pulled away.
+TEST(RobustLoss, BoundsAnUnmodelledPeak) {
+    CaseRun run = case_run(ab_case(), 21);
+    constexpr double kImpurityHz = 1029.2, kImpurityHeight = 1.0;
+    for (std::size_t i = 0; i < run.request.data.hz.size(); ++i) {
+        const double u = (run.request.data.hz[i] - kImpurityHz) / 0.8;
+        run.request.data.y[i] += kImpurityHeight / (1.0 + 4.0 * u * u);
+    }
+    const FitResult robust = fit_spin_system(run.request, proton_lines);
+    run.request.loss = tessaly::Loss::None;
+    const FitResult plain = fit_spin_system(run.request, proton_lines);
+    const Verdict robustVerdict = judge(ab_case(), robust, run.scale);
+    const Verdict plainVerdict = judge(ab_case(), plain, run.scale);
+    EXPECT_EQ(robustVerdict.within, robustVerdict.judged) << robustVerdict.misses;
+    EXPECT_LT(plainVerdict.within, plainVerdict.judged) << "least squares was not disturbed";
+}
+
+TEST(Progress, ReportsStagesInOrderAndEveryIteration) {
+    std::vector<int> stages, iterations;
+    tessaly::FitProgress progress;
+    progress.onIteration = [&](int stage, int iteration, double) {
+        stages.push_back(stage);
+        iterations.push_back(iteration);
+    };
+    const FitResult r = fit_spin_system(case_run(ab_case(), 3).request, proton_lines, &progress);
+    ASSERT_FALSE(stages.empty());
+    EXPECT_EQ(stages.front(), 0);
+    EXPECT_GT(stages.back(), 0);
+    EXPECT_TRUE(std::is_sorted(stages.begin(), stages.end()));
+    EXPECT_TRUE(std::is_sorted(iterations.begin(), iterations.end()));
+    EXPECT_EQ(iterations.back(), r.iterations);
+}
+
+// Cancelled at the start and after three iterations of a single stage, from
+// 0.5 Hz off: both report not converged, and the later one holds the better
+// point.
+TEST(Cancellation, KeepsTheBestPointSoFar) {
+    const auto cancelled_after = [](int iterations) {
+        std::atomic<bool> cancel{false};
+        tessaly::FitProgress progress;
+        progress.cancel = &cancel;
+        progress.onIteration = [&](int, int iteration, double) {
+            if (iteration >= iterations) cancel = true;
+        };
+        FitRequest request = case_run(ab_case(), 5).request;
+        request.start = ab_case().truth;
+        request.start.groups[0].shift += 0.001;
+        request.broadeningHz = {0.0};
+        return fit_spin_system(request, proton_lines, &progress);
+    };
+    const FitResult atStart = cancelled_after(0), later = cancelled_after(3);
+    for (const FitResult* r : {&atStart, &later}) {
+        EXPECT_FALSE(r->converged);
+        EXPECT_EQ(r->message, "cancelled");
+        EXPECT_TRUE(std::isnan(r->parameters.front().stdError));
+    }
+    EXPECT_EQ(atStart.iterations, 0);
+    EXPECT_EQ(later.iterations, 3);
+    EXPECT_LT(later.residualPercent, atStart.residualPercent);
+    EXPECT_NE(later.fitted.groups[0].shift, atStart.fitted.groups[0].shift);
+}
+
+// Two groups at one shift tied together: their mutual coupling leaves the
+// spectrum (a singlet) unchanged, so the fit must name it.
+TEST(Undetermined, CouplingIsNamed) {
+    FitCase c{"a2", proton_system(500.0, {{"A", 2.00}, {"B", 2.00}}, {{0, 1, 7.0}}), {1.9, 2.1, 2048}, {}};
+    const CaseRun run = case_run(c, 1);
+    FitRequest request = run.request;
+    request.start = c.truth;
+    request.ties = {{"A", "B"}};
+    try {
+        fit_spin_system(request, proton_lines);
+        FAIL() << "no error";
+    } catch (const FitError& e) {
+        EXPECT_STREQ(e.what(),
+                     "'A-B' is undetermined at the start: the spectrum in the regions does not depend on it");
+    }
+}
+
+TEST(Frequency, SmallMismatchIsTolerated) {
+    FitRequest request = case_run(ab_case(), 2).request;
+    request.data.observeMHz *= 1.0 + 0.5e-4;
+    EXPECT_NO_THROW(fit_spin_system(request, proton_lines));
+}
+
+// Every refused input, by the start of its message.
+TEST(BadInput, IsRefusedWithAClearMessage) {
+    struct Row {
+        const char* what;
+        void (*change)(FitRequest&);
+        const char* message;
+    };
+    const Row rows[] = {
+        {"region outside",
+         [](FitRequest& r) {
+             r.regionsPpm = {{2.2, 2.4}};
+         },
+         "the region 2.2000–2.4000 ppm reaches outside the measured spectrum (1.8000–2.2500 ppm)"},
+        {"nothing to vary",
+         [](FitRequest& r) {
+             r.fix = {"A", "B", "A-B"};
+             r.fitWidth = false;
+         },
+         "nothing left to vary"},
+        {"tie of unknown labels",
+         [](FitRequest& r) {
+             r.ties = {{"P", "Q"}};
+         },
+         "unknown parameter 'P': no group or pair of groups has that name"},
+        {"unknown name",
+         [](FitRequest& r) {
+             r.vary = {"A", "Z-A"};
+         },
+         "unknown parameter 'Z-A'"},
+        {"tie of a shift and a coupling",
+         [](FitRequest& r) {
+             r.ties = {{"A", "A-B"}};
+         },
+         "the tie 'A=A-B' joins shifts and couplings"},
+        {"other nucleus", [](FitRequest& r) { r.data.nucleus = "19F"; },
+         "the measured spectrum is of 19F but the system observes 1H"},
+        {"other frequency", [](FitRequest& r) { r.data.observeMHz = 400.13; },
+         "the spectrum was measured at 400.1300 MHz but the system is set to 500.0000 MHz"},
+        {"fewer points than parameters",
+         [](FitRequest& r) {
+             r.vary = {"A"};
+             r.regionsPpm = {{2.0, 2.0002}};
+         },
+         "the regions hold 2 points, fewer than the 5 parameters fitted"},
+        {"shift outside the regions",
+         [](FitRequest& r) {
+             r.regionsPpm = {{1.9, 2.02}};
+         },
+         "the shift of 'B' (2.0400 ppm) lies outside every fitted region"},
+        {"shift of an unobserved nucleus",
+         [](FitRequest& r) {
+             r.start.groups.push_back({"F", 2.0, 1, "19F"});
+             r.vary = {"F"};
+         },
+         "the shift of 'F' belongs to 19F, which this spectrum (1H) does not observe"},
+        {"unequal lengths", [](FitRequest& r) { r.data.y.pop_back(); },
+         "the measured spectrum has 4096 abscissa values but 4095 intensities"},
+        {"abscissa not ascending", [](FitRequest& r) { std::swap(r.data.hz[5], r.data.hz[6]); },
+         "the measured abscissa does not ascend at point 6"},
+    };
+    for (const Row& row : rows) {
+        FitRequest request = case_run(ab_case(), 1).request;
+        request.start = ab_case().truth;
+        row.change(request);
+        try {
+            fit_spin_system(request, proton_lines);
+            ADD_FAILURE() << row.what << ": no error";
+        } catch (const FitError& e) {
+            EXPECT_EQ(std::string(e.what()).rfind(row.message, 0), 0u)
+                << row.what << ":\n  expected: " << row.message << "\n  actual:   " << e.what();
+        }
+    }
+}
+
+}  // namespace
