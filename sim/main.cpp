@@ -6,10 +6,12 @@
 #include <QCoreApplication>
 #include <QStringList>
 #include <QTextStream>
+#include <atomic>
 #include <csignal>
 #include <cstdio>
 #include <memory>
 
+#include "sim/fitcommand.h"
 #include "sim/simcommand.h"
 
 namespace {
@@ -52,6 +54,10 @@ void hold_closed_standard_streams() {
     }
 }
 
+// Set by SIGINT; lock-free, so a signal handler may store to it.
+std::atomic<bool> interrupted{false};
+static_assert(std::atomic<bool>::is_always_lock_free);
+
 }  // namespace
 
 int main(int argc, char* argv[]) {
@@ -64,5 +70,11 @@ int main(int argc, char* argv[]) {
     QCoreApplication::setApplicationName(QStringLiteral("tessaly-sim"));
     QCoreApplication::setApplicationVersion(QStringLiteral(TESSALY_VERSION));
     QTextStream err(stderr);
-    return tessaly::run_command(QCoreApplication::arguments(), err);
+    const QStringList arguments = QCoreApplication::arguments();
+    if (tessaly::is_fit_command(arguments)) {
+        // Ctrl-C ends a fit at its next iteration, with the best point so far written.
+        std::signal(SIGINT, [](int) { interrupted = true; });
+        return tessaly::run_fit_command(arguments, err, &interrupted);
+    }
+    return tessaly::run_command(arguments, err);
 }

@@ -12,6 +12,7 @@
 
 #include "quorvex/base/exceptions.h"
 #include "sim/exporters.h"
+#include "sim/fitcommand.h"
 #include "sim/inputerror.h"
 #include "sim/outputfiles.h"
 #include "sim/outputpaths.h"
@@ -160,6 +161,7 @@ int print(const QString& text, QTextStream& err) {
 }  // namespace
 
 bool needs_widgets(const QStringList& arguments) {
+    if (is_fit_command(arguments)) return arguments.contains(QStringLiteral("--png"));
     QCommandLineParser parser;
     describe_options(parser);
     return parser.parse(arguments) &&

@@ -4,21 +4,16 @@
 #include "simulation/simulation.h"
 #include "simulation/spinsystem.h"
 #include "simulation/stamping.h"
+#include "simulation/systemlines.h"
 
 namespace tessaly {
 
 SimulationRun run_simulation(const SpinSystem& system) {
     SimulationRun run;
     run.acquisition = acquisition_of(system.settings);
-    if (fits_window_path(system)) {
-        run.parameters = window_parameters(system);
-        SimulationResult result = simulate(run.parameters, run.acquisition);
-        run.yvector.swap(result.spectrum);
-        run.lines = lines_of(result.transitions, result.spins);
-    } else {
-        run.lines = block_lines(system);
-        stamp_spectrum(run.yvector, stamped_lines(run.lines), run.acquisition);
-    }
+    if (fits_window_path(system)) run.parameters = window_parameters(system);
+    run.lines = system_lines(system);
+    stamp_spectrum(run.yvector, stamped_lines(run.lines), run.acquisition);
     run.groups = table_groups(system);
     return run;
 }

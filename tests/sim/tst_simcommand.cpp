@@ -16,6 +16,8 @@
 #include <QTest>
 #include <functional>
 
+#include "simulation/spinsystemfile.h"
+
 namespace {
 
 const char* const kQuartet = R"({"spins": [{"label": "A", "shift": 1.0}, {"label": "B", "shift": 1.1}],
@@ -72,6 +74,9 @@ class tst_SimCommand : public QObject {
     void measuredSpectrumUnderTheSimulation();
     void convertWritesWhatWasRead();
     void overlayPictureShowsTheMeasuredPeak();
+    void fitFindsTheSystemThatMadeTheSpectrum();
+    void fitRefusesBadInput_data();
+    void fitRefusesBadInput();
     void examplesRunWithTheirGroups_data();
     void examplesRunWithTheirGroups();
     void helpAndVersion();
@@ -555,6 +560,65 @@ void tst_SimCommand::overlayPictureShowsTheMeasuredPeak() {
     // 0 to 12 ppm right to left over 600 pixels: 3 ppm at x = 450, 9 ppm at 150.
     QVERIFY2(std::abs(greyColumn - 450) <= 3, qPrintable(QString::number(greyColumn)));
     QVERIFY(greyTop < image.height() / 2);
+}
+
+// A spectrum made by our own simulation of an ethyl group (CH3 next to CH2,
+// strongly coupled at 60 MHz), fitted from a start 0.01 ppm and 1 Hz off:
+// the fitted file holds the truth, with its labels and groups.
+void tst_SimCommand::fitFindsTheSystemThatMadeTheSpectrum() {
+    writeFile(path("truth.json"), R"({"frequency": 60, "lineWidth": 0.8, "pointsK": 8, "widthPpm": 4,
+        "spins": [{"label": "CH3", "shift": 1.21, "count": 3}, {"label": "CH2", "shift": 1.38, "count": 2}],
+        "couplings": [{"between": ["CH3", "CH2"], "J": 7.1}]})");
+    QCOMPARE(run({path("truth.json"), "--jcamp", path("measured.jdx")}).code, 0);
+    writeFile(path("start.json"), R"({"frequency": 60, "lineWidth": 1.0, "pointsK": 8, "widthPpm": 4,
+        "spins": [{"label": "CH3", "shift": 1.22, "count": 3}, {"label": "CH2", "shift": 1.37, "count": 2}],
+        "couplings": [{"between": ["CH3", "CH2"], "J": 6.1}]})");
+    const Run result =
+        run({"fit", path("start.json"), "--measured", path("measured.jdx"), "--region", "1.0:1.6", "--out",
+             path("fitted.json"), "--png", path("fit.png"), "--size", "400x200"});
+    QCOMPARE(result.code, 0);
+    QVERIFY2(result.out.contains("converged"), qPrintable(result.out));
+    const tessaly::SpinSystem fitted =
+        tessaly::load_spin_system(QFile::encodeName(path("fitted.json")).toStdString());
+    QCOMPARE(fitted.groups.size(), size_t(2));
+    QCOMPARE(fitted.groups[0].label, std::string("CH3"));
+    QCOMPARE(fitted.groups[0].count, 3);
+    // The measurement was stamped onto its points; the fit takes line shapes there.
+    QVERIFY(std::fabs(fitted.groups[0].shift - 1.21) < 2e-4);
+    QVERIFY(std::fabs(fitted.groups[1].shift - 1.38) < 2e-4);
+    QVERIFY2(std::fabs(fitted.couplings[0].j - 7.1) < 0.05,
+             qPrintable(QString::number(fitted.couplings[0].j)));
+    QCOMPARE(QImage(path("fit.png")).size(), QSize(400, 200));
+}
+
+void tst_SimCommand::fitRefusesBadInput_data() {
+    QTest::addColumn<QStringList>("arguments");  // "@" stands for the test's folder
+    QTest::addColumn<QString>("message");
+    const QString sys = QStringLiteral("@/system.json"), measured = QStringLiteral("@/measured.jdx");
+    QTest::newRow("no output") << QStringList{"fit", sys, "--measured", measured}
+                               << "fit needs --out FITTED.json";
+    QTest::newRow("no measurement") << QStringList{"fit", sys, "--out", "@/f.json"}
+                                    << "fit needs --measured FILE";
+    QTest::newRow("region outside") << QStringList{"fit",   sys,        "--measured", measured,
+                                                   "--out", "@/f.json", "--region",   "20:30"}
+                                    << "region";
+    QTest::newRow("unknown name") << QStringList{"fit",   sys,        "--measured", measured,
+                                                 "--out", "@/f.json", "--vary",     "Q"}
+                                  << "unknown parameter 'Q'";
+    QTest::newRow("output over the input")
+        << QStringList{"fit", sys, "--measured", measured, "--out", sys} << "is the spin-system file";
+}
+
+void tst_SimCommand::fitRefusesBadInput() {
+    QFETCH(QStringList, arguments);
+    QFETCH(QString, message);
+    writeFile(path("system.json"), kQuartet);
+    QCOMPARE(run({path("system.json"), "--jcamp", path("measured.jdx")}).code, 0);
+    for (QString& argument : arguments) argument.replace(QLatin1Char('@'), dir_->path());
+    const Run result = run(arguments);
+    QCOMPARE(result.code, 2);
+    QVERIFY2(result.err.contains(message), qPrintable(result.err));
+    QCOMPARE(entries(), QStringList({"measured.jdx", "system.json"}));
 }
 
 void tst_SimCommand::examplesRunWithTheirGroups_data() {
