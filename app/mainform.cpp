@@ -12,15 +12,19 @@
 #include <QMessageBox>
 #include <QPrintDialog>
 #include <QPrinter>
+#include <QProgressDialog>
 #include <QSaveFile>
 #include <QSettings>
 #include <QSignalBlocker>
 #include <QStatusBar>
+#include <QThread>
 #include <algorithm>
 #include <exception>
+#include <memory>
 
 #include "app/aboutform.h"
 #include "app/exportdialog.h"
+#include "app/fitdialog.h"
 #include "app/linelistdock.h"
 #include "app/parametersdialog.h"
 #include "app/tablespinbox.h"
@@ -81,6 +85,7 @@ MainForm::MainForm(QWidget* parent, Qt::WindowFlags flags) : QMainWindow(parent,
         if (!path.isEmpty()) openMeasuredSpectrum(path);
     });
     connect(actionClearMeasured, &QAction::triggered, this, &MainForm::clearMeasuredSpectrum);
+    connect(actionFit, &QAction::triggered, this, &MainForm::fitToMeasured);
     connect(plot2D, &Plot2DWidget::showHelp, this, &MainForm::updateStatusBar);
     connect(plot2D, &Plot2DWidget::changeUnits, this, &MainForm::changeUnits);
     connect(parametersTable, &QTableWidget::cellChanged, this, &MainForm::cellChangedActivated);
@@ -453,6 +458,7 @@ void MainForm::on_applyButton_clicked() {
         plot2D->setData(&store_);
     });
     if (done) simulated_ = true;
+    updateFitAction();
 }
 
 void MainForm::simulate() {
@@ -605,8 +611,10 @@ bool MainForm::openMeasuredSpectrum(const QString& path) {
         }
     }
     PlotTrace trace;
-    trace.ppm = std::move(measured.ppm);
-    trace.y = std::move(measured.y);
+    trace.ppm = measured.ppm;
+    trace.y = measured.y;
+    measured_ = std::move(measured);
+    updateFitAction();
     trace.colour = QColor(150, 150, 150);
     trace.width = 1.5;
     trace.matchCurveInView = true;
@@ -619,7 +627,99 @@ bool MainForm::openMeasuredSpectrum(const QString& path) {
 
 void MainForm::clearMeasuredSpectrum() {
     plot2D->setTraces({});
+    measured_.reset();
     actionClearMeasured->setEnabled(false);
+    updateFitAction();
+}
+
+void MainForm::updateFitAction() {
+    actionFit->setEnabled(measured_.has_value() && simulated_);
+}
+
+void MainForm::fitToMeasured() {
+    if (!measured_ || !simulated_) return;
+    const tessaly::SpinSystem start = currentSystem();
+    const double unit = store_.units == 1 ? store_.frequency : 1.0;
+    FitDialog dialog(this, start, plot2D->viewXMin() / unit, plot2D->viewXMax() / unit);
+    if (dialog.exec() != QDialog::Accepted) return;
+
+    tessaly::FitRequest request;
+    request.start = start;
+    request.data = {measured_->hz, measured_->y, measured_->observeMHz,
+                    measured_->nucleus.empty() ? start.observe : measured_->nucleus};
+    request.regionsPpm = {{dialog.fromBox->value(), dialog.toBox->value()}};
+    request.fix = dialog.fixed();
+    request.fitWidth = dialog.widthBox->isChecked();
+
+    // The fit runs on its own thread; the modal progress dialog keeps the
+    // window from simulating meanwhile (the spin-operator cache is shared).
+    auto* progress = new QProgressDialog(tr("Fitting…"), tr("Cancel"), 0, 0, this);
+    progress->setWindowTitle(tr("Fit to Measured Spectrum"));
+    progress->setWindowModality(Qt::WindowModal);
+    progress->setMinimumDuration(0);
+    auto cancel = std::make_shared<std::atomic<bool>>(false);
+    auto outcome = std::make_shared<std::optional<tessaly::FitResult>>();
+    auto failure = std::make_shared<QString>();
+    connect(progress, &QProgressDialog::canceled, this, [cancel] { *cancel = true; });
+    QThread* worker = QThread::create([request, cancel, outcome, failure, progress] {
+        tessaly::FitProgress watch;
+        watch.cancel = cancel.get();
+        watch.onIteration = [progress](int stage, int iteration, double cost) {
+            QMetaObject::invokeMethod(progress, [progress, stage, iteration, cost] {
+                progress->setLabelText(QObject::tr("Stage %1, iteration %2, cost %3")
+                                           .arg(stage + 1)
+                                           .arg(iteration)
+                                           .arg(cost, 0, 'g', 4));
+            });
+        };
+        try {
+            *outcome = tessaly::fit_spin_system(request, tessaly::block_stamped_lines, &watch);
+        } catch (const std::exception& e) {  // FitError and the line model's: the input's
+            *failure = QString::fromLocal8Bit(e.what());
+        }
+    });
+    worker->setParent(this);
+    connect(worker, &QThread::finished, this, [this, worker, progress, cancel, outcome, failure] {
+        progress->deleteLater();
+        worker->deleteLater();
+        if (!failure->isEmpty())
+            QMessageBox::critical(this, tr("Error"), *failure);
+        else if (*outcome && !*cancel)
+            applyFit(**outcome);
+        emit fitFinished();
+    });
+    worker->start();
+    progress->show();
+}
+
+void MainForm::applyFit(const tessaly::FitResult& result) {
+    const tessaly::SpinSystem& fitted = result.fitted;
+    {
+        const QSignalBlocker quietWidth(lwSpinBox);
+        lwSpinBox->setValue(fitted.settings.lineWidth);
+    }
+    store_.parameters = tessaly::window_parameters(fitted);
+    buildTable();
+    rerunFromTable();
+    QString text =
+        tr("%1, residual %2 % of the measured spectrum over the region, %3 iterations, %4 s.")
+            .arg(result.converged ? tr("Converged")
+                                  : tr("Not converged: %1").arg(QString::fromStdString(result.message)))
+            .arg(result.residualPercent, 0, 'g', 3)
+            .arg(result.iterations)
+            .arg(result.seconds, 0, 'f', 2);
+    QString table;
+    for (const tessaly::FittedParameter& p : result.parameters)
+        table += QStringLiteral("%1: %2 ± %3 (start %4)\n")
+                     .arg(QString::fromStdString(p.name))
+                     .arg(p.value, 0, 'g', 8)
+                     .arg(p.stdError, 0, 'g', 2)
+                     .arg(p.start, 0, 'g', 8);
+    auto* box = new QMessageBox(QMessageBox::Information, tr("Fit Result"),
+                                text + QStringLiteral("\n\n") + table, QMessageBox::Ok, this);
+    box->setObjectName(QStringLiteral("fitResult"));
+    box->setAttribute(Qt::WA_DeleteOnClose);
+    box->open();
 }
 
 void MainForm::fileParameters() {

@@ -7,7 +7,9 @@
 
 #include <QMainWindow>
 #include <functional>
+#include <optional>
 
+#include "fit/fit.h"
 #include "measured/measured_spectrum.h"
 #include "plot/datastore.h"
 #include "quorvex/base/list.h"
@@ -63,6 +65,11 @@ class MainForm : public QMainWindow, public Ui::MainWindow {
     void clearMeasuredSpectrum();
 
     void fileExport();
+    // Asks what to vary and where, fits the table's system to the measured
+    // spectrum on a worker thread behind a progress dialog with Cancel, then
+    // writes the fitted values into the table (which re-runs) and shows the
+    // standard errors. A cancelled or failed fit leaves the table as it was.
+    void fitToMeasured();
     void fileParameters();
     void filePrint();
     void fileExit();
@@ -73,6 +80,10 @@ class MainForm : public QMainWindow, public Ui::MainWindow {
 
     // The settings the fields and the Parameters dialog hold now.
     tessaly::SpectrumSettings settings() const;
+
+  signals:
+    // A fit started by fitToMeasured has ended, applied, cancelled or failed.
+    void fitFinished();
 
   private:
     // Runs `run`; a library error is shown as the Simulate button shows it.
@@ -96,6 +107,8 @@ class MainForm : public QMainWindow, public Ui::MainWindow {
     void setCurrentFile(const QString& path);
     void rebuildRecentMenu();
     void createPlotCopy();
+    void updateFitAction();
+    void applyFit(const tessaly::FitResult& result);
     void chainEditorFocus();
 
     DataStore store_;
@@ -104,7 +117,8 @@ class MainForm : public QMainWindow, public Ui::MainWindow {
     int pointsK_ = 64;     // points of the spectrum in units of 1024
     double swPpm_ = 12.0;  // spectral width
     bool rebuildPending_ = false;
-    QString currentFile_;  // the spin-system file last opened or saved
+    QString currentFile_;                                // the spin-system file last opened or saved
+    std::optional<tessaly::MeasuredSpectrum> measured_;  // shown under the simulation
 };
 
 #endif

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "fit/fit.h"
+#include "simulation/systemlines.h"
 #include "tests/fit/fitcases.h"
 
 namespace {
@@ -21,6 +22,23 @@ const FitCase& case_at(int which) {
         wide.name = "strong7_64K";
         wide.spectrum = {-0.5, 11.5, 65536};
         c.push_back(wide);
+        // Ten protons with two methyl groups, through the block path: an
+        // isoleucine side chain at 600 MHz, 64 K points over 0.7 to 4 ppm.
+        FitCase isoleucine;
+        isoleucine.name = "isoleucine10_64K";
+        isoleucine.truth = proton_system(
+            600.0,
+            {{"dCH3", 0.93, 3},
+             {"gCH3", 1.00, 3},
+             {"gCH2a", 1.25},
+             {"gCH2b", 1.46},
+             {"bCH", 1.97},
+             {"aCH", 3.66}},
+            {{0, 2, 7.4}, {0, 3, 7.4}, {1, 4, 7.0}, {2, 3, -13.5}, {2, 4, 8.5}, {3, 4, 4.5}, {4, 5, 4.0}});
+        isoleucine.spectrum = {0.7, 4.0, 65536};
+        isoleucine.regionsPpm = {{0.8, 2.1}, {3.55, 3.77}};
+        isoleucine.model = tessaly::system_stamped_lines;
+        c.push_back(isoleucine);
         return c;
     }();
     return cases[which];
@@ -32,12 +50,13 @@ void BM_Fit(benchmark::State& state) {
     unsigned seed = kFirstSeed;
     // The first fit of a process also pays for the solver's and the spin
     // operators' set-up.
-    benchmark::DoNotOptimize(tessaly::fit_spin_system(case_run(c, seed).request, proton_lines).seconds);
+    benchmark::DoNotOptimize(
+        tessaly::fit_spin_system(case_run(c, seed).request, tessaly::block_stamped_lines).seconds);
     for (auto _ : state) {
         state.PauseTiming();
         const CaseRun run = case_run(c, seed++);
         state.ResumeTiming();
-        const tessaly::FitResult r = tessaly::fit_spin_system(run.request, proton_lines);
+        const tessaly::FitResult r = tessaly::fit_spin_system(run.request, tessaly::block_stamped_lines);
         state.counters["fit_seconds"] += r.seconds;
         state.counters["iterations"] += r.iterations;
     }
@@ -45,7 +64,7 @@ void BM_Fit(benchmark::State& state) {
     state.counters["iterations"] /= static_cast<double>(state.iterations());
     state.SetLabel(c.name);
 }
-BENCHMARK(BM_Fit)->DenseRange(0, 4)->Unit(benchmark::kMillisecond)->Iterations(5);
+BENCHMARK(BM_Fit)->DenseRange(0, 5)->Unit(benchmark::kMillisecond)->Iterations(5);
 
 // 100 starts, counted once.
 void BM_FitSuccess(benchmark::State& state) {
@@ -55,7 +74,7 @@ void BM_FitSuccess(benchmark::State& state) {
         int converged = 0, allWithin = 0, within = 0, judged = 0;
         for (int k = 0; k < kStarts; ++k) {
             const CaseRun run = case_run(c, kFirstSeed + static_cast<unsigned>(k));
-            const tessaly::FitResult r = tessaly::fit_spin_system(run.request, proton_lines);
+            const tessaly::FitResult r = tessaly::fit_spin_system(run.request, tessaly::block_stamped_lines);
             const Verdict v = judge(c, r, run.scale);
             converged += r.converged;
             allWithin += v.within == v.judged;
@@ -68,6 +87,6 @@ void BM_FitSuccess(benchmark::State& state) {
     }
     state.SetLabel(c.name);
 }
-BENCHMARK(BM_FitSuccess)->DenseRange(0, 3)->Unit(benchmark::kSecond)->Iterations(1);
+BENCHMARK(BM_FitSuccess)->DenseRange(0, 3)->Arg(5)->Unit(benchmark::kSecond)->Iterations(1);
 
 }  // namespace

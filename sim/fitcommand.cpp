@@ -20,8 +20,8 @@
 #include "sim/plotexport.h"
 #include "sim/simulationrun.h"
 #include "sim/usertext.h"
+#include "simulation/blockspectrum.h"
 #include "simulation/spinsystemfile.h"
-#include "simulation/systemlines.h"
 
 namespace tessaly {
 
@@ -236,7 +236,7 @@ int run_fit_command(const QStringList& arguments, QTextStream& err, const std::a
         job = read_job(parser);
         FitProgress progress;
         progress.cancel = cancel;
-        result = fit_spin_system(job.request, system_stamped_lines, &progress);
+        result = fit_spin_system(job.request, block_stamped_lines, &progress);
     } catch (const InputError& e) {
         complain() << e.text() << '\n';
         return 2;

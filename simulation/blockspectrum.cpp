@@ -141,6 +141,10 @@ void block_spectrum(quorvex::List<double>& yvector, const SpinSystem& system) {
     stamp_spectrum(yvector, stamped_lines(block_lines(system)), acquisition_of(system.settings));
 }
 
+std::vector<StampedLine> block_stamped_lines(const SpinSystem& system) {
+    return stamped_lines(block_lines(system));
+}
+
 SpinSystem proton_system(const quorvex::Matrix<double>& parameters, const SpectrumSettings& settings) {
     SpinSystem system;
     system.settings = settings;

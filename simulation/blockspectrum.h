@@ -51,6 +51,11 @@ std::vector<BlockLine> block_lines(const SpinSystem& system, double threshold = 
 // The lines as stamp_spectrum takes them.
 std::vector<StampedLine> stamped_lines(const std::vector<BlockLine>& lines);
 
+// stamped_lines(block_lines(system)): the fast exact line model for fitting,
+// which runs it hundreds of times (for 1–7 protons it agrees with the
+// window's path to rounding).
+std::vector<StampedLine> block_stamped_lines(const SpinSystem& system);
+
 // yvector := the spectrum of `system` on acquisition_of(system.settings).
 void block_spectrum(quorvex::List<double>& yvector, const SpinSystem& system);
 

@@ -137,7 +137,7 @@ void tst_MainForm::menusOfferTheCommands() {
     // New menus and entries may stand between them; these keep their order.
     QStringList menus;
     for (const QAction* a : form.menubar->actions()) menus << a->text();
-    QCOMPARE(menus, QStringList({"&File", "&View", "Help"}));
+    QCOMPARE(menus, QStringList({"&File", "&View", "Fi&t", "Help"}));
 
     const QList<QAction*> file = form.menu_File->actions();
     const QList<QAction*> specified{form.actionP_arameters, form.action_Print, form.actionE_xit};

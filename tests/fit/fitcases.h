@@ -19,6 +19,8 @@ struct FitCase {
     tessaly::SpinSystem truth;
     SyntheticSettings spectrum;
     std::vector<std::pair<double, double>> regionsPpm;
+    // What makes the spectrum and what the fit simulates with.
+    tessaly::LineModel model = proton_lines;
 };
 
 inline tessaly::SpinSystem proton_system(double mhz, const std::vector<tessaly::SpinGroup>& groups,
@@ -74,7 +76,7 @@ inline CaseRun case_run(const FitCase& c, unsigned seed, double snr = 200.0) {
     SyntheticSettings settings = c.spectrum;
     settings.seed = seed;
     settings.snr = snr;
-    const Synthetic synthetic = synthetic_spectrum(c.truth, settings);
+    const Synthetic synthetic = synthetic_spectrum(c.truth, settings, c.model);
     CaseRun run{{}, synthetic.scale};
     run.request.start = c.truth;
     run.request.data = synthetic.data;

@@ -29,7 +29,8 @@ struct Synthetic {
     double scale;  // the intensity scale a fit should find
 };
 
-inline Synthetic synthetic_spectrum(const tessaly::SpinSystem& truth, const SyntheticSettings& s) {
+inline Synthetic synthetic_spectrum(const tessaly::SpinSystem& truth, const SyntheticSettings& s,
+                                    const tessaly::LineModel& model = proton_lines) {
     const double mhz = truth.settings.frequency, w = truth.settings.lineWidth, eta = s.gaussianShare;
     std::mt19937 rng(s.seed);
     std::uniform_real_distribution<double> jitter(-1.0 / 3.0, 1.0 / 3.0);
@@ -39,7 +40,7 @@ inline Synthetic synthetic_spectrum(const tessaly::SpinSystem& truth, const Synt
         out.data.hz.push_back(s.fromPpm * mhz +
                               (i + (s.jitter && i > 0 && i + 1 < s.points ? jitter(rng) : 0.0)) * step);
     std::vector<double> lines(s.points, 0.0);
-    for (const tessaly::StampedLine& line : proton_lines(truth))
+    for (const tessaly::StampedLine& line : model(truth))
         for (int i = 0; i < s.points; ++i) {
             const double u = out.data.hz[i] - line.frequency;
             const double gaussian = eta > 0.0 ? std::exp(-4.0 * std::log(2.0) * u * u / (w * w)) : 0.0;

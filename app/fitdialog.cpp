@@ -1,0 +1,32 @@
+#include "app/fitdialog.h"
+
+#include <QListWidgetItem>
+#include <algorithm>
+
+FitDialog::FitDialog(QWidget* parent, const tessaly::SpinSystem& system, double fromPpm, double toPpm)
+    : QDialog(parent) {
+    setupUi(this);
+    const auto offer = [this](const std::string& name, const QString& text) {
+        auto* item = new QListWidgetItem(text, varyList);
+        item->setData(Qt::UserRole, QString::fromStdString(name));
+        item->setFlags(item->flags() | Qt::ItemIsUserCheckable);
+        item->setCheckState(Qt::Checked);
+    };
+    for (const tessaly::SpinGroup& group : system.groups)
+        offer(group.label, tr("shift of %1").arg(QString::fromStdString(group.label)));
+    for (const tessaly::GroupCoupling& c : system.couplings) {
+        const std::string& a = system.groups[size_t(c.second)].label;
+        const std::string& b = system.groups[size_t(c.first)].label;
+        offer(a + "-" + b, tr("J(%1, %2)").arg(QString::fromStdString(a), QString::fromStdString(b)));
+    }
+    fromBox->setValue(std::min(fromPpm, toPpm));
+    toBox->setValue(std::max(fromPpm, toPpm));
+}
+
+std::vector<std::string> FitDialog::fixed() const {
+    std::vector<std::string> names;
+    for (int i = 0; i < varyList->count(); ++i)
+        if (varyList->item(i)->checkState() != Qt::Checked)
+            names.push_back(varyList->item(i)->data(Qt::UserRole).toString().toStdString());
+    return names;
+}

@@ -1,0 +1,25 @@
+// FitDialog: what a fit to the measured spectrum varies (each shift and each
+// coupling of the table, the line width) and the region it compares.
+#ifndef TESSALY_APP_FITDIALOG_H
+#define TESSALY_APP_FITDIALOG_H
+
+#include <QDialog>
+#include <string>
+#include <vector>
+
+#include "simulation/spinsystem.h"
+#include "ui_fitdialog.h"
+
+class FitDialog : public QDialog, public Ui::FitDialog {
+    Q_OBJECT
+
+  public:
+    // Offers every shift of `system` and every coupling it holds, all ticked,
+    // and the region [fromPpm, toPpm].
+    FitDialog(QWidget* parent, const tessaly::SpinSystem& system, double fromPpm, double toPpm);
+
+    // The names left unticked, as the fit takes them ("A", "A-B").
+    std::vector<std::string> fixed() const;
+};
+
+#endif
