@@ -6,6 +6,7 @@
 #include <tuple>
 
 #include "fit/fiterror.h"
+#include "simulation/quoting.h"
 
 namespace tessaly {
 
@@ -41,7 +42,8 @@ class NameResolver {
             if (a < 0 || b < 0 || a == b) continue;
             return {false, coupling(a, b, create)};
         }
-        throw FitError("unknown parameter '" + name + "': no group or pair of groups has that name");
+        throw FitError("unknown parameter " + quoted_text(name) +
+                       ": no group or pair of groups has that name");
     }
 
   private:
@@ -115,7 +117,7 @@ std::vector<Tie> resolve_ties(NameResolver& names, const std::vector<std::vector
         for (const std::string& name : tie) t.members.push_back({name, names.resolve(name, true)});
         for (const Named& m : t.members)
             if (m.q.isShift != t.members.front().q.isShift)
-                throw FitError("the tie '" + t.name() + "' joins shifts and couplings");
+                throw FitError("the tie " + quoted_text(t.name()) + " joins shifts and couplings");
         resolved.push_back(std::move(t));
     }
     // Ties sharing a quantity are one tie.

@@ -212,17 +212,17 @@ TEST(BadInput, IsRefusedWithAClearMessage) {
          [](FitRequest& r) {
              r.ties = {{"P", "Q"}};
          },
-         "unknown parameter 'P': no group or pair of groups has that name"},
+         "unknown parameter \"P\": no group or pair of groups has that name"},
         {"unknown name",
          [](FitRequest& r) {
              r.vary = {"A", "Z-A"};
          },
-         "unknown parameter 'Z-A'"},
+         "unknown parameter \"Z-A\""},
         {"tie of a shift and a coupling",
          [](FitRequest& r) {
              r.ties = {{"A", "A-B"}};
          },
-         "the tie 'A=A-B' joins shifts and couplings"},
+         "the tie \"A=A-B\" joins shifts and couplings"},
         {"other nucleus", [](FitRequest& r) { r.data.nucleus = "19F"; },
          "the measured spectrum is of 19F but the system observes 1H"},
         {"other frequency", [](FitRequest& r) { r.data.observeMHz = 400.13; },

@@ -14,6 +14,7 @@
 #include <QSet>
 #include <QTemporaryDir>
 #include <QTest>
+#include <csignal>
 #include <functional>
 
 #include "simulation/spinsystemfile.h"
@@ -75,6 +76,7 @@ class tst_SimCommand : public QObject {
     void convertWritesWhatWasRead();
     void overlayPictureShowsTheMeasuredPeak();
     void fitFindsTheSystemThatMadeTheSpectrum();
+    void fitStopsAtCtrlCWithTheBestPoint();
     void fitRefusesBadInput_data();
     void fitRefusesBadInput();
     void examplesRunWithTheirGroups_data();
@@ -591,6 +593,35 @@ void tst_SimCommand::fitFindsTheSystemThatMadeTheSpectrum() {
     QCOMPARE(QImage(path("fit.png")).size(), QSize(400, 200));
 }
 
+// Ctrl-C ends a fit at its next iteration: the best point so far is
+// written, with a warning, and the exit status says it did not converge.
+void tst_SimCommand::fitStopsAtCtrlCWithTheBestPoint() {
+    // Ten protons started off their measured spectrum: a fit of seconds.
+    const QString example = QStringLiteral(TESSALY_EXAMPLES "/isoleucine.json");
+    QCOMPARE(run({example, "--jcamp", path("measured.jdx")}).code, 0);
+    QByteArray start = readFile(example);
+    start.replace("\"shift\": 0.93", "\"shift\": 0.945").replace("\"shift\": 1.97", "\"shift\": 1.955");
+    writeFile(path("start.json"), start);
+    QProcess process;
+    process.setProcessEnvironment(cLocale());
+    process.start(QStringLiteral(TESSALY_SIM_PATH),
+                  {"fit", path("start.json"), "--measured", path("measured.jdx"), "--region", "0.8:2.1",
+                   "--region", "3.55:3.77", "--out", path("fitted.json")});
+    QVERIFY(process.waitForStarted());
+    QTest::qWait(1000);  // past start-up and reading, which are not interrupted
+    QCOMPARE(process.state(), QProcess::Running);
+    QVERIFY(process.processId() > 0);
+    ::kill(pid_t(process.processId()), SIGINT);
+    QVERIFY(process.waitForFinished(120000));
+    QCOMPARE(process.exitStatus(), QProcess::NormalExit);
+    const QString err = QString::fromUtf8(process.readAllStandardError());
+    QCOMPARE(process.exitCode(), 1);
+    QVERIFY2(err.contains("did not converge (cancelled); the best point found was written"), qPrintable(err));
+    const tessaly::SpinSystem fitted =
+        tessaly::load_spin_system(QFile::encodeName(path("fitted.json")).toStdString());
+    QCOMPARE(fitted.groups.size(), size_t(6));
+}
+
 void tst_SimCommand::fitRefusesBadInput_data() {
     QTest::addColumn<QStringList>("arguments");  // "@" stands for the test's folder
     QTest::addColumn<QString>("message");
@@ -604,7 +635,7 @@ void tst_SimCommand::fitRefusesBadInput_data() {
                                     << "region";
     QTest::newRow("unknown name") << QStringList{"fit",   sys,        "--measured", measured,
                                                  "--out", "@/f.json", "--vary",     "Q"}
-                                  << "unknown parameter 'Q'";
+                                  << "unknown parameter \"Q\"";
     QTest::newRow("output over the input")
         << QStringList{"fit", sys, "--measured", measured, "--out", sys} << "is the spin-system file";
 }
