@@ -29,6 +29,17 @@ void paint(QPainter& painter, const DataStore& store, const PlotDecorations& dec
     drawPlot(&painter, view, store, decorations, QFontMetrics(QGuiApplication::font()), &summary);
 }
 
+// The bytes `write` puts on a device; the writer and painter it makes are
+// finished (and the file complete) when it returns.
+template <class Write>
+QByteArray written(Write write) {
+    QByteArray bytes;
+    QBuffer buffer(&bytes);
+    buffer.open(QIODevice::WriteOnly);
+    write(&buffer);
+    return bytes;
+}
+
 }  // namespace
 
 QImage plotImage(const DataStore& store, const PlotDecorations& decorations, const PlotView& view) {
@@ -40,21 +51,14 @@ QImage plotImage(const DataStore& store, const PlotDecorations& decorations, con
 }
 
 QByteArray plotPng(const DataStore& store, const PlotDecorations& decorations, const PlotView& view) {
-    QByteArray bytes;
-    QBuffer buffer(&bytes);
-    buffer.open(QIODevice::WriteOnly);
-    plotImage(store, decorations, view).save(&buffer, "PNG");
-    return bytes;
+    return written([&](QIODevice* device) { plotImage(store, decorations, view).save(device, "PNG"); });
 }
 
 QByteArray plotPdf(const DataStore& store, const PlotDecorations& decorations, const PlotView& view,
                    const QString& title) {
-    QByteArray bytes;
-    QBuffer buffer(&bytes);
-    buffer.open(QIODevice::WriteOnly);
-    {
+    return written([&](QIODevice* device) {
         const int dpi = screenDpi();
-        QPdfWriter writer(&buffer);
+        QPdfWriter writer(device);
         writer.setTitle(title);
         writer.setCreator(QStringLiteral("Tessaly"));
         writer.setResolution(dpi);
@@ -64,18 +68,14 @@ QByteArray plotPdf(const DataStore& store, const PlotDecorations& decorations, c
                         QPageLayout::Portrait, QMarginsF()));
         QPainter painter(&writer);
         paint(painter, store, decorations, view);
-    }
-    return bytes;
+    });
 }
 
 QByteArray plotSvg(const DataStore& store, const PlotDecorations& decorations, const PlotView& view,
                    const QString& title) {
-    QByteArray bytes;
-    QBuffer buffer(&bytes);
-    buffer.open(QIODevice::WriteOnly);
-    {
+    return written([&](QIODevice* device) {
         QSvgGenerator generator;
-        generator.setOutputDevice(&buffer);
+        generator.setOutputDevice(device);
         generator.setSize(QSize(view.width(), view.height()));
         generator.setViewBox(QRect(0, 0, view.width(), view.height()));
         generator.setResolution(screenDpi());
@@ -84,6 +84,5 @@ QByteArray plotSvg(const DataStore& store, const PlotDecorations& decorations, c
         QPainter painter(&generator);
         painter.fillRect(QRect(0, 0, view.width(), view.height()), Qt::white);
         paint(painter, store, decorations, view);
-    }
-    return bytes;
+    });
 }
