@@ -6,7 +6,7 @@
 #include <tuple>
 
 #include "fit/fiterror.h"
-#include "simulation/quoting.h"
+#include "text/quoting.h"
 
 namespace tessaly {
 

@@ -1,12 +1,12 @@
 // Text the user typed (option values, paths), made safe to show inside a
-// message by the library's one rule (simulation/quoting.h): quoted, control
+// message by the library's one rule (text/quoting.h): quoted, control
 // characters escaped, long text cut.
 #ifndef TESSALY_SIM_USERTEXT_H
 #define TESSALY_SIM_USERTEXT_H
 
 #include <QString>
 
-#include "simulation/quoting.h"
+#include "text/quoting.h"
 
 namespace tessaly {
 

@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <stdexcept>
 
-#include "simulation/quoting.h"
+#include "text/quoting.h"
 
 namespace tessaly {
 

@@ -7,8 +7,8 @@
 #include <initializer_list>
 #include <memory>
 
-#include "simulation/json.h"
-#include "simulation/quoting.h"
+#include "text/json.h"
+#include "text/quoting.h"
 #include "simulation/spinsystemrules.h"
 
 namespace tessaly {

@@ -4,9 +4,9 @@
 
 #include "quorvex/base/exceptions.h"
 #include "quorvex/spin/nucleus.h"
-#include "simulation/quoting.h"
+#include "text/quoting.h"
 #include "simulation/spinsystemfile.h"
-#include "simulation/utf8.h"
+#include "text/utf8.h"
 
 namespace tessaly::rules {
 

@@ -1,4 +1,4 @@
-#include "simulation/json.h"
+#include "text/json.h"
 
 #include <charconv>
 #include <cmath>
@@ -6,8 +6,8 @@
 #include <map>
 #include <system_error>
 
-#include "simulation/quoting.h"
-#include "simulation/utf8.h"
+#include "text/quoting.h"
+#include "text/utf8.h"
 
 namespace tessaly::json {
 

@@ -7,8 +7,8 @@
 // strings, lone surrogate escapes, NaN and Infinity, numbers beyond the range
 // of a double, a key given twice in one object, arrays and objects nested
 // deeper than kMaxDepth, and anything after the top-level value.
-#ifndef TESSALY_SIMULATION_JSON_H
-#define TESSALY_SIMULATION_JSON_H
+#ifndef TESSALY_TEXT_JSON_H
+#define TESSALY_TEXT_JSON_H
 
 #include <stdexcept>
 #include <string>

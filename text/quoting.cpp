@@ -1,10 +1,10 @@
-#include "simulation/quoting.h"
+#include "text/quoting.h"
 
 #include <charconv>
 #include <cmath>
 #include <cstdio>
 
-#include "simulation/utf8.h"
+#include "text/utf8.h"
 
 namespace tessaly {
 

@@ -1,8 +1,8 @@
 // User text inside a message: a label, a key, a nucleus name or an option
 // value may be megabytes long or carry terminal escape sequences, and neither
 // may reach a terminal or a dialog raw.
-#ifndef TESSALY_SIMULATION_QUOTING_H
-#define TESSALY_SIMULATION_QUOTING_H
+#ifndef TESSALY_TEXT_QUOTING_H
+#define TESSALY_TEXT_QUOTING_H
 
 #include <cstddef>
 #include <string>

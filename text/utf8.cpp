@@ -1,4 +1,4 @@
-#include "simulation/utf8.h"
+#include "text/utf8.h"
 
 namespace tessaly::utf8 {
 

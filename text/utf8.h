@@ -1,8 +1,8 @@
 // UTF-8 as the project's text files and messages need it: one character
 // decoded at a time, strictly (RFC 3629: no overlong forms, no surrogates,
 // nothing beyond U+10FFFF), and code points encoded back.
-#ifndef TESSALY_SIMULATION_UTF8_H
-#define TESSALY_SIMULATION_UTF8_H
+#ifndef TESSALY_TEXT_UTF8_H
+#define TESSALY_TEXT_UTF8_H
 
 #include <cstddef>
 #include <string>

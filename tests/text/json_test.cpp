@@ -2,7 +2,7 @@
 // of the offending character and the reason a user reads, the values and
 // positions of an accepted tree, and numbers and strings written so that they
 // read back the same.
-#include "simulation/json.h"
+#include "text/json.h"
 
 #include <gtest/gtest.h>
 

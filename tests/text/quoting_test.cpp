@@ -1,6 +1,6 @@
 // User text in messages: escaped so that it cannot steer a terminal, and cut
 // so that it cannot flood one.
-#include "simulation/quoting.h"
+#include "text/quoting.h"
 
 #include <gtest/gtest.h>
 
