@@ -6,13 +6,13 @@
 
 #include "measured/measured_file_error.h"
 #include "measured/text_scan.h"
+#include "text/quoting.h"
 
 namespace tessaly {
 
 namespace {
 
 using text::is_digit;
-using text::quoted;
 
 enum class Kind { Affn, Sqz, Dif, Dup, Bad };
 
@@ -41,7 +41,7 @@ bool is_separator(char c) {
 }
 
 std::string describe(char c) {
-    if (c > ' ' && c < 127) return quoted(std::string_view(&c, 1));
+    if (c > ' ' && c < 127) return quoted_text(std::string_view(&c, 1));
     char buffer[16];
     std::snprintf(buffer, sizeof buffer, "0x%02X", static_cast<unsigned char>(c));
     return buffer;
@@ -62,13 +62,13 @@ const char* scan_compressed(const char* p, const char* end, int digit, double& v
     for (; p < end && is_digit(*p); ++p) magnitude = magnitude * 10 + (*p - '0');
     if (p < end && *p == '.')
         throw MeasuredFileError(line, "a compressed number cannot hold a decimal point: " +
-                                          quoted(std::string_view(start, p + 1 - start)));
+                                          quoted_text(std::string_view(start, p + 1 - start)));
     // Long digit strings go through from_chars for correct rounding.
     if (p - start > 15) {
         const std::string digits = static_cast<char>('0' + std::abs(digit)) + std::string(start + 1, p);
         if (text::parse_number(digits, magnitude) != text::NumberParse::Ok)
             throw MeasuredFileError(
-                line, "the number " + quoted(std::string_view(start, p - start)) + " is out of range");
+                line, "the number " + quoted_text(std::string_view(start, p - start)) + " is out of range");
     }
     value = digit < 0 ? -magnitude : magnitude;
     return p;
@@ -92,7 +92,7 @@ const char* scan_affn(const char* p, const char* end, bool exponent_without_sign
         count += p - fraction;
     }
     if (count == 0)
-        throw MeasuredFileError(line, "expected digits after " + quoted(std::string_view(start, p - start)));
+        throw MeasuredFileError(line, "expected digits after " + quoted_text(std::string_view(start, p - start)));
     if (p + 1 < end && (*p == 'E' || *p == 'e')) {
         const bool sign = p[1] == '+' || p[1] == '-';
         const char* q = p + 1 + (sign ? 1 : 0);
@@ -103,13 +103,13 @@ const char* scan_affn(const char* p, const char* end, bool exponent_without_sign
         }
     }
     if (p < end && *p == '.')
-        throw MeasuredFileError(line, "malformed number " + quoted(std::string_view(start, p + 1 - start)));
+        throw MeasuredFileError(line, "malformed number " + quoted_text(std::string_view(start, p + 1 - start)));
     // Long digit strings go through from_chars for correct rounding.
     if (!plain || count > 15) {
         const std::string_view token(digits, p - digits);
         if (text::parse_number(token, magnitude) != text::NumberParse::Ok)
             throw MeasuredFileError(
-                line, "the number " + quoted(std::string_view(start, p - start)) + " is out of range");
+                line, "the number " + quoted_text(std::string_view(start, p - start)) + " is out of range");
     }
     value = negative ? -magnitude : magnitude;
     return p;
@@ -186,7 +186,7 @@ std::optional<AsdfDecoder::LineStart> AsdfDecoder::decode_line(std::string_view 
                 if (last == Last::Nothing)
                     throw MeasuredFileError(
                         n, "the first ordinate of a line must be a value, not the difference " +
-                               quoted(std::string_view(token, p - token)));
+                               quoted_text(std::string_view(token, p - token)));
                 append(y_.back() + value, n);
                 difference = value;
                 last = Last::Difference;
@@ -194,7 +194,7 @@ std::optional<AsdfDecoder::LineStart> AsdfDecoder::decode_line(std::string_view 
             case Kind::Dup:
                 p = scan_count(p, end, lead.digit, limit_, count);
                 if (last == Last::Nothing)
-                    throw MeasuredFileError(n, "DUP " + quoted(std::string_view(token, p - token)) +
+                    throw MeasuredFileError(n, "DUP " + quoted_text(std::string_view(token, p - token)) +
                                                    " with nothing before it to repeat");
                 repeat(last, difference, count - 1, n);
                 break;

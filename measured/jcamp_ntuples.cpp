@@ -3,12 +3,11 @@
 #include "measured/jcamp_tables.h"
 #include "measured/measured_file_error.h"
 #include "measured/text_scan.h"
+#include "text/quoting.h"
 
 namespace tessaly::jcamp {
 
 namespace {
-
-using text::quoted;
 
 constexpr std::size_t kNone = static_cast<std::size_t>(-1);
 

@@ -7,6 +7,7 @@
 #include "measured/jcamp_tables.h"
 #include "measured/measured_file_error.h"
 #include "measured/text_scan.h"
+#include "text/quoting.h"
 
 namespace tessaly {
 
@@ -20,7 +21,6 @@ using jcamp::Record;
 using jcamp::record_text;
 using jcamp::TableLayout;
 using jcamp::value_of;
-using text::quoted;
 
 enum class Kind { NmrSpectrum, Untyped, Fid, Other };
 

@@ -2,6 +2,7 @@
 
 #include "measured/measured_file_error.h"
 #include "measured/text_scan.h"
+#include "text/quoting.h"
 
 namespace tessaly::jcamp {
 
@@ -99,7 +100,7 @@ std::vector<Block> split_blocks(std::string_view text) {
         }
         if (value.data() == nullptr)
             throw MeasuredFileError(lines.number(), "expected '=' after the label of the record " +
-                                                        text::quoted(trim(cut_comment(line))));
+                                                        quoted_text(trim(cut_comment(line))));
         Record record{normalise_label(label), trim(label), value, lines.number()};
         current = nullptr;
         if (record.label.empty()) continue;  // "##=" is a comment record

@@ -6,6 +6,7 @@
 #include "measured/asdf_decoder.h"
 #include "measured/measured_file_error.h"
 #include "measured/text_scan.h"
+#include "text/quoting.h"
 
 namespace tessaly::jcamp {
 
@@ -14,7 +15,6 @@ namespace {
 using text::finite_number;
 using text::format_number;
 using text::LineCursor;
-using text::quoted;
 
 // How many points the table may hold, in words for the message past it.
 struct PointLimit {
@@ -145,7 +145,7 @@ XUnits x_units(const std::string& written, std::size_t line, const std::string& 
     if (units == "S" || units == "SEC" || units == "SECOND" || units == "SECONDS")
         throw MeasuredFileError(line,
                                 "processed spectra only: x in " + written + " is time-domain data (an FID)");
-    throw MeasuredFileError(line, what + " " + quoted(written) + ": expected HZ or PPM");
+    throw MeasuredFileError(line, what + " " + quoted_text(written) + ": expected HZ or PPM");
 }
 
 Given given_number(const Record* record) {
@@ -166,7 +166,7 @@ VariableList variable_list(const Record& data) {
         list.ordinates = false;
         if (split_point_list(form, list.x, list.y)) return list;
     }
-    throw MeasuredFileError(data.line, "##" + std::string(data.name) + "= " + quoted(text::trim(first_line)) +
+    throw MeasuredFileError(data.line, "##" + std::string(data.name) + "= " + quoted_text(text::trim(first_line)) +
                                            ": expected a table form such as (X++(Y..Y)) or (XY..XY)");
 }
 
@@ -221,7 +221,7 @@ void read_point_table(const Record& data, const TableLayout& layout, FileSpectru
             const double value = raw * (have_x ? layout.y_factor.value : layout.x_factor.value);
             if (!std::isfinite(value))
                 throw MeasuredFileError(lines.number(), "the factor scales " +
-                                                            quoted(line.substr(at, stop - at)) +
+                                                            quoted_text(line.substr(at, stop - at)) +
                                                             " beyond the range of numbers");
             if (!have_x && out.x.size() >= limit.count)
                 throw MeasuredFileError(lines.number(), "the data go on past " + limit.words);

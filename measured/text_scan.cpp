@@ -7,6 +7,7 @@
 #include <system_error>
 
 #include "measured/measured_file_error.h"
+#include "text/quoting.h"
 
 namespace tessaly::text {
 
@@ -55,20 +56,14 @@ double finite_number(std::string_view token, std::size_t line, std::string_view 
     if (parsed == NumberParse::Ok && std::isfinite(value)) return value;
     const std::string prefix = what.empty() ? std::string() : std::string(what) + " ";
     if (parsed == NumberParse::NotANumber)
-        throw MeasuredFileError(line, prefix + "expected a number, found " + quoted(token));
-    throw MeasuredFileError(line, prefix + quoted(token) + " is not a finite number");
+        throw MeasuredFileError(line, prefix + "expected a number, found " + quoted_text(token));
+    throw MeasuredFileError(line, prefix + quoted_text(token) + " is not a finite number");
 }
 
 std::string format_number(double value) {
     char buffer[32];
     std::snprintf(buffer, sizeof buffer, "%.15g", value);
     return buffer;
-}
-
-std::string quoted(std::string_view token) {
-    constexpr std::size_t kLongest = 40;
-    if (token.size() > kLongest) return "'" + std::string(token.substr(0, kLongest)) + "...'";
-    return "'" + std::string(token) + "'";
 }
 
 }  // namespace tessaly::text

@@ -1,5 +1,5 @@
 // Small text tools shared by the readers: lines whatever their ends, numbers
-// parsed without locale, and numbers and snippets quoted back in messages.
+// parsed without locale, and numbers as messages show them.
 // Nothing here allocates per line or per number except the message helpers.
 #ifndef TESSALY_MEASURED_TEXT_SCAN_H
 #define TESSALY_MEASURED_TEXT_SCAN_H
@@ -54,9 +54,6 @@ double finite_number(std::string_view token, std::size_t line, std::string_view 
 
 // As written in messages: up to 15 significant digits, integers without a point.
 std::string format_number(double value);
-
-// `token` in single quotes for a message, cut short if long.
-std::string quoted(std::string_view token);
 
 }  // namespace tessaly::text
 

@@ -328,10 +328,10 @@ INSTANTIATE_TEST_SUITE_P(
                   "line 8: ##NPOINTS= 8.5: expected a whole number of points up to 16777216"},
         ErrorCase{
             "bad_character", kBase, "0 A J K", "0 A J K !",
-            "line 10: unexpected character '!': expected a number, a blank or comma, or an SQZ, DIF or DUP "
+            "line 10: unexpected character \"!\": expected a number, a blank or comma, or an SQZ, DIF or DUP "
             "character"},
         ErrorCase{"dup_with_nothing_before", kBase, "0 A J K", "0 U",
-                  "line 10: DUP 'U' with nothing before it to repeat"},
+                  "line 10: DUP \"U\" with nothing before it to repeat"},
         ErrorCase{
             "x_check", kBase, "2 D J%U K", "4 D J%U K",
             "line 11: X check failed: the line's abscissa gives x = 4 but its first ordinate, point 3, lies "
@@ -341,7 +341,7 @@ INSTANTIATE_TEST_SUITE_P(
         ErrorCase{"x_in_seconds", kBase, "##XUNITS= HZ", "##XUNITS= SECONDS",
                   "line 4: processed spectra only: x in SECONDS is time-domain data (an FID)"},
         ErrorCase{"other_x_units", kBase, "##XUNITS= HZ", "##XUNITS= 1/CM",
-                  "line 4: ##XUNITS= '1/CM': expected HZ or PPM"},
+                  "line 4: ##XUNITS= \"1/CM\": expected HZ or PPM"},
         ErrorCase{"no_x_units", kBase, "##XUNITS= HZ\n", "",
                   "line 8: no ##XUNITS= before the data: expected HZ or PPM"},
         ErrorCase{"not_nmr", kBase, "NMR SPECTRUM", "INFRARED SPECTRUM",
@@ -349,9 +349,9 @@ INSTANTIATE_TEST_SUITE_P(
         ErrorCase{"two_dimensional", kBase, "NMR SPECTRUM", "nD NMR SPECTRUM",
                   "line 3: ##DATA TYPE= nD NMR SPECTRUM: only 1D spectra are read"},
         ErrorCase{"infinite_first_x", kBase, "##FIRSTX= 0", "##FIRSTX= inf",
-                  "line 6: ##FIRSTX= 'inf' is not a finite number"},
+                  "line 6: ##FIRSTX= \"inf\" is not a finite number"},
         ErrorCase{"last_x_not_a_number", kBase, "##LASTX= 7", "##LASTX= seven",
-                  "line 7: ##LASTX= expected a number, found 'seven'"},
+                  "line 7: ##LASTX= expected a number, found \"seven\""},
         ErrorCase{"no_x_range", kBase, "##LASTX= 7", "##LASTX= 0",
                   "line 9: the first and last x (0, 0) span no usable range"},
         ErrorCase{"no_last_x", kBase, "##LASTX= 7\n", "",
@@ -363,9 +363,9 @@ INSTANTIATE_TEST_SUITE_P(
         ErrorCase{"wrong_table_form", kBase, "(X++(Y..Y))", "(XY..XY)",
                   "line 9: ##XYDATA= needs the form (X++(Y..Y))"},
         ErrorCase{"unknown_table_form", kBase, "(X++(Y..Y))", "(X++Y)",
-                  "line 9: ##XYDATA= '(X++Y)': expected a table form such as (X++(Y..Y)) or (XY..XY)"},
+                  "line 9: ##XYDATA= \"(X++Y)\": expected a table form such as (X++(Y..Y)) or (XY..XY)"},
         ErrorCase{"no_equals", kBase, "##XUNITS= HZ", "##XUNITS HZ",
-                  "line 4: expected '=' after the label of the record '##XUNITS HZ'"},
+                  "line 4: expected '=' after the label of the record \"##XUNITS HZ\""},
         ErrorCase{"record_outside_a_block", kBase, "##END=\n", "##END=\n##ORIGIN= late\n",
                   "line 14: ##ORIGIN= outside a block: expected ##TITLE= first"},
         ErrorCase{"peaks_only", kBase, "##XYDATA=(X++(Y..Y))", "##PEAK TABLE=(XY..XY)",
@@ -389,7 +389,7 @@ INSTANTIATE_TEST_SUITE_P(
         ErrorCase{"ntuples_without_first_x", kNtuples, "##FIRST= 700,", "##FIRST= ,",
                   "line 23: ##DATA TABLE= needs the first x in ##FIRST="},
         ErrorCase{"ntuples_factor_not_a_number", kNtuples, "##FACTOR= 0.1,", "##FACTOR= tenth,",
-                  "line 16: ##FACTOR= entry 1 expected a number, found 'tenth'"}),
+                  "line 16: ##FACTOR= entry 1 expected a number, found \"tenth\""}),
     [](const auto& test) { return std::string(test.param.name); });
 
 }  // namespace
