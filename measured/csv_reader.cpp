@@ -117,7 +117,7 @@ FileSpectrum read_csv(std::string_view text, XUnits option) {
                                      " of the options: the header (line " + std::to_string(n) + ") says " +
                                      units_name(out.units));
             if (out.units == XUnits::Unknown) out.units = option;
-            if (out.units == XUnits::Unknown) throw MeasuredFileError(0, "x units unknown: say ppm or hz");
+            if (out.units == XUnits::Unknown) throw MeasuredFileError(0, "x units unknown: say ppm or hz", MeasuredLack::XUnits);
             if (is_header) continue;
         }
         Fields fields(content, separator);

@@ -40,7 +40,8 @@ double observe_frequency(const FileSpectrum& file, const ReadOptions& options,
                          " MHz assumed for its Hz");
         return options.assumedObserveMHz;
     }
-    throw MeasuredFileError(0, "no observe frequency: the file does not give one; give it (MHz)");
+    throw MeasuredFileError(0, "no observe frequency: the file does not give one; give it (MHz)",
+                            MeasuredLack::ObserveFrequency);
 }
 
 // Ascending x, ties kept in file order; a descending file is simply reversed.
