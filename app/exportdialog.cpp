@@ -2,6 +2,8 @@
 
 ExportDialog::ExportDialog(QWidget* parent, const QSize& size) : QDialog(parent) {
     setupUi(this);
+    for (int k = 0; k < tessaly::kExportFormats; ++k)
+        formatBox->addItem(tr(tessaly::export_format_info(tessaly::ExportFormat(k)).description));
     widthBox->setValue(size.width());
     heightBox->setValue(size.height());
     const auto pictureSizeApplies = [this] {
@@ -12,21 +14,12 @@ ExportDialog::ExportDialog(QWidget* parent, const QSize& size) : QDialog(parent)
     pictureSizeApplies();
 }
 
+bool ExportDialog::isPicture() const {
+    return tessaly::export_format_info(format()).picture;
+}
+
 QString ExportDialog::suffix() const {
-    switch (format()) {
-        case CsvPpm:
-        case CsvHz:
-            return QStringLiteral("csv");
-        case Jcamp:
-            return QStringLiteral("jdx");
-        case Png:
-            return QStringLiteral("png");
-        case Svg:
-            return QStringLiteral("svg");
-        case Pdf:
-            return QStringLiteral("pdf");
-    }
-    return QString();
+    return QString::fromLatin1(tessaly::export_format_info(format()).suffix);
 }
 
 QString ExportDialog::fileFilter() const {

@@ -7,21 +7,20 @@
 #include <QSize>
 #include <QString>
 
+#include "session/exportformat.h"
 #include "ui_exportdialog.h"
 
 class ExportDialog : public QDialog, public Ui::ExportDialog {
     Q_OBJECT
 
   public:
-    // The rows of formatBox, in order.
-    enum Format { CsvPpm, CsvHz, Jcamp, Png, Svg, Pdf };
-
     // size: the plot's present size, offered for pictures.
     ExportDialog(QWidget* parent, const QSize& size);
 
-    Format format() const { return Format(formatBox->currentIndex()); }
+    // formatBox lists the formats in their order.
+    tessaly::ExportFormat format() const { return tessaly::ExportFormat(formatBox->currentIndex()); }
     QSize pictureSize() const { return {widthBox->value(), heightBox->value()}; }
-    bool isPicture() const { return format() >= Png; }
+    bool isPicture() const;
     // The file name filter of the chosen format, for the file dialog.
     QString fileFilter() const;
     QString suffix() const;

@@ -6,39 +6,35 @@
 #include <QFile>
 #include <QFileDialog>
 #include <QFileInfo>
+#include <QFontDatabase>
 #include <QHeaderView>
 #include <QIcon>
-#include <QInputDialog>
 #include <QMessageBox>
 #include <QPrintDialog>
 #include <QPrinter>
-#include <QProgressDialog>
 #include <QSaveFile>
-#include <QSettings>
 #include <QSignalBlocker>
 #include <QStatusBar>
-#include <QThread>
 #include <algorithm>
 #include <exception>
 #include <memory>
 
 #include "app/aboutform.h"
 #include "app/exportdialog.h"
-#include "app/fitdialog.h"
 #include "app/linelistdock.h"
 #include "app/parametersdialog.h"
+#include "app/recentfiles.h"
 #include "app/tablespinbox.h"
-#include "measured/measured_file_error.h"
-#include "measured/measured_spectrum.h"
+#include "app/measuredworkflow.h"
 #include "plot/plotpainter.h"
 #include "plot/plotpictures.h"
 #include "plot/plotprinter.h"
 #include "plot/plotview.h"
+#include "session/fitsession.h"
 #include "simulation/blockspectrum.h"
 #include "simulation/lineshape.h"
 #include "simulation/linetable.h"
 #include "simulation/simulation.h"
-#include "simulation/spectrumtext.h"
 #include "simulation/spinsystemfile.h"
 
 namespace {
@@ -57,8 +53,6 @@ class WaitCursor {
 constexpr double kDefaultLineWidthMinimum = 500.0 * 12.0 / 65536.0;
 // The narrowest line the line-width field can show with its two decimals.
 constexpr double kNarrowestLine = 0.01;
-// Spin-system files the File menu offers again.
-constexpr int kRecentFiles = 8;
 
 }  // namespace
 
@@ -86,6 +80,12 @@ MainForm::MainForm(QWidget* parent, Qt::WindowFlags flags) : QMainWindow(parent,
     });
     connect(actionClearMeasured, &QAction::triggered, this, &MainForm::clearMeasuredSpectrum);
     connect(actionFit, &QAction::triggered, this, &MainForm::fitToMeasured);
+    measured_ = new MeasuredWorkflow(this, plot2D);
+    connect(measured_, &MeasuredWorkflow::statusMessage, this, [this](const QString& text) {
+        statusBar()->showMessage(text);
+    });
+    connect(measured_, &MeasuredWorkflow::fitted, this, &MainForm::applyFit);
+    connect(measured_, &MeasuredWorkflow::fitEnded, this, &MainForm::fitFinished);
     connect(plot2D, &Plot2DWidget::showHelp, this, &MainForm::updateStatusBar);
     connect(plot2D, &Plot2DWidget::changeUnits, this, &MainForm::changeUnits);
     connect(parametersTable, &QTableWidget::cellChanged, this, &MainForm::cellChangedActivated);
@@ -117,7 +117,8 @@ void MainForm::createFileActions() {
         saveSystem(path);
     });
     connect(actionExport, &QAction::triggered, this, &MainForm::fileExport);
-    rebuildRecentMenu();
+    recentSystems_ = new RecentFiles(menuRecent, QStringLiteral("recentFiles"), this);
+    connect(recentSystems_, &RecentFiles::chosen, this, &MainForm::openSystem);
 }
 
 tessaly::SpinSystem MainForm::currentSystem() {
@@ -205,41 +206,14 @@ void MainForm::fileExport() {
     exportTo(path, dialog.format(), dialog.pictureSize());
 }
 
-bool MainForm::exportTo(const QString& path, int format, const QSize& size) {
+bool MainForm::exportTo(const QString& path, tessaly::ExportFormat format, const QSize& size) {
     QString failure;
     try {
-        tessaly::Acquisition acq;
-        acq.np = store_.np;
-        acq.frequency = store_.frequency;
-        acq.swHz = store_.swHz;
         const QString title =
             currentFile_.isEmpty() ? QStringLiteral("spectrum") : QFileInfo(currentFile_).completeBaseName();
         PlotView view = plot2D->view();
         view.setSize(size.width(), size.height());
-        QByteArray bytes;
-        switch (format) {
-            case ExportDialog::CsvPpm:
-            case ExportDialog::CsvHz: {
-                const auto units =
-                    format == ExportDialog::CsvHz ? tessaly::AxisUnits::Hz : tessaly::AxisUnits::Ppm;
-                bytes = QByteArray::fromStdString(
-                    tessaly::csv_text(tessaly::abscissa(acq, units), store_.yvector, units));
-                break;
-            }
-            case ExportDialog::Jcamp:
-                bytes =
-                    QByteArray::fromStdString(tessaly::jcamp_text(title.toStdString(), acq, store_.yvector));
-                break;
-            case ExportDialog::Png:
-                bytes = plotPng(store_, plot2D->decorations(), view);
-                break;
-            case ExportDialog::Svg:
-                bytes = plotSvg(store_, plot2D->decorations(), view, title);
-                break;
-            default:
-                bytes = plotPdf(store_, plot2D->decorations(), view, title);
-                break;
-        }
+        const QByteArray bytes = exportBytes(format, store_, plot2D->decorations(), view, title);
         QSaveFile file(path);
         if (bytes.isEmpty() || !file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size() ||
             !file.commit())
@@ -259,26 +233,7 @@ bool MainForm::exportTo(const QString& path, int format, const QSize& size) {
 void MainForm::setCurrentFile(const QString& path) {
     currentFile_ = path;
     setWindowTitle(tr("%1 — Tessaly").arg(QFileInfo(path).fileName()));
-    QSettings settings;
-    QStringList recent = settings.value(QStringLiteral("recentFiles")).toStringList();
-    recent.removeAll(QFileInfo(path).absoluteFilePath());
-    recent.prepend(QFileInfo(path).absoluteFilePath());
-    while (recent.size() > kRecentFiles) recent.removeLast();
-    settings.setValue(QStringLiteral("recentFiles"), recent);
-    rebuildRecentMenu();
-}
-
-void MainForm::rebuildRecentMenu() {
-    menuRecent->clear();
-    const QStringList recent = QSettings().value(QStringLiteral("recentFiles")).toStringList();
-    for (int i = 0; i < recent.size(); ++i) {
-        QAction* open =
-            menuRecent->addAction(QStringLiteral("&%1 %2").arg(i + 1).arg(QFileInfo(recent[i]).fileName()));
-        open->setToolTip(recent[i]);
-        const QString path = recent[i];
-        connect(open, &QAction::triggered, this, [this, path] { openSystem(path); });
-    }
-    menuRecent->setEnabled(!recent.isEmpty());
+    recentSystems_->add(path);
 }
 
 void MainForm::createPlotCopy() {
@@ -568,128 +523,27 @@ bool MainForm::runReportingErrors(const std::function<void()>& run) {
 // ---------------------------------------------------------------------------
 // Menus and status bar
 
-// The reader's complaint about what a file leaves to the user (a CSV's x
-// units, the observe frequency of x in Hz), asked for once each; false when
-// there was nothing to ask or the user cancelled (then `cancelled`).
-bool MainForm::askWhatTheFileLacks(const QString& message, tessaly::ReadOptions& options, bool& cancelled) {
-    bool ok = false;
-    if (message.contains(QStringLiteral("x units unknown")) && options.csvUnits == tessaly::XUnits::Unknown) {
-        const QString units = QInputDialog::getItem(
-            this, tr("Measured Spectrum"), tr("The file does not say its x units; they are in:"),
-            {QStringLiteral("ppm"), QStringLiteral("Hz")}, 0, false, &ok);
-        options.csvUnits = units == QLatin1String("Hz") ? tessaly::XUnits::Hz : tessaly::XUnits::Ppm;
-    } else if (message.contains(QStringLiteral("no observe frequency")) && options.observeMHz == 0.0) {
-        options.observeMHz = QInputDialog::getDouble(
-            this, tr("Measured Spectrum"), tr("Observe frequency of the measured spectrum (MHz):"),
-            frequencySpinBox->value(), tessaly::limits::kMinFrequency, tessaly::limits::kMaxFrequency, 4,
-            &ok);
-    } else {
-        return false;
-    }
-    cancelled = !ok;
-    return ok;
-}
-
 bool MainForm::openMeasuredSpectrum(const QString& path) {
-    tessaly::ReadOptions options;
-    // Drawn in ppm, or in Hz at the window's own frequency: a file in ppm needs none of its own.
-    options.assumedObserveMHz = frequencySpinBox->value();
-    tessaly::MeasuredSpectrum measured;
-    for (;;) {
-        try {
-            measured = tessaly::read_measured_spectrum(QFile::encodeName(path).toStdString(), options);
-            break;
-        } catch (const tessaly::MeasuredFileError& e) {
-            const QString message = QString::fromStdString(e.what());
-            bool cancelled = false;
-            if (askWhatTheFileLacks(message, options, cancelled)) continue;
-            if (!cancelled) QMessageBox::critical(this, tr("Error"), message);
-            return false;
-        } catch (const std::exception& e) {  // memory: no exception may leave a slot
-            QMessageBox::critical(this, tr("Error"), QString::fromLocal8Bit(e.what()));
-            return false;
-        }
-    }
-    PlotTrace trace;
-    trace.ppm = measured.ppm;
-    trace.y = measured.y;
-    measured_ = std::move(measured);
-    updateFitAction();
-    trace.colour = QColor(150, 150, 150);
-    trace.width = 1.5;
-    trace.matchCurveInView = true;
-    plot2D->setTraces({std::move(trace)});
+    if (!measured_->open(path, currentSystem())) return false;
     actionClearMeasured->setEnabled(true);
-    statusBar()->showMessage(
-        tr("Measured spectrum %1 shown under the simulation").arg(QFileInfo(path).fileName()));
+    updateFitAction();
     return true;
 }
 
 void MainForm::clearMeasuredSpectrum() {
-    plot2D->setTraces({});
-    measured_.reset();
+    measured_->clear();
     actionClearMeasured->setEnabled(false);
     updateFitAction();
 }
 
 void MainForm::updateFitAction() {
-    actionFit->setEnabled(measured_.has_value() && simulated_);
+    actionFit->setEnabled(measured_->isOpen() && simulated_);
 }
 
 void MainForm::fitToMeasured() {
-    if (!measured_ || !simulated_) return;
-    const tessaly::SpinSystem start = currentSystem();
+    if (!measured_->isOpen() || !simulated_) return;
     const double unit = store_.units == 1 ? store_.frequency : 1.0;
-    FitDialog dialog(this, start, plot2D->viewXMin() / unit, plot2D->viewXMax() / unit);
-    if (dialog.exec() != QDialog::Accepted) return;
-
-    tessaly::FitRequest request;
-    request.start = start;
-    request.data = {measured_->hz, measured_->y, measured_->observeMHz,
-                    measured_->nucleus.empty() ? start.observe : measured_->nucleus};
-    request.regionsPpm = {{dialog.fromBox->value(), dialog.toBox->value()}};
-    request.fix = dialog.fixed();
-    request.fitWidth = dialog.widthBox->isChecked();
-
-    // The fit runs on its own thread; the modal progress dialog keeps the
-    // window from simulating meanwhile (the spin-operator cache is shared).
-    auto* progress = new QProgressDialog(tr("Fitting…"), tr("Cancel"), 0, 0, this);
-    progress->setWindowTitle(tr("Fit to Measured Spectrum"));
-    progress->setWindowModality(Qt::WindowModal);
-    progress->setMinimumDuration(0);
-    auto cancel = std::make_shared<std::atomic<bool>>(false);
-    auto outcome = std::make_shared<std::optional<tessaly::FitResult>>();
-    auto failure = std::make_shared<QString>();
-    connect(progress, &QProgressDialog::canceled, this, [cancel] { *cancel = true; });
-    QThread* worker = QThread::create([request, cancel, outcome, failure, progress] {
-        tessaly::FitProgress watch;
-        watch.cancel = cancel.get();
-        watch.onIteration = [progress](int stage, int iteration, double cost) {
-            QMetaObject::invokeMethod(progress, [progress, stage, iteration, cost] {
-                progress->setLabelText(QObject::tr("Stage %1, iteration %2, cost %3")
-                                           .arg(stage + 1)
-                                           .arg(iteration)
-                                           .arg(cost, 0, 'g', 4));
-            });
-        };
-        try {
-            *outcome = tessaly::fit_spin_system(request, tessaly::block_stamped_lines, &watch);
-        } catch (const std::exception& e) {  // FitError and the line model's: the input's
-            *failure = QString::fromLocal8Bit(e.what());
-        }
-    });
-    worker->setParent(this);
-    connect(worker, &QThread::finished, this, [this, worker, progress, cancel, outcome, failure] {
-        progress->deleteLater();
-        worker->deleteLater();
-        if (!failure->isEmpty())
-            QMessageBox::critical(this, tr("Error"), *failure);
-        else if (*outcome && !*cancel)
-            applyFit(**outcome);
-        emit fitFinished();
-    });
-    worker->start();
-    progress->show();
+    measured_->fit(currentSystem(), plot2D->viewXMin() / unit, plot2D->viewXMax() / unit);
 }
 
 void MainForm::applyFit(const tessaly::FitResult& result) {
@@ -701,22 +555,11 @@ void MainForm::applyFit(const tessaly::FitResult& result) {
     store_.parameters = tessaly::window_parameters(fitted);
     buildTable();
     rerunFromTable();
-    QString text =
-        tr("%1, residual %2 % of the measured spectrum over the region, %3 iterations, %4 s.")
-            .arg(result.converged ? tr("Converged")
-                                  : tr("Not converged: %1").arg(QString::fromStdString(result.message)))
-            .arg(result.residualPercent, 0, 'g', 3)
-            .arg(result.iterations)
-            .arg(result.seconds, 0, 'f', 2);
-    QString table;
-    for (const tessaly::FittedParameter& p : result.parameters)
-        table += QStringLiteral("%1: %2 ± %3 (start %4)\n")
-                     .arg(QString::fromStdString(p.name))
-                     .arg(p.value, 0, 'g', 8)
-                     .arg(p.stdError, 0, 'g', 2)
-                     .arg(p.start, 0, 'g', 8);
-    auto* box = new QMessageBox(QMessageBox::Information, tr("Fit Result"),
-                                text + QStringLiteral("\n\n") + table, QMessageBox::Ok, this);
+    const QString text = QString::fromStdString(tessaly::fit_verdict(result));
+    const QString table = QString::fromStdString(tessaly::fit_report_table(result));
+    auto* box = new QMessageBox(QMessageBox::Information, tr("Fit Result"), text + QStringLiteral("\n\n") + table,
+                                QMessageBox::Ok, this);
+    box->setFont(QFontDatabase::systemFont(QFontDatabase::FixedFont));  // the table's columns
     box->setObjectName(QStringLiteral("fitResult"));
     box->setAttribute(Qt::WA_DeleteOnClose);
     box->open();

@@ -10,14 +10,16 @@
 #include <optional>
 
 #include "fit/fit.h"
-#include "measured/measured_spectrum.h"
 #include "plot/datastore.h"
+#include "session/exportformat.h"
 #include "quorvex/base/list.h"
 #include "simulation/acquisition.h"
 #include "simulation/spinsystem.h"
 #include "ui_mainwindow.h"
 
 class LineListDock;
+class MeasuredWorkflow;
+class RecentFiles;
 class tableSpinBox;
 
 class MainForm : public QMainWindow, public Ui::MainWindow {
@@ -56,7 +58,7 @@ class MainForm : public QMainWindow, public Ui::MainWindow {
     // Writes the spectrum or the plot (at size, the present data range) to
     // path in format, atomically, with the writers tessaly-sim uses; errors
     // go to the "Error" box. Returns whether it was written.
-    bool exportTo(const QString& path, int format, const QSize& size);
+    bool exportTo(const QString& path, tessaly::ExportFormat format, const QSize& size);
 
     // Reads a measured spectrum and shows it under the simulation; an
     // unreadable file is reported in the "Error" box and changes nothing.
@@ -101,11 +103,9 @@ class MainForm : public QMainWindow, public Ui::MainWindow {
     void addLabelItem(int row, const QString& label);
     void addBlankItem(int row, int column);
     void addEditor(int row, int column, int kind, double value);
-    bool askWhatTheFileLacks(const QString& message, tessaly::ReadOptions& options, bool& cancelled);
     void createLineList();
     void createFileActions();
     void setCurrentFile(const QString& path);
-    void rebuildRecentMenu();
     void createPlotCopy();
     void updateFitAction();
     void applyFit(const tessaly::FitResult& result);
@@ -117,8 +117,9 @@ class MainForm : public QMainWindow, public Ui::MainWindow {
     int pointsK_ = 64;     // points of the spectrum in units of 1024
     double swPpm_ = 12.0;  // spectral width
     bool rebuildPending_ = false;
+    RecentFiles* recentSystems_ = nullptr;  // a child of the window
     QString currentFile_;                                // the spin-system file last opened or saved
-    std::optional<tessaly::MeasuredSpectrum> measured_;  // shown under the simulation
+    MeasuredWorkflow* measured_ = nullptr;  // a child of the window
 };
 
 #endif

@@ -34,13 +34,28 @@ void drawSegments(QPainter* p, const QList<QPoint>& points) {
     if (!lines.isEmpty()) p->drawLines(lines);
 }
 
-// The largest of y over the points whose x lies in the view.
-double largestInView(const double* x, const double* y, std::size_t n, const PlotView& view) {
+// The factor that brings the trace (x, y) onto the store's curve over the
+// view: 1/a for the least-squares a of a·curve ≈ trace, the rule by which
+// tessaly-sim scales its simulation to a measurement, so that both draw the
+// same picture. The curve is interpolated linearly at the trace's points.
+double traceFactorInView(const std::vector<double>& x, const std::vector<double>& y, const DataStore& store,
+                         const PlotView& view) {
     const double low = std::min(view.xMin(), view.xMax()), high = std::max(view.xMin(), view.xMax());
-    double largest = 0.0;
-    for (std::size_t k = 0; k < n; ++k)
-        if (x[k] >= low && x[k] <= high) largest = std::max(largest, y[k]);
-    return largest;
+    const std::size_t points = std::min(store.xvector.size(), store.yvector.size());
+    if (points < 2) return 1.0;
+    const double* cx = store.xvector.vector();
+    const double* cy = store.yvector.vector();
+    double curveTrace = 0.0, curveCurve = 0.0;
+    for (std::size_t k = 0; k < x.size(); ++k) {
+        if (!(x[k] >= low && x[k] <= high) || x[k] < cx[0] || x[k] > cx[points - 1]) continue;
+        const std::size_t right =
+            std::max<std::size_t>(1, std::size_t(std::lower_bound(cx, cx + points, x[k]) - cx));
+        const double t = (x[k] - cx[right - 1]) / (cx[right] - cx[right - 1]);
+        const double curve = cy[right - 1] + t * (cy[right] - cy[right - 1]);
+        curveTrace += curve * y[k];
+        curveCurve += curve * curve;
+    }
+    return curveTrace > 0.0 && curveCurve > 0.0 ? curveCurve / curveTrace : 1.0;
 }
 
 void drawTrace(QPainter* p, const PlotView& view, const DataStore& store, const PlotTrace& trace) {
@@ -50,10 +65,7 @@ void drawTrace(QPainter* p, const PlotView& view, const DataStore& store, const 
     std::vector<double> x(n), y(trace.y.begin(), trace.y.begin() + static_cast<std::ptrdiff_t>(n));
     for (std::size_t k = 0; k < n; ++k) x[k] = trace.ppm[k] * unit;
     if (trace.matchCurveInView) {
-        const double curve = largestInView(store.xvector.vector(), store.yvector.vector(),
-                                           std::min(store.xvector.size(), store.yvector.size()), view);
-        const double own = largestInView(x.data(), y.data(), n, view);
-        const double factor = own > 0.0 && curve > 0.0 ? curve / own : 1.0;
+        const double factor = traceFactorInView(x, y, store, view);
         for (double& v : y) v *= factor;
     }
     const quorvex::BaseList<double> xs(static_cast<int>(n), x.data()), ys(static_cast<int>(n), y.data());

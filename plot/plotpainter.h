@@ -30,8 +30,8 @@ struct PlotTrace {
     std::vector<double> y;
     QColor colour = Qt::gray;
     double width = 1.0;
-    // Scaled at every paint so that its highest point in view matches the
-    // store's curve there (the window's overlay), or drawn as it is.
+    // Scaled at every paint to the store's curve by least squares over the
+    // view (the window's overlay, by tessaly-sim's rule), or drawn as it is.
     bool matchCurveInView = false;
 };
 

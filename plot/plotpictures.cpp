@@ -86,3 +86,24 @@ QByteArray plotSvg(const DataStore& store, const PlotDecorations& decorations, c
         paint(painter, store, decorations, view);
     });
 }
+
+QByteArray exportBytes(tessaly::ExportFormat format, const DataStore& store, const PlotDecorations& decorations,
+                       const PlotView& view, const QString& title) {
+    using tessaly::ExportFormat;
+    switch (format) {
+        case ExportFormat::Png:
+            return plotPng(store, decorations, view);
+        case ExportFormat::Svg:
+            return plotSvg(store, decorations, view, title);
+        case ExportFormat::Pdf:
+            return plotPdf(store, decorations, view, title);
+        default: {
+            tessaly::Acquisition acq;
+            acq.np = store.np;
+            acq.frequency = store.frequency;
+            acq.swHz = store.swHz;
+            return QByteArray::fromStdString(
+                tessaly::spectrum_export_text(format, acq, store.yvector, title.toStdString()));
+        }
+    }
+}

@@ -9,6 +9,7 @@
 #include <QString>
 
 #include "plot/plotpainter.h"
+#include "session/exportformat.h"
 
 class DataStore;
 class PlotView;
@@ -24,5 +25,11 @@ QByteArray plotPdf(const DataStore& store, const PlotDecorations& decorations, c
                    const QString& title);
 QByteArray plotSvg(const DataStore& store, const PlotDecorations& decorations, const PlotView& view,
                    const QString& title);
+
+// The file contents of an export in `format`: the store's spectrum as text
+// (its abscissa from 0 Hz, `title` in a JCAMP-DX header), or the picture of
+// `view`. Empty when a picture could not be drawn (memory).
+QByteArray exportBytes(tessaly::ExportFormat format, const DataStore& store, const PlotDecorations& decorations,
+                       const PlotView& view, const QString& title);
 
 #endif

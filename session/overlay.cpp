@@ -1,23 +1,20 @@
-#include "sim/overlay.h"
+#include "session/overlay.h"
 
 #include <algorithm>
 #include <utility>
 
-#include "sim/plotexport.h"
-#include "sim/simulationrun.h"
+#include "session/simulationrun.h"
 #include "simulation/spectrumat.h"
 
 namespace tessaly {
 
-Overlay make_overlay(const SimulationRun& run, MeasuredSpectrum measured, const PlotSettings& plot) {
+Overlay make_overlay(const SimulationRun& run, MeasuredSpectrum measured, std::optional<PpmRange> inView) {
     const Acquisition& acq = run.acquisition;
     Overlay overlay;
     overlay.measured = std::move(measured);
     const std::vector<double>& ppm = overlay.measured.ppm;
-    const double unit = plot.units == AxisUnits::Hz ? acq.frequency : 1.0;
-    overlay.fromPpm = plot.hasRange ? std::min(plot.from, plot.to) / unit : acq.fromHz / acq.frequency;
-    overlay.toPpm =
-        plot.hasRange ? std::max(plot.from, plot.to) / unit : (acq.fromHz + acq.swHz) / acq.frequency;
+    overlay.fromPpm = inView ? std::min(inView->from, inView->to) : acq.fromHz / acq.frequency;
+    overlay.toPpm = inView ? std::max(inView->from, inView->to) : (acq.fromHz + acq.swHz) / acq.frequency;
 
     std::vector<double> simulated = spectrum_at(stamped_lines(run.lines), acq.frequency, acq.lineWidth, ppm);
     const double scale =

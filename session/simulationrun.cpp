@@ -1,4 +1,4 @@
-#include "sim/simulationrun.h"
+#include "session/simulationrun.h"
 
 #include "simulation/linetable.h"
 #include "simulation/simulation.h"

@@ -1,17 +1,17 @@
-// One run of tessaly-sim: the spectrum of a spin system, the lines stamped
-// into it, its observed groups, and how much of the lines fell
+// One simulation as both programs run it: the spectrum of a spin system, the
+// lines stamped into it, its observed groups, and how much of the lines fell
 // outside the spectral window. Systems the window can show run through the
 // window's own path, so both programs give the same numbers; every other
 // system (groups, other nuclei, more spins) through the block path.
-#ifndef TESSALY_SIM_SIMULATIONRUN_H
-#define TESSALY_SIM_SIMULATIONRUN_H
+#ifndef TESSALY_SESSION_SIMULATIONRUN_H
+#define TESSALY_SESSION_SIMULATIONRUN_H
 
 #include <optional>
 #include <vector>
 
 #include "quorvex/base/list.h"
 #include "quorvex/base/matrix.h"
-#include "sim/overlay.h"
+#include "session/overlay.h"
 #include "simulation/acquisition.h"
 #include "simulation/blockspectrum.h"
 #include "simulation/linetable.h"

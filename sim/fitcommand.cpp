@@ -1,24 +1,26 @@
 #include "sim/fitcommand.h"
 
-#include <unistd.h>
 #include <QCommandLineParser>
 #include <QCoreApplication>
 #include <QFile>
 #include <QFileInfo>
 #include <algorithm>
-#include <cmath>
+#include <initializer_list>
 #include <optional>
 #include <utility>
 
 #include "fit/fit.h"
 #include "measured/measured_file_error.h"
 #include "measured/measured_spectrum.h"
+#include "session/fitsession.h"
+#include "session/measuredopen.h"
 #include "sim/inputerror.h"
+#include "sim/optionreader.h"
 #include "sim/outputfiles.h"
 #include "sim/outputpaths.h"
-#include "sim/overlay.h"
+#include "session/overlay.h"
 #include "sim/plotexport.h"
-#include "sim/simulationrun.h"
+#include "session/simulationrun.h"
 #include "sim/usertext.h"
 #include "simulation/blockspectrum.h"
 #include "simulation/spinsystemfile.h"
@@ -27,8 +29,8 @@ namespace tessaly {
 
 namespace {
 
-const char* const kSingleValued[] = {"measured", "measured-units", "observe", "vary", "fix", "out",
-                                     "png",      "loss",           "size"};
+constexpr std::initializer_list<const char*> kSingleValued = {
+    "measured", "measured-units", "observe", "vary", "fix", "out", "png", "loss", "size"};
 
 void describe(QCommandLineParser& parser) {
     parser.setApplicationDescription(QStringLiteral(
@@ -75,17 +77,6 @@ std::vector<std::string> names(const QString& list) {
     return out;
 }
 
-std::pair<double, double> region(const QString& text) {
-    const QStringList ends = text.split(QLatin1Char(':'));
-    bool fromOk = false, toOk = false;
-    const double from = ends.size() == 2 ? ends[0].trimmed().toDouble(&fromOk) : 0.0;
-    const double to = ends.size() == 2 ? ends[1].trimmed().toDouble(&toOk) : 0.0;
-    if (!fromOk || !toOk || !std::isfinite(from) || !std::isfinite(to) || from == to)
-        throw InputError(QStringLiteral("--region: %1 is not FROM:TO in ppm with two different numbers")
-                             .arg(quote_user_text(text)));
-    return {from, to};
-}
-
 struct FitJob {
     FitRequest request;
     QString systemPath, measuredPath;
@@ -94,51 +85,38 @@ struct FitJob {
     PlotSettings plot;
 };
 
-FitJob read_job(const QCommandLineParser& parser) {
+FitJob read_job(const QCommandLineParser& parser, QTextStream& err) {
     const QStringList positional = parser.positionalArguments();
     if (positional.size() != 2)
         throw InputError(QStringLiteral("fit takes one spin-system file: fit SYSTEM.json"));
-    for (const char* option : kSingleValued)
-        if (parser.values(QString::fromLatin1(option)).size() > 1)
-            throw InputError(QStringLiteral("--%1 is given more than once; give it once").arg(option));
+    refuse_repeated(parser, kSingleValued);
     if (!parser.isSet(QStringLiteral("measured")))
         throw InputError(QStringLiteral("fit needs --measured FILE"));
     if (!parser.isSet(QStringLiteral("out"))) throw InputError(QStringLiteral("fit needs --out FITTED.json"));
 
     FitJob job;
     job.systemPath = positional[1];
+    SpinSystem start;
     try {
-        job.request.start = load_spin_system(QFile::encodeName(job.systemPath).toStdString());
+        start = load_spin_system(QFile::encodeName(job.systemPath).toStdString());
     } catch (const SpinSystemFileError& e) {
         throw InputError(QString::fromStdString(e.what()));
     }
-    ReadOptions read;
-    const QString units = parser.value(QStringLiteral("measured-units")).trimmed().toLower();
-    if (units == QLatin1String("ppm"))
-        read.csvUnits = XUnits::Ppm;
-    else if (units == QLatin1String("hz"))
-        read.csvUnits = XUnits::Hz;
-    else if (!units.isEmpty())
-        throw InputError(
-            QStringLiteral("--measured-units: %1 is neither ppm nor hz").arg(quote_user_text(units)));
-    if (parser.isSet(QStringLiteral("observe"))) {
-        bool ok = false;
-        read.observeMHz = parser.value(QStringLiteral("observe")).toDouble(&ok);
-        if (!ok || !(read.observeMHz > 0.0))
-            throw InputError(QStringLiteral("--observe: %1 is not a frequency in MHz")
-                                 .arg(quote_user_text(parser.value(QStringLiteral("observe")))));
-    }
-    read.assumedObserveMHz = job.request.start.settings.frequency;
     job.measuredPath = parser.value(QStringLiteral("measured"));
     try {
-        job.measured = read_measured_spectrum(QFile::encodeName(job.measuredPath).toStdString(), read);
-    } catch (const MeasuredFileError& e) {
-        throw InputError(job.measuredPath + QStringLiteral(": ") + QString::fromStdString(e.what()));
+        job.measured = open_measured_spectrum(QFile::encodeName(job.measuredPath).toStdString(),
+                                              read_measured_options(parser), start.settings.frequency);
+        std::string note;
+        job.request = fit_request(start, *job.measured, &note);
+        if (!note.empty())
+            err << QCoreApplication::applicationName() << ": " << QString::fromStdString(note) << '\n';
+    } catch (const MeasuredOpenError& e) {
+        throw InputError(QString::fromStdString(e.what()));
+    } catch (const FrequencyMismatchError& e) {
+        throw InputError(QString::fromStdString(e.what()));
     }
-    job.request.data = {job.measured->hz, job.measured->y, job.measured->observeMHz,
-                        job.measured->nucleus.empty() ? job.request.start.observe : job.measured->nucleus};
     for (const QString& text : parser.values(QStringLiteral("region")))
-        job.request.regionsPpm.push_back(region(text));
+        job.request.regionsPpm.push_back(read_interval(QStringLiteral("region"), text));
     job.request.vary = names(parser.value(QStringLiteral("vary")));
     job.request.fix = names(parser.value(QStringLiteral("fix")));
     for (const QString& tie : parser.values(QStringLiteral("tie"))) job.request.ties.push_back(names(tie));
@@ -150,7 +128,8 @@ FitJob read_job(const QCommandLineParser& parser) {
         } else {
             ++it;
         }
-    const QString loss = parser.value(QStringLiteral("loss")).trimmed().toLower();
+    const QString lossText = parser.value(QStringLiteral("loss"));
+    const QString loss = lossText.trimmed().toLower();
     if (loss == QLatin1String("cauchy"))
         job.request.loss = Loss::Cauchy;
     else if (loss == QLatin1String("huber"))
@@ -159,14 +138,11 @@ FitJob read_job(const QCommandLineParser& parser) {
         job.request.loss = Loss::None;
     else
         throw InputError(
-            QStringLiteral("--loss: %1 is not cauchy, huber or none").arg(quote_user_text(loss)));
+            QStringLiteral("--loss: %1 is not cauchy, huber or none").arg(quote_user_text(lossText)));
 
-    std::vector<OutputRequest> outputs{{QStringLiteral("out"), parser.value(QStringLiteral("out"))}};
+    std::vector<OutputRequest> outputs{{QStringLiteral("out"), output_path(parser, QStringLiteral("out"))}};
     if (parser.isSet(QStringLiteral("png")))
-        outputs.push_back({QStringLiteral("png"), parser.value(QStringLiteral("png"))});
-    for (const OutputRequest& output : outputs)
-        if (output.path == QLatin1String("-") && output.option == QLatin1String("png"))
-            throw InputError(QStringLiteral("--png: a picture cannot go to standard output"));
+        outputs.push_back({QStringLiteral("png"), picture_path(parser, QStringLiteral("png"))});
     job.targets = resolve_outputs(outputs, {{job.systemPath, QStringLiteral("spin-system file")},
                                             {job.measuredPath, QStringLiteral("measured spectrum")}});
     // The picture shows what was fitted.
@@ -178,36 +154,8 @@ FitJob read_job(const QCommandLineParser& parser) {
             job.plot.to = std::max({job.plot.to, from, to});
         }
     }
-    const QStringList size = parser.value(QStringLiteral("size")).split(QLatin1Char('x'));
-    if (size.size() == 2) job.plot.size = QSize(size[0].toInt(), size[1].toInt());
-    if (job.plot.size.width() < 16 || job.plot.size.height() < 16 || job.plot.size.width() > 10000 ||
-        job.plot.size.height() > 10000)
-        throw InputError(QStringLiteral("--size: %1 is not WIDTHxHEIGHT with sides from 16 to 10000 pixels")
-                             .arg(quote_user_text(parser.value(QStringLiteral("size")))));
+    job.plot.size = read_size(QStringLiteral("size"), parser.value(QStringLiteral("size")));
     return job;
-}
-
-QString table(const FitResult& result) {
-    QString text = QStringLiteral("#%1 %2 %3 %4\n")
-                       .arg(QStringLiteral("parameter"), -23)
-                       .arg(QStringLiteral("start"), 18)
-                       .arg(QStringLiteral("fitted"), 18)
-                       .arg(QStringLiteral("std error"), 14);
-    for (const FittedParameter& p : result.parameters)
-        text += QStringLiteral(" %1 %2 %3 %4\n")
-                    .arg(QString::fromStdString(p.name), -23)
-                    .arg(p.start, 18, 'g', 10)
-                    .arg(p.value, 18, 'g', 10)
-                    .arg(p.stdError, 14, 'g', 3);
-    text += QStringLiteral(
-                "# residual %1 % of the measured spectrum's norm over the regions; %2 iterations, %3 s; %4\n")
-                .arg(result.residualPercent, 0, 'g', 4)
-                .arg(result.iterations)
-                .arg(result.seconds, 0, 'f', 2)
-                .arg(result.converged
-                         ? QStringLiteral("converged")
-                         : QStringLiteral("NOT converged: ") + QString::fromStdString(result.message));
-    return text;
 }
 
 }  // namespace
@@ -224,44 +172,59 @@ int run_fit_command(const QStringList& arguments, QTextStream& err, const std::a
     describe(parser);
     if (!parser.parse(arguments)) {
         complain() << parser.errorText() << QStringLiteral(" (see fit --help)\n");
-        return 2;
+        return kExitBadInput;
     }
     if (parser.isSet(QStringLiteral("help"))) {
-        const QByteArray help = parser.helpText().toUtf8();
-        return ::write(STDOUT_FILENO, help.constData(), size_t(help.size())) == help.size() ? 0 : 1;
+        try {
+            write_all(STDOUT_FILENO, parser.helpText().toUtf8(), QStringLiteral("standard output"));
+            return kExitDone;
+        } catch (const WriteError& e) {
+            complain() << e.text() << '\n';
+            return kExitFailed;
+        }
     }
     FitJob job;
     FitResult result;
     try {
-        job = read_job(parser);
+        job = read_job(parser, err);
         FitProgress progress;
         progress.cancel = cancel;
-        result = fit_spin_system(job.request, block_stamped_lines, &progress);
+        // Said once the first iteration runs, so that a user (or a test)
+        // knows the fit is under way and Ctrl-C keeps its best point.
+        bool announced = false;
+        progress.onIteration = [&](int, int, double) {
+            if (announced) return;
+            announced = true;
+            complain() << QStringLiteral("fitting; Ctrl-C stops and keeps the best point so far\n");
+            err.flush();
+        };
+        result = run_fit(job.request, &progress);
     } catch (const InputError& e) {
         complain() << e.text() << '\n';
-        return 2;
+        return kExitBadInput;
     } catch (const std::exception& e) {  // FitError, SpinSystemError, SimulationLimitError: the input's
         complain() << QString::fromStdString(e.what()) << '\n';
-        return 2;
+        return kExitBadInput;
     }
     try {
         std::vector<OutputFile> files{
             {job.targets[0], QByteArray::fromStdString(spin_system_json(result.fitted))}};
         if (job.targets.size() > 1) {
             SimulationRun run = run_simulation(result.fitted);
-            run.overlay = make_overlay(run, std::move(*job.measured), job.plot);
+            run.overlay = make_overlay(run, std::move(*job.measured), ppm_range(job.plot, run.acquisition.frequency));
             files.push_back({job.targets[1], plot_png(run, job.plot)});
         }
         write_outputs(files);
-        write_all(STDOUT_FILENO, table(result).toUtf8(), QStringLiteral("standard output"));
+        write_all(STDOUT_FILENO, QByteArray::fromStdString(fit_report_table(result)),
+                  QStringLiteral("standard output"));
     } catch (const std::exception& e) {  // WriteError, memory
         complain() << QString::fromLocal8Bit(e.what()) << '\n';
-        return 1;
+        return kExitFailed;
     }
-    if (result.converged) return 0;
+    if (result.converged) return kExitDone;
     complain() << QStringLiteral("warning: the fit did not converge (%1); the best point found was written\n")
                       .arg(QString::fromStdString(result.message));
-    return 1;
+    return kExitFailed;
 }
 
 }  // namespace tessaly

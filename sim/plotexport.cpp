@@ -79,6 +79,12 @@ class RunPicture {
 
 }  // namespace
 
+std::optional<PpmRange> ppm_range(const PlotSettings& settings, double frequency) {
+    if (!settings.hasRange) return std::nullopt;
+    const double unit = settings.units == AxisUnits::Hz ? frequency : 1.0;
+    return PpmRange{settings.from / unit, settings.to / unit};
+}
+
 QImage plot_image(const SimulationRun& run, const PlotSettings& settings) {
     const RunPicture picture(run, settings);
     return plotImage(picture.store(), picture.decorations(), picture.view());

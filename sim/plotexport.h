@@ -10,7 +10,10 @@
 #include <QString>
 #include <QStringList>
 
-#include "sim/simulationrun.h"
+#include <optional>
+
+#include "session/overlay.h"
+#include "session/simulationrun.h"
 
 namespace tessaly {
 
@@ -23,6 +26,9 @@ struct PlotSettings {
     double from = 0.0;
     double to = 0.0;
 };
+
+// The range of settings in ppm at `frequency` MHz, if it has one.
+std::optional<PpmRange> ppm_range(const PlotSettings& settings, double frequency);
 
 // The plot on a white image of settings.size.
 QImage plot_image(const SimulationRun& run, const PlotSettings& settings);

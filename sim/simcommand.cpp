@@ -11,7 +11,7 @@
 #include <vector>
 
 #include "quorvex/base/exceptions.h"
-#include "sim/exporters.h"
+#include "session/overlaytext.h"
 #include "sim/fitcommand.h"
 #include "sim/inputerror.h"
 #include "sim/outputfiles.h"
@@ -19,7 +19,8 @@
 #include "sim/plotexport.h"
 #include "sim/simoptions.h"
 #include "sim/simulationfailure.h"
-#include "sim/simulationrun.h"
+#include "session/measuredopen.h"
+#include "session/simulationrun.h"
 #include "simulation/linetable.h"
 #include "simulation/spectrumtext.h"
 #include "simulation/spinmodel.h"
@@ -48,18 +49,26 @@ void report_loss(QTextStream& err, const SimulationRun& run, const SpinSystem& s
                          .arg(system.settings.widthPpm, 0, 'g', 6);
 }
 
-// The file, and a system the block path cannot take (a block too large),
-// are refused before anything is computed.
+// Overlaid in ppm: a file in ppm needs no frequency of its own; convert has none to offer.
 MeasuredSpectrum load_measured(const SimOptions& options, double simulationMHz) {
     try {
-        ReadOptions read;
-        read.csvUnits = options.measuredUnits;
-        read.observeMHz = options.observeMHz;
-        // Overlaid in ppm: a file in ppm needs no frequency of its own; convert has none to offer.
-        read.assumedObserveMHz = simulationMHz;
-        return read_measured_spectrum(QFile::encodeName(options.measuredPath).toStdString(), read);
-    } catch (const MeasuredFileError& e) {
-        throw InputError(options.measuredPath + QStringLiteral(": ") + QString::fromStdString(e.what()));
+        return open_measured_spectrum(QFile::encodeName(options.measuredPath).toStdString(),
+                                      options.measuredRead, simulationMHz);
+    } catch (const MeasuredOpenError& e) {
+        throw InputError(QString::fromStdString(e.what()));
+    }
+}
+
+// A nominal frequency (600 for 600.13 MHz) is taken as the measured one and
+// said so; instruments farther apart are refused.
+SpinSystem matched_to(const SpinSystem& system, const MeasuredSpectrum& measured, QTextStream& err) {
+    std::string note;
+    try {
+        SpinSystem matched = at_measured_frequency(system, measured, &note);
+        if (!note.empty()) complain(err) << QString::fromStdString(note) << '\n';
+        return matched;
+    } catch (const FrequencyMismatchError& e) {
+        throw InputError(QString::fromStdString(e.what()));
     }
 }
 
@@ -91,7 +100,8 @@ std::vector<OutputFile> render_outputs(const SimOptions& options, const std::vec
     if (!options.csvPath.isEmpty())
         files.push_back(
             {*target++, run.overlay
-                            ? overlay_csv_text(*run.overlay, options.units, run.acquisition.frequency)
+                            ? QByteArray::fromStdString(
+                                  overlay_csv_text(*run.overlay, options.units, run.acquisition.frequency))
                             : QByteArray::fromStdString(csv_text(abscissa(run.acquisition, options.units),
                                                                  run.yvector, options.units))});
     if (!options.jcampPath.isEmpty())
@@ -121,7 +131,8 @@ int simulate_and_write(const SimOptions& options, const std::vector<OutputTarget
     try {
         SimulationRun run = run_simulation(system);
         report_loss(err, run, system);
-        if (measured) run.overlay = make_overlay(run, std::move(*measured), options.plot);
+        if (measured)
+            run.overlay = make_overlay(run, std::move(*measured), ppm_range(options.plot, run.acquisition.frequency));
         write_outputs(render_outputs(options, targets, run));
         return kExitDone;
     } catch (const quorvex::MatrixException& e) {
@@ -137,7 +148,7 @@ int simulate_and_write(const SimOptions& options, const std::vector<OutputTarget
 int convert_and_write(const SimOptions& options, const std::vector<OutputTarget>& targets,
                       const MeasuredSpectrum& measured, QTextStream& err) {
     try {
-        write_outputs({{targets.front(), measured_csv_text(measured, options.units)}});
+        write_outputs({{targets.front(), QByteArray::fromStdString(measured_csv_text(measured, options.units))}});
         return kExitDone;
     } catch (const WriteError& e) {
         complain(err) << e.text() << '\n';
@@ -197,6 +208,7 @@ int run_command(const QStringList& arguments, QTextStream& err) {
         }
         if (!options.measuredPath.isEmpty()) {
             measured = load_measured(options, options.convert ? 0.0 : system.settings.frequency);
+            if (!options.convert) system = matched_to(system, *measured, err);
             inputs.push_back({options.measuredPath, QStringLiteral("measured spectrum")});
         }
         targets = resolve_outputs(options.outputRequests(), inputs);

@@ -6,12 +6,9 @@
 #include <QStringList>
 #include <QTextStream>
 
-namespace tessaly {
+#include "sim/optionreader.h"  // the exit codes
 
-// Exit status of run_command.
-constexpr int kExitDone = 0;
-constexpr int kExitFailed = 1;    // the computation or a write failed; no file was changed
-constexpr int kExitBadInput = 2;  // nothing was written
+namespace tessaly {
 
 // Whether `arguments` ask for a picture, which needs a QApplication rather
 // than a QCoreApplication. Unparsable arguments need none.

@@ -1,22 +1,19 @@
 #include "sim/simoptions.h"
 
 #include <QLocale>
-#include <QRegularExpression>
 #include <QStringList>
 #include <cmath>
+#include <tuple>
 
 #include "plot/plotview.h"
 #include "sim/inputerror.h"
+#include "sim/optionreader.h"
 #include "sim/usertext.h"
 #include "simulation/spinsystemfile.h"
 
 namespace tessaly {
 
 namespace {
-
-// Bounds of either side of a picture, in pixels.
-constexpr int kMinPicture = 16;
-constexpr int kMaxPicture = 10000;
 
 const char* const kUsage =
     "Without an output option the table of transitions is printed.\n"
@@ -37,93 +34,6 @@ QString description() {
                "spins 1/2 in all. The spectrum runs from 0 ppm up to widthPpm.\n")
                .arg(qulonglong(kMaxSpinSystemFileBytes >> 20)) +
            QString::fromLatin1(kUsage);
-}
-
-QSize read_size(const QString& text) {
-    static const QRegularExpression pattern(QStringLiteral("^(\\d+)[xX](\\d+)$"));
-    const QRegularExpressionMatch match = pattern.match(text.trimmed());
-    const int w = match.hasMatch() ? match.captured(1).toInt() : 0;
-    const int h = match.hasMatch() ? match.captured(2).toInt() : 0;
-    if (w < kMinPicture || w > kMaxPicture || h < kMinPicture || h > kMaxPicture)
-        throw InputError(QStringLiteral("--size: %1 is not WIDTHxHEIGHT with sides from %2 to %3 pixels")
-                             .arg(quote_user_text(text))
-                             .arg(kMinPicture)
-                             .arg(kMaxPicture));
-    return {w, h};
-}
-
-void read_range(const QString& text, PlotSettings& plot) {
-    const QStringList ends = text.split(QLatin1Char(':'));
-    bool fromOk = false, toOk = false;
-    if (ends.size() == 2) {
-        plot.from = ends[0].trimmed().toDouble(&fromOk);
-        plot.to = ends[1].trimmed().toDouble(&toOk);
-    }
-    if (!fromOk || !toOk || !std::isfinite(plot.from) || !std::isfinite(plot.to) || plot.from == plot.to)
-        throw InputError(QStringLiteral("--range: %1 is not FROM:TO with two different numbers")
-                             .arg(quote_user_text(text)));
-    if (!std::isfinite(plot.to - plot.from))
-        throw InputError(
-            QStringLiteral("--range: %1 is wider than a double can hold").arg(quote_user_text(text)));
-    plot.hasRange = true;
-}
-
-AxisUnits read_units(const QString& text) {
-    const QString units = text.trimmed().toLower();
-    if (units == QLatin1String("ppm")) return AxisUnits::Ppm;
-    if (units == QLatin1String("hz")) return AxisUnits::Hz;
-    throw InputError(QStringLiteral("--units: %1 is neither ppm nor hz").arg(quote_user_text(text)));
-}
-
-// Options that take one value; QCommandLineParser would keep the last of several.
-const char* const kSingleValued[] = {
-    "csv", "jcamp", "png", "svg", "pdf", "units", "size", "range", "measured", "measured-units", "observe"};
-
-void read_measured(const QCommandLineParser& parser, SimOptions& options) {
-    if (parser.isSet(QStringLiteral("measured-units"))) {
-        const QString text = parser.value(QStringLiteral("measured-units"));
-        const QString units = text.trimmed().toLower();
-        if (units == QLatin1String("ppm"))
-            options.measuredUnits = XUnits::Ppm;
-        else if (units == QLatin1String("hz"))
-            options.measuredUnits = XUnits::Hz;
-        else
-            throw InputError(
-                QStringLiteral("--measured-units: %1 is neither ppm nor hz").arg(quote_user_text(text)));
-    }
-    if (parser.isSet(QStringLiteral("observe"))) {
-        const QString text = parser.value(QStringLiteral("observe"));
-        bool ok = false;
-        options.observeMHz = text.trimmed().toDouble(&ok);
-        if (!ok || !(options.observeMHz > 0.0) || !std::isfinite(options.observeMHz))
-            throw InputError(
-                QStringLiteral("--observe: %1 is not a frequency in MHz").arg(quote_user_text(text)));
-    }
-}
-
-void refuse_repeated_options(const QCommandLineParser& parser) {
-    for (const char* option : kSingleValued) {
-        const QString name = QString::fromLatin1(option);
-        const qsizetype times = parser.values(name).size();
-        if (times > 1)
-            throw InputError(QStringLiteral("--%1 is given %2 times; give it once").arg(name).arg(times));
-    }
-}
-
-QString output_path(const QCommandLineParser& parser, const QString& name) {
-    const QString path = parser.value(name);
-    if (parser.isSet(name) && path.isEmpty())
-        throw InputError(QStringLiteral("--%1: empty file name").arg(name));
-    return path;
-}
-
-QString picture_path(const QCommandLineParser& parser, const QString& name) {
-    const QString path = output_path(parser, name);
-    if (path == QLatin1String("-"))
-        throw InputError(QStringLiteral("--%1: a picture cannot go to standard output; name a file "
-                                        "(./- for one named \"-\")")
-                             .arg(name));
-    return path;
 }
 
 // One stream cannot carry two outputs.
@@ -196,7 +106,8 @@ SimOptions read_options(const QCommandLineParser& parser) {
         throw InputError(files.isEmpty()
                              ? QStringLiteral("no spin-system file given")
                              : QStringLiteral("one spin-system file expected, %1 given").arg(files.size()));
-    refuse_repeated_options(parser);
+    refuse_repeated(parser, {"csv", "jcamp", "png", "svg", "pdf", "units", "size", "range", "measured",
+                             "measured-units", "observe"});
     if (options.convert) {
         options.measuredPath = files[1];
         for (const char* other : {"jcamp", "png", "svg", "pdf", "lines", "range", "size", "measured"})
@@ -208,18 +119,21 @@ SimOptions read_options(const QCommandLineParser& parser) {
         options.systemPath = files.first();
         options.measuredPath = parser.value(QStringLiteral("measured"));
     }
-    read_measured(parser, options);
+    options.measuredRead = read_measured_options(parser);
     options.csvPath = output_path(parser, QStringLiteral("csv"));
     options.jcampPath = output_path(parser, QStringLiteral("jcamp"));
     options.pngPath = picture_path(parser, QStringLiteral("png"));
     options.svgPath = picture_path(parser, QStringLiteral("svg"));
     options.pdfPath = picture_path(parser, QStringLiteral("pdf"));
     options.lines = parser.isSet(QStringLiteral("lines"));
-    options.units = read_units(parser.value(QStringLiteral("units")));
+    options.units = read_units(QStringLiteral("units"), parser.value(QStringLiteral("units")));
     options.plot.units = options.units;
-    options.plot.size = read_size(parser.value(QStringLiteral("size")));
-    if (parser.isSet(QStringLiteral("range")))
-        read_range(parser.value(QStringLiteral("range")), options.plot);
+    options.plot.size = read_size(QStringLiteral("size"), parser.value(QStringLiteral("size")));
+    if (parser.isSet(QStringLiteral("range"))) {
+        std::tie(options.plot.from, options.plot.to) =
+            read_interval(QStringLiteral("range"), parser.value(QStringLiteral("range")));
+        options.plot.hasRange = true;
+    }
     refuse_shared_stdout(options);
     return options;
 }

@@ -10,7 +10,7 @@
 #include "measured/measured_spectrum.h"
 #include "sim/outputpaths.h"
 #include "sim/plotexport.h"
-#include "sim/simulationrun.h"
+#include "session/simulationrun.h"
 
 namespace tessaly {
 
@@ -20,8 +20,7 @@ struct SimOptions {
     QString systemPath;  // empty when converting
     // A measured spectrum to draw under the simulation and to scale it to.
     QString measuredPath;
-    XUnits measuredUnits = XUnits::Unknown;  // of a CSV whose header does not say
-    double observeMHz = 0.0;                 // 0: from the file
+    ReadOptions measuredRead;  // --measured-units and --observe
     QString csvPath;                         // empty: not asked for; "-": standard output
     QString jcampPath;
     QString pngPath;

@@ -84,8 +84,8 @@ void tst_FitWindow::fittedValuesLandInTheTable() {
     const QString result = box->text();
     box->accept();
     QVERIFY2(result.startsWith("Converged"), qPrintable(result));
-    QVERIFY2(result.contains(QRegularExpression("\\n(A-B|B-A): (10\\.0|9\\.99)")), qPrintable(result));
-    QVERIFY2(result.contains("line width: 1"), qPrintable(result));
+    QVERIFY2(result.contains(QRegularExpression("\\n (A-B|B-A) +\\S+ +(10\\.0|9\\.99)")), qPrintable(result));
+    QVERIFY2(result.contains(QRegularExpression("\\n line width +\\S+ +1")), qPrintable(result));
     // The editors keep 3 decimals of a shift and 2 of a coupling.
     QVERIFY(std::fabs(editor(form, 0, 1) - 1.0) <= 0.0015);
     QVERIFY(std::fabs(editor(form, 1, 1) - 1.1) <= 0.0015);

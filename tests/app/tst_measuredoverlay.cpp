@@ -59,7 +59,9 @@ void tst_MeasuredOverlay::greyUnderTheSimulationAtItsShift() {
     form.show();
     QVERIFY(QTest::qWaitForWindowExposed(&form));
     form.spinsSpinBox->setValue(1);
-    qobject_cast<tableSpinBox*>(form.parametersTable->cellWidget(0, 1))->setValue(5.0);
+    // At the measured peak: the grey is scaled to the curve by least squares,
+    // and its wider line shows on both sides of the simulated one.
+    qobject_cast<tableSpinBox*>(form.parametersTable->cellWidget(0, 1))->setValue(3.0);
     form.applyButton->click();
     QVERIFY(form.openMeasuredSpectrum(writeCsv("m.csv", 3.0)));
     QVERIFY(form.actionClearMeasured->isEnabled());
@@ -96,7 +98,8 @@ void tst_MeasuredOverlay::anUnreadableFileChangesNothing() {
         box->accept();
     });
     QVERIFY(!form.openMeasuredSpectrum(bad.fileName()));
-    QVERIFY2(shown.startsWith("Error: line "), qPrintable(shown));
+    // The box names the file, then the line at fault.
+    QVERIFY2(shown.startsWith("Error: " + bad.fileName() + ": line "), qPrintable(shown));
     QCOMPARE(form.plot2D->traces().size(), std::size_t(1));
     QCOMPARE(form.plot2D->traces()[0].ppm.size(), std::size_t(4000));
 }

@@ -1,6 +1,6 @@
 // The text outputs read back: CSV and JCAMP-DX (through a small JCAMP-DX
 // reader of our own) against the arrays of the pipeline, and the line table.
-#include "sim/exporters.h"
+#include "session/overlaytext.h"
 #include "simulation/linetable.h"
 #include "simulation/spectrumtext.h"
 
@@ -14,7 +14,7 @@
 #include <string>
 #include <vector>
 
-#include "sim/simulationrun.h"
+#include "session/simulationrun.h"
 #include "simulation/spinsystemfile.h"
 
 using tessaly::AxisUnits;

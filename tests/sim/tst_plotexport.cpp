@@ -9,7 +9,7 @@
 #include <algorithm>
 
 #include "plot/plotview.h"
-#include "sim/simulationrun.h"
+#include "session/simulationrun.h"
 #include "simulation/spinsystemfile.h"
 
 using tessaly::AxisUnits;

@@ -608,13 +608,17 @@ void tst_SimCommand::fitStopsAtCtrlCWithTheBestPoint() {
                   {"fit", path("start.json"), "--measured", path("measured.jdx"), "--region", "0.8:2.1",
                    "--region", "3.55:3.77", "--out", path("fitted.json")});
     QVERIFY(process.waitForStarted());
-    QTest::qWait(1000);  // past start-up and reading, which are not interrupted
+    // The program says when the fit is under way (its handler is set by then).
+    process.setReadChannel(QProcess::StandardError);
+    QByteArray said;
+    while (!said.contains("fitting;") && process.waitForReadyRead(120000))
+        said += process.readAllStandardError();
+    QVERIFY2(said.contains("fitting;"), said.constData());
     QCOMPARE(process.state(), QProcess::Running);
-    QVERIFY(process.processId() > 0);
     ::kill(pid_t(process.processId()), SIGINT);
     QVERIFY(process.waitForFinished(120000));
     QCOMPARE(process.exitStatus(), QProcess::NormalExit);
-    const QString err = QString::fromUtf8(process.readAllStandardError());
+    const QString err = QString::fromUtf8(said + process.readAllStandardError());
     QCOMPARE(process.exitCode(), 1);
     QVERIFY2(err.contains("did not converge (cancelled); the best point found was written"), qPrintable(err));
     const tessaly::SpinSystem fitted =

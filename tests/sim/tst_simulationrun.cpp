@@ -16,7 +16,7 @@
 #include "app/tablespinbox.h"
 #include "dialogdriver.h"
 #include "sim/plotexport.h"
-#include "sim/simulationrun.h"
+#include "session/simulationrun.h"
 #include "simulation/linetable.h"
 #include "simulation/spectrumtext.h"
 #include "simulation/spinsystemfile.h"
@@ -195,23 +195,23 @@ void tst_SimulationRun::windowWritesWhatTessalySimWrites() {
         tessaly::run_simulation(tessaly::load_spin_system(QFile::encodeName(path).toStdString()));
 
     QTemporaryDir dir;
-    const auto exported = [&](int format, const QSize& size) {
-        const QString file = dir.filePath(QStringLiteral("out%1").arg(format));
+    const auto exported = [&](tessaly::ExportFormat format, const QSize& size) {
+        const QString file = dir.filePath(QStringLiteral("out%1").arg(int(format)));
         if (!form.exportTo(file, format, size)) return QByteArray();
         QFile read(file);
         return read.open(QIODevice::ReadOnly) ? read.readAll() : QByteArray();
     };
-    QCOMPARE(exported(ExportDialog::CsvPpm, {}),
+    QCOMPARE(exported(tessaly::ExportFormat::CsvPpm, {}),
              QByteArray::fromStdString(tessaly::csv_text(tessaly::abscissa(run.acquisition, AxisUnits::Ppm),
                                                          run.yvector, AxisUnits::Ppm)));
-    QCOMPARE(exported(ExportDialog::CsvHz, {}),
+    QCOMPARE(exported(tessaly::ExportFormat::CsvHz, {}),
              QByteArray::fromStdString(tessaly::csv_text(tessaly::abscissa(run.acquisition, AxisUnits::Hz),
                                                          run.yvector, AxisUnits::Hz)));
-    QCOMPARE(exported(ExportDialog::Jcamp, {}),
+    QCOMPARE(exported(tessaly::ExportFormat::Jcamp, {}),
              QByteArray::fromStdString(tessaly::jcamp_text("ab-quartet", run.acquisition, run.yvector)));
     tessaly::PlotSettings settings;
     settings.size = QSize(640, 360);
-    QCOMPARE(QImage::fromData(exported(ExportDialog::Png, settings.size), "PNG"),
+    QCOMPARE(QImage::fromData(exported(tessaly::ExportFormat::Png, settings.size), "PNG"),
              QImage::fromData(tessaly::plot_png(run, settings), "PNG"));
     QCOMPARE(form.lineList()->linesText(),
              QString::fromStdString(tessaly::line_table(run.lines, run.acquisition.frequency, run.groups)));

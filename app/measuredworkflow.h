@@ -1,0 +1,59 @@
+// MeasuredWorkflow: the window's measured spectrum. It is opened with the
+// questions its file leaves open (x units, an observe frequency), drawn in
+// grey under the simulation, and fitted to on a worker thread behind a
+// window-modal progress dialog whose Cancel stops the fit at its next check.
+// Errors are shown in the "Error" box of the window it belongs to.
+#ifndef TESSALY_APP_MEASUREDWORKFLOW_H
+#define TESSALY_APP_MEASUREDWORKFLOW_H
+
+#include <QObject>
+#include <QPointer>
+#include <QThread>
+#include <QString>
+#include <optional>
+
+#include "app/fitworker.h"
+#include "fit/fit.h"
+#include "measured/measured_spectrum.h"
+
+class Plot2DWidget;
+class QWidget;
+
+class MeasuredWorkflow : public QObject {
+    Q_OBJECT
+
+  public:
+    // window: the parent of its dialogs and of this object; plot: where the
+    // spectrum is drawn.
+    MeasuredWorkflow(QWidget* window, Plot2DWidget* plot);
+    ~MeasuredWorkflow() override;
+
+    // Reads path for a simulation of `system` and draws it; a frequency of
+    // another instrument is warned about. Returns whether it is shown.
+    bool open(const QString& path, const tessaly::SpinSystem& system);
+    void clear();
+    bool isOpen() const { return measured_.has_value(); }
+
+    // Asks what to vary and where (the view from fromPpm to toPpm offered),
+    // then fits `start` on a worker thread. Ends with fitEnded().
+    void fit(const tessaly::SpinSystem& start, double fromPpm, double toPpm);
+
+  signals:
+    void statusMessage(const QString& text);
+    // A fit ran to its end and was not cancelled.
+    void fitted(const tessaly::FitResult& result);
+    // A fit has ended, fitted, cancelled or failed.
+    void fitEnded();
+
+  private:
+    bool askWhatTheFileLacks(tessaly::MeasuredLack lack, tessaly::ReadOptions& options, double simulationMHz,
+                             bool& cancelled);
+
+    QWidget* window_;
+    Plot2DWidget* plot_;
+    std::optional<tessaly::MeasuredSpectrum> measured_;
+    QPointer<QThread> thread_;  // the fit's, while it runs
+    QPointer<FitWorker> worker_;
+};
+
+#endif

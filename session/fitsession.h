@@ -1,0 +1,35 @@
+// A fit as both programs run it: the request built from a spin system and a
+// measured spectrum (the system moved to the spectrum's frequency when they
+// name the same instrument), the one line model both fit with, and the
+// report worded once.
+#ifndef TESSALY_SESSION_FITSESSION_H
+#define TESSALY_SESSION_FITSESSION_H
+
+#include <string>
+#include <vector>
+
+#include "fit/fit.h"
+#include "measured/measured_spectrum.h"
+
+namespace tessaly {
+
+// A request to fit `start` to `measured` with the library's defaults, its
+// frequency matched to the spectrum's (see at_measured_frequency; *note says
+// when it was). Throws FrequencyMismatchError.
+FitRequest fit_request(const SpinSystem& start, const MeasuredSpectrum& measured, std::string* note = nullptr);
+
+// fit_spin_system with the line model both programs fit with: the block
+// path's lines, exact for every system either program takes.
+FitResult run_fit(const FitRequest& request, const FitProgress* progress = nullptr);
+
+// The table of start, fitted value and standard error, one line per
+// parameter after a header, then a comment line with the residual, the
+// iterations, the time and the verdict.
+std::string fit_report_table(const FitResult& result);
+
+// One sentence: converged or why not, and the residual.
+std::string fit_verdict(const FitResult& result);
+
+}  // namespace tessaly
+
+#endif

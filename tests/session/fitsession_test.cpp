@@ -1,0 +1,83 @@
+// A fit as both programs run it: a spin system written for a nominal 600 MHz
+// fitted to a spectrum recorded at 600.1329 MHz finds the system that made
+// it, and the report words the verdict.
+#include "session/fitsession.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <string>
+
+#include "session/measuredopen.h"
+#include "simulation/blockspectrum.h"
+
+namespace {
+
+constexpr double kRecordedMHz = 600.1329;
+constexpr double kShiftTolerance = 2e-4;  // ppm
+constexpr double kCouplingTolerance = 0.05;  // Hz
+
+tessaly::SpinSystem ab_system(double mhz, double shiftB, double j) {
+    tessaly::SpinSystem system;
+    system.settings.frequency = mhz;
+    system.settings.lineWidth = 1.0;
+    system.groups = {{"A", 2.00, 1, "1H"}, {"B", shiftB, 1, "1H"}};
+    system.couplings = {{0, 1, j}};
+    return system;
+}
+
+// Lorentzians of the block path's lines on 4096 points from 1.9 to 2.2 ppm;
+// computed here directly, not by the fit's own line shapes.
+tessaly::MeasuredSpectrum recorded(const tessaly::SpinSystem& truth) {
+    tessaly::MeasuredSpectrum m;
+    m.observeMHz = truth.settings.frequency;
+    const double w = truth.settings.lineWidth;
+    for (int k = 0; k < 4096; ++k) {
+        const double ppm = 1.9 + 0.3 * k / 4095.0;
+        double y = 0.0;
+        for (const tessaly::StampedLine& line : tessaly::block_stamped_lines(truth)) {
+            const double u = ppm * m.observeMHz - line.frequency;
+            y += line.amplitude / (1.0 + 4.0 * u * u / (w * w));
+        }
+        m.ppm.push_back(ppm);
+        m.hz.push_back(ppm * m.observeMHz);
+        m.y.push_back(y);
+    }
+    return m;
+}
+
+TEST(FitSession, NominalFrequencyFitsTheRecordedSpectrum) {
+    const tessaly::MeasuredSpectrum measured = recorded(ab_system(kRecordedMHz, 2.05, 8.0));
+    std::string note;
+    tessaly::FitRequest request = tessaly::fit_request(ab_system(600.0, 2.06, 7.0), measured, &note);
+    EXPECT_NE(note.find("600.1329 MHz"), std::string::npos) << note;
+    request.loss = tessaly::Loss::None;
+    const tessaly::FitResult result = tessaly::run_fit(request);
+    ASSERT_TRUE(result.converged) << result.message;
+    EXPECT_NEAR(result.fitted.groups[0].shift, 2.00, kShiftTolerance);
+    EXPECT_NEAR(result.fitted.groups[1].shift, 2.05, kShiftTolerance);
+    EXPECT_NEAR(result.fitted.couplings[0].j, 8.0, kCouplingTolerance);
+    EXPECT_EQ(result.fitted.settings.frequency, kRecordedMHz);
+
+    const std::string table = tessaly::fit_report_table(result);
+    EXPECT_EQ(table.rfind("#parameter", 0), 0u) << table;
+    EXPECT_NE(table.find("\n A-B "), std::string::npos) << table;
+    EXPECT_NE(table.find("; converged\n"), std::string::npos) << table;
+    EXPECT_EQ(tessaly::fit_verdict(result).rfind("Converged, residual ", 0), 0u);
+}
+
+TEST(FitSession, AnotherInstrumentIsRefusedBeforeFitting) {
+    const tessaly::MeasuredSpectrum measured = recorded(ab_system(kRecordedMHz, 2.05, 8.0));
+    EXPECT_THROW(tessaly::fit_request(ab_system(400.0, 2.05, 8.0), measured), tessaly::FrequencyMismatchError);
+}
+
+TEST(FitSession, ReportSaysWhyAFitDidNotConverge) {
+    tessaly::FitResult result;
+    result.parameters = {{"A", 1.0, 1.5, 0.01}};
+    result.message = "cancelled";
+    const std::string table = tessaly::fit_report_table(result);
+    EXPECT_NE(table.find("NOT converged: cancelled\n"), std::string::npos) << table;
+    EXPECT_EQ(tessaly::fit_verdict(result).rfind("Not converged: cancelled, residual ", 0), 0u);
+}
+
+}  // namespace
