@@ -90,7 +90,8 @@ void BM_BlockStrong7Lines(benchmark::State& state) {
 }
 BENCHMARK(BM_BlockStrong7Lines)->Unit(benchmark::kMicrosecond);
 
-// hermitian_eigensystem on the central block of N strongly coupled protons
+// fast_hermitian_eigensystem, which the block path calls, on the central
+// block of N strongly coupled protons
 // (C(N, N/2) states: 252, 462, 924 for N = 10, 11, 12).
 void BM_BlockEigensystem(benchmark::State& state) {
     const SpinSystem system = strong_protons(static_cast<int>(state.range(0)));
@@ -100,7 +101,7 @@ void BM_BlockEigensystem(benchmark::State& state) {
     basis.hamiltonian(h, basis.blocks() / 2);
     quorvex::List<double> lambda(static_cast<int>(h.rows()), 0.0);
     for (auto _ : state) {
-        quorvex::hermitian_eigensystem(v, lambda, h);
+        quorvex::fast_hermitian_eigensystem(v, lambda, h);
         benchmark::DoNotOptimize(v.vector());
     }
     state.counters["order"] = h.rows();

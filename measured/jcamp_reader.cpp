@@ -145,8 +145,8 @@ void read_plain(const Block& block, FileSpectrum& out) {
 }  // namespace
 
 FileSpectrum read_jcamp(std::string_view text) {
-    const std::vector<Block> blocks = jcamp::split_blocks(text);
     FileSpectrum out;
+    const std::vector<Block> blocks = jcamp::split_blocks(text, out.unused);
     const Block& block = choose_block(blocks, out.unused);
     refuse_2d(find(block, "DATATYPE"));
     refuse_2d(find(block, "NTUPLES"));

@@ -11,6 +11,8 @@
 // point and the rounding of its factor. ##NPOINTS= must match the data.
 // An FID or other time-domain data is refused ("processed spectra only"), as
 // are 2D spectra, peak tables alone, and x units other than HZ and PPM.
+// A LINK file that ends with its last inner block's ##END= but not its own,
+// and text after the last ##END=, are read with a note in `unused`.
 // Observe frequency: ##.OBSERVE FREQUENCY=, else the vendor record ##$SF=,
 // looked up in the block and the blocks around it.
 //

@@ -1,5 +1,7 @@
 #include "measured/jcamp_records.h"
 
+#include <utility>
+
 #include "measured/measured_file_error.h"
 #include "measured/text_scan.h"
 #include "text/quoting.h"
@@ -82,52 +84,115 @@ const Record* find(const Block& block, std::string_view label) {
     return nullptr;
 }
 
-std::vector<Block> split_blocks(std::string_view text) {
-    std::vector<Block> blocks;
-    std::vector<std::size_t> open;  // indices of the blocks not yet ended, innermost last
-    Record* current = nullptr;      // the record continuation lines belong to
-    LineCursor lines(text);
-    std::string_view line, label, value;
-    while (lines.next(line)) {
+namespace {
+
+// Splits the file into blocks line by line. Two irregular endings that common
+// processing programs write are accepted with a note: a LINK file that stops
+// after the ##END= of its last inner block, without the LINK's own ##END=,
+// and text after the last ##END=. Stray text counts as trailing only when no
+// record follows it; otherwise it is the fault it always was.
+class BlockSplitter {
+  public:
+    BlockSplitter(std::string_view text, std::vector<std::string>& notes) : lines_(text), notes_(notes) {}
+
+    std::vector<Block> run() {
+        std::string_view line;
+        while (lines_.next(line)) take(line);
+        finish();
+        return std::move(blocks_);
+    }
+
+  private:
+    void take(std::string_view line) {
+        std::string_view label, value;
         if (!opens_record(line, label, value)) {
             // A record's text runs on to the end of its last line.
-            if (current != nullptr)
-                current->text =
-                    std::string_view(current->text.data(), line.data() + line.size() - current->text.data());
-            else if (!is_filler(line))
-                throw MeasuredFileError(lines.number(), "expected a ##TITLE= record to open a block");
-            continue;
+            if (current_ != nullptr)
+                current_->text = std::string_view(current_->text.data(),
+                                                  line.data() + line.size() - current_->text.data());
+            else if (stray_ == 0 && !is_filler(line))
+                stray_ = lines_.number();
+            return;
         }
+        if (stray_ != 0) throw MeasuredFileError(stray_, "expected a ##TITLE= record to open a block");
         if (value.data() == nullptr)
-            throw MeasuredFileError(lines.number(), "expected '=' after the label of the record " +
-                                                        quoted_text(trim(cut_comment(line))));
-        Record record{normalise_label(label), trim(label), value, lines.number()};
-        current = nullptr;
-        if (record.label.empty()) continue;  // "##=" is a comment record
+            throw MeasuredFileError(lines_.number(), "expected '=' after the label of the record " +
+                                                         quoted_text(trim(cut_comment(line))));
+        add(Record{normalise_label(label), trim(label), value, lines_.number()});
+    }
+
+    void add(Record record) {
+        current_ = nullptr;
+        if (record.label.empty()) return;  // "##=" is a comment record
+        last_end_ = 0;
         if (record.label == "TITLE") {
-            blocks.emplace_back();
-            blocks.back().parent = open.empty() ? Block::kTopLevel : open.back();
-            open.push_back(blocks.size() - 1);
-        } else if (open.empty()) {
+            blocks_.emplace_back();
+            blocks_.back().parent = open_.empty() ? Block::kTopLevel : open_.back();
+            open_.push_back(blocks_.size() - 1);
+        } else if (open_.empty()) {
             throw MeasuredFileError(
                 record.line, "##" + std::string(record.name) + "= outside a block: expected ##TITLE= first");
         }
-        Block& block = blocks[open.back()];
+        Block& block = blocks_[open_.back()];
         block.records.push_back(std::move(record));
-        current = &block.records.back();
-        if (current->label == "END") {
-            open.pop_back();
-            current = nullptr;
+        current_ = &block.records.back();
+        if (current_->label == "END") {
+            last_end_ = current_->line;
+            open_.pop_back();
+            current_ = nullptr;
         }
     }
-    if (!open.empty()) {
-        const Block& cut = blocks[open.back()];
-        throw MeasuredFileError(lines.number(), "the file ends inside the block \"" + title_of(cut) +
-                                                    "\" opened at line " +
-                                                    std::to_string(cut.records.front().line) +
-                                                    ": ##END= expected; is the file cut short?");
+
+    void finish() {
+        if (!open_.empty()) {
+            if (!unended_link()) throw cut_short(blocks_[open_.back()]);
+            const Block& link = blocks_[open_.back()];
+            notes_.push_back(
+                "the LINK block \"" + title_of(link) + "\" opened at line " +
+                std::to_string(link.records.front().line) +
+                " has no ##END=; the file ends with the ##END= of its last inner block at line " +
+                std::to_string(last_end_));
+        }
+        if (stray_ == 0) return;
+        if (blocks_.empty()) throw MeasuredFileError(stray_, "expected a ##TITLE= record to open a block");
+        notes_.push_back("text after the last ##END= (from line " + std::to_string(stray_) + ") not read");
     }
-    return blocks;
+
+    // The one block left open is a top-level LINK, the file's last record
+    // ended an inner block of it, and it holds as many inner blocks as its
+    // ##BLOCKS= (when given) says: only its own ##END= is missing, not data.
+    bool unended_link() const {
+        if (open_.size() != 1 || last_end_ == 0) return false;
+        const std::size_t at = open_.back();
+        const Block& link = blocks_[at];
+        const Record* type = find(link, "DATATYPE");
+        const Record* count = find(link, "BLOCKS");
+        if ((type == nullptr || normalise_label(value_of(*type)) != "LINK") && count == nullptr) return false;
+        std::size_t inner = 0;
+        for (const Block& block : blocks_) inner += block.parent == at ? 1 : 0;
+        return inner > 0 && (count == nullptr || value_of(*count) == std::to_string(inner));
+    }
+
+    MeasuredFileError cut_short(const Block& cut) const {
+        return MeasuredFileError(lines_.number(), "the file ends inside the block \"" + title_of(cut) +
+                                                      "\" opened at line " +
+                                                      std::to_string(cut.records.front().line) +
+                                                      ": ##END= expected; is the file cut short?");
+    }
+
+    LineCursor lines_;
+    std::vector<std::string>& notes_;
+    std::vector<Block> blocks_;
+    std::vector<std::size_t> open_;  // indices of the blocks not yet ended, innermost last
+    Record* current_ = nullptr;      // the record continuation lines belong to
+    std::size_t last_end_ = 0;       // line of the ##END= that was the last record so far, or 0
+    std::size_t stray_ = 0;          // first line of text outside any record, or 0
+};
+
+}  // namespace
+
+std::vector<Block> split_blocks(std::string_view text, std::vector<std::string>& notes) {
+    return BlockSplitter(text, notes).run();
 }
 
 }  // namespace tessaly::jcamp

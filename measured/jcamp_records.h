@@ -32,10 +32,14 @@ struct Block {
 // Whether the first non-blank line of `text` is a "##LABEL=" record.
 bool looks_like_jcamp(std::string_view text);
 
-// Every block of the file, outer before inner. Throws MeasuredFileError for a
-// record outside any block, an ##END= with no block open, and a file that ends
-// inside a block (cut short).
-std::vector<Block> split_blocks(std::string_view text);
+// Every block of the file, outer before inner. Two irregular endings are read
+// and described in `notes`: a LINK block without its own ##END= when the file
+// ends right after the ##END= of its last inner block (and ##BLOCKS=, if
+// given, counts them all), and text after the last ##END=. Throws
+// MeasuredFileError for a record outside any block, an ##END= with no block
+// open, text between blocks, and any other file that ends inside a block (cut
+// short).
+std::vector<Block> split_blocks(std::string_view text, std::vector<std::string>& notes);
 
 std::string normalise_label(std::string_view label);
 

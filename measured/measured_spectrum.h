@@ -29,7 +29,9 @@ struct MeasuredSpectrum {
     std::string nucleus;  // "1H" for ##.OBSERVE NUCLEUS= ^1H, empty when not given
     double observeMHz = 0;
     // Short notes on what was read but not used: an imaginary page, other
-    // blocks, a peak table, a replaced observe frequency, extra CSV columns.
+    // blocks, a peak table, a replaced observe frequency, extra CSV columns;
+    // and on irregularities that were read all the same: a LINK block without
+    // its own ##END=, text after the last ##END=.
     std::vector<std::string> unused;
 };
 

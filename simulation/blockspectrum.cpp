@@ -60,7 +60,8 @@ class ProblemLines {
         if (e.vectors.defined()) return e;
         basis_.hamiltonian(e.vectors, b);
         e.values.resize(basis_.block_size(b));
-        quorvex::hermitian_eigensystem(
+        // Lines are listed per pair of eigenstates, so positions do not matter.
+        quorvex::fast_hermitian_eigensystem(
             e.vectors, quorvex::BaseList<double>(static_cast<int>(e.values.size()), e.values.data()),
             e.vectors);
         return e;

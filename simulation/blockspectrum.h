@@ -5,7 +5,7 @@
 //
 // Each problem (one total spin per group) is split into blocks of conserved
 // component Fz; every block is diagonalised on its own by
-// quorvex::hermitian_eigensystem, and only the block pairs F+(1H) joins are
+// quorvex::fast_hermitian_eigensystem, and only the block pairs F+(1H) joins are
 // visited: amplitudes |V_toᵀ·F+·V_from|², frequencies E(to) − E(from) in Hz.
 // A line's stamped height is its raw amplitude times the multiplicity of its
 // problem over the dimension Π (2I+1)^count, so N plain protons give the

@@ -3,6 +3,7 @@
 #include <cmath>
 
 #include "quorvex/base/small_list.h"
+#include "quorvex/spectrum/tridiagonalize.h"
 
 namespace quorvex {
 
@@ -41,12 +42,13 @@ void eigensystem2(Matrix<double>& V, BaseList<double> eigenvalues, const Matrix<
     eigenvalues[1] = a + f * t;
 }
 
-}  // namespace
+using Reduction = void (*)(Matrix<double>&, BaseList<double>, BaseList<double>);
 
-void hermitian_eigensystem(Matrix<double>& V, BaseList<double> eigenvalues, const Matrix<double>& A) {
-    if (!A.issquare()) throw NotSquare("hermitian_eigensystem");
+void eigensystem(Matrix<double>& V, BaseList<double> eigenvalues, const Matrix<double>& A, Reduction reduce,
+                 const char* name) {
+    if (!A.issquare()) throw NotSquare(name);
     const unsigned n = A.rows();
-    if (n != eigenvalues.size()) throw Mismatch("hermitian_eigensystem");
+    if (n != eigenvalues.size()) throw Mismatch(name);
     if (n == 1) {
         eigenvalues[0] = A(0, 0);
         V.create(1, 1, 1.0);
@@ -58,8 +60,18 @@ void hermitian_eigensystem(Matrix<double>& V, BaseList<double> eigenvalues, cons
     }
     if (&V != &A) V = A;
     SmallList<double, kStackOrder> offdiagonal(static_cast<int>(n));
-    tred2(V, eigenvalues, offdiagonal.view());
+    reduce(V, eigenvalues, offdiagonal.view());
     tqli(eigenvalues, offdiagonal.view(), V);
+}
+
+}  // namespace
+
+void hermitian_eigensystem(Matrix<double>& V, BaseList<double> eigenvalues, const Matrix<double>& A) {
+    eigensystem(V, eigenvalues, A, tred2, "hermitian_eigensystem");
+}
+
+void fast_hermitian_eigensystem(Matrix<double>& V, BaseList<double> eigenvalues, const Matrix<double>& A) {
+    eigensystem(V, eigenvalues, A, tridiagonalize_fast, "fast_hermitian_eigensystem");
 }
 
 }  // namespace quorvex

@@ -25,6 +25,17 @@ namespace quorvex {
 // are then partly transformed).
 void hermitian_eigensystem(Matrix<double>& V, BaseList<double> eigenvalues, const Matrix<double>& A);
 
+// The same decomposition, faster for orders in the hundreds, for callers
+// that sort the eigenvalues or do not depend on their positions: the
+// eigenvalues and their vectors agree with hermitian_eigensystem's to
+// rounding, but where a row of A is partly tridiagonal already they may come
+// out at other positions. Its Householder reduction sums its dot products in
+// vector lanes, which can leave rounding noise where the classical sums
+// cancel exactly and so reflect a row hermitian_eigensystem passes through.
+// Same contract and failures otherwise, with "fast_hermitian_eigensystem"
+// in place of "hermitian_eigensystem".
+void fast_hermitian_eigensystem(Matrix<double>& V, BaseList<double> eigenvalues, const Matrix<double>& A);
+
 // Householder reduction of the symmetric matrix in V (only its lower triangle
 // is read) to T = Qᵀ·A·Q. On exit V holds Q, d the diagonal of T and e its
 // sub-diagonal: e[i] couples rows i - 1 and i, e[0] = 0. d and e have n items.

@@ -10,10 +10,17 @@
 // rank-2 update of one reflection shares its pass over the triangle with
 // the matrix-vector product of the next (whose vector is the first row
 // updated): each step reads and writes the triangle once instead of reading
-// the whole block three times, which is what limits large orders. The sums
-// of that product are therefore formed in a different order from the
-// column-oriented classical code: results agree with it to rounding, not
-// bit for bit.
+// the whole block three times, which is what limits large orders.
+//
+// Every element of that product is summed left to right, as the classical
+// column-oriented code sums it, so tred2 gives the same bits. That matters
+// beyond rounding: a row is passed through without a reflection only when
+// its elements left of the sub-diagonal are exactly zero, and a spin
+// Hamiltonian has many elements that are zero only by exact cancellation.
+// Another order of the sums leaves rounding noise there, reflects a row the
+// classical steps pass through and so puts eigenvalues at other positions.
+// The fast reduction (tridiagonalize_fast, for callers that do not depend on
+// positions) sums the dot products in vector lanes instead.
 #include <algorithm>
 #include <cmath>
 #include <utility>
@@ -21,6 +28,7 @@
 
 #include "quorvex/base/small_list.h"
 #include "quorvex/spectrum/eigensystem.h"
+#include "quorvex/spectrum/tridiagonalize.h"
 
 namespace quorvex {
 
@@ -104,14 +112,39 @@ constexpr unsigned kLanes = sizeof(Pack) / sizeof(double);
 #define QUORVEX_LOAD(v, p) __builtin_memcpy(&(v), (p), sizeof(Pack))
 #define QUORVEX_STORE(p, v) __builtin_memcpy((p), &(v), sizeof(Pack))
 
+// p[k] += row[k]·x for k < len: the column sums, each still left to right
+// over the rows.
+__attribute__((always_inline)) inline void add_column_share(double* p, const double* row, double x,
+                                                            unsigned len) {
+    unsigned k = 0;
+    for (const unsigned packed = len - len % kLanes; k < packed; k += kLanes) {
+        Pack r, pk;
+        QUORVEX_LOAD(r, row + k);
+        QUORVEX_LOAD(pk, p + k);
+        pk += r * x;
+        QUORVEX_STORE(p + k, pk);
+    }
+    for (; k < len; ++k) p[k] += row[k] * x;
+}
+
+__attribute__((always_inline)) inline double dot_left_to_right(const double* x, const double* y,
+                                                               unsigned len) {
+    double total = 0.0;
+    for (unsigned k = 0; k < len; ++k) total += x[k] * y[k];
+    return total;
+}
+
 // One pass over rows 0..len−1 of the lower triangle: when `u` is given, the
 // rank-2 update row_j −= u_j·q + q_j·u; then, when `next` is given, the
 // product p = B·next of the (updated, symmetric) block, each row supplying
 // its dot product with `next` and its share of the columns above it. p
 // must hold zeros on entry. Reading the triangle once for both halves the
-// memory traffic of the reduction.
+// memory traffic of the reduction. With kLeftToRight each row's dot product
+// is one sum from its first element on (the classical order); otherwise it
+// is split over vector lanes.
 QUORVEX_ROW_LOOP void update_and_multiply(double* a, unsigned n, unsigned len, const double* u,
-                                          const double* q, const double* next, double* p) {
+                                          const double* q, const double* next, double* p,
+                                          bool left_to_right) {
     for (unsigned j = 0; j < len; ++j) {
         double* aj = a + j * n;
         if (u != nullptr) {
@@ -130,6 +163,11 @@ QUORVEX_ROW_LOOP void update_and_multiply(double* a, unsigned n, unsigned len, c
         }
         if (next == nullptr) continue;
         const double xj = next[j];
+        if (left_to_right) {
+            add_column_share(p, aj, xj, j);
+            p[j] += dot_left_to_right(aj, next, j + 1);
+            continue;
+        }
         const unsigned below = j - j % kLanes;
         Pack dot = {};
         unsigned k = 0;
@@ -168,7 +206,7 @@ void form_q(double* a, unsigned n, unsigned i, double h, const double* u, double
 // Rows i = n−1 down to 1. A reflection's rank-2 update of the leading block
 // and the product the next reflection needs are made in one pass: row l of
 // the block is updated first, as it is the next row to reduce.
-void reduce(double* a, unsigned n, double* d, double* e, double* p, double* next) {
+void reduce(double* a, unsigned n, double* d, double* e, double* p, double* next, bool left_to_right) {
     double h = prepare_row(a, n, n - 1, e);
     bool ready = false;  // p already holds B·u for this row
     for (unsigned i = n - 1; i >= 1; --i) {
@@ -182,7 +220,7 @@ void reduce(double* a, unsigned n, double* d, double* e, double* p, double* next
         }
         if (!ready) {
             std::fill(p, p + l + 1, 0.0);
-            update_and_multiply(a, n, l + 1, nullptr, nullptr, u, p);
+            update_and_multiply(a, n, l + 1, nullptr, nullptr, u, p, left_to_right);
         }
         form_q(a, n, i, h, u, p);
         double* al = a + l * n;
@@ -190,7 +228,7 @@ void reduce(double* a, unsigned n, double* d, double* e, double* p, double* next
         h = l > 0 ? prepare_row(a, n, l, e) : 0.0;
         ready = h != 0.0;
         std::fill(next, next + l, 0.0);
-        update_and_multiply(a, n, l, u, p, ready ? al : nullptr, next);
+        update_and_multiply(a, n, l, u, p, ready ? al : nullptr, next, left_to_right);
         std::swap(p, next);
     }
     d[0] = 0.0;
@@ -293,6 +331,14 @@ class Accumulation {
     std::vector<double> work_;
 };
 
+void reduce_and_accumulate(Matrix<double>& V, BaseList<double> d, BaseList<double> e, bool left_to_right) {
+    const unsigned n = V.rows();
+    double* a = V.vector();
+    SmallList<double, 2 * kStackOrder> work(static_cast<int>(2 * n));
+    reduce(a, n, d.vector(), e.vector(), work.vector(), work.vector() + n, left_to_right);
+    Accumulation(n).run(a, d.vector());
+}
+
 }  // namespace
 
 void tred2(Matrix<double>& V, BaseList<double> d, BaseList<double> e) {
@@ -300,10 +346,11 @@ void tred2(Matrix<double>& V, BaseList<double> d, BaseList<double> e) {
     const unsigned n = V.rows();
     if (d.size() != n || e.size() != n) throw Mismatch("tred2");
     if (n < 2) throw InvalidParameter("tred2");
-    double* a = V.vector();
-    SmallList<double, 2 * kStackOrder> work(static_cast<int>(2 * n));
-    reduce(a, n, d.vector(), e.vector(), work.vector(), work.vector() + n);
-    Accumulation(n).run(a, d.vector());
+    reduce_and_accumulate(V, d, e, true);
+}
+
+void tridiagonalize_fast(Matrix<double>& V, BaseList<double> d, BaseList<double> e) {
+    reduce_and_accumulate(V, d, e, false);
 }
 
 }  // namespace quorvex

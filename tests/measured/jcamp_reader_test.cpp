@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <string>
 #include <tuple>
@@ -291,6 +292,59 @@ TEST(JcampReader, ErrorBaseFileIsGood) {
     EXPECT_EQ(read_jcamp(kBase).y, (std::vector<double>{1, 2, 4, 5, 5, 5, 5, 7}));
 }
 
+// ---- Irregular endings that widely used exports write: read, with a note.
+
+// kLink as some processing programs write it: the last inner block's ##END=
+// ends the file, the LINK's own is missing.
+const std::string kUnendedLink = replaced(kLink, "##END=\n##END=\n", "##END=\n");
+const std::string kUnendedLinkNote =
+    "the LINK block \"link of two blocks\" opened at line 1 has no ##END=; the file ends with the ##END= of "
+    "its "
+    "last inner block at line 24";
+const std::string kPeakListNote = "block \"peak list\" at line 6 not read";
+
+struct EndingCase {
+    const char* name;
+    std::string file;
+    std::vector<double> y;
+    std::vector<std::string> notes;
+};
+
+TEST(JcampReader, IrregularEndingsAreReadWithANote) {
+    const std::vector<long> ordinates = test::known_ordinates();
+    const std::string written = test::jcamp_spectrum(ordinates, XyDataLayout{});
+    const std::vector<double> written_y(ordinates.begin(), ordinates.end());
+    const std::vector<double> link_y = {1, 2, 3, 4};
+    const EndingCase cases[] = {
+        {"LINK without its ##END=", kUnendedLink, link_y, {kUnendedLinkNote, kPeakListNote}},
+        {"LINK without its ##END=, blank lines after",
+         kUnendedLink + "\n \n\n",
+         link_y,
+         {kUnendedLinkNote, kPeakListNote}},
+        {"LINK without its ##END=, text after",
+         kUnendedLink + "\nexported by a processing program\n",
+         link_y,
+         {kUnendedLinkNote, "text after the last ##END= (from line 26) not read", kPeakListNote}},
+        {"text after the last ##END=",
+         written + "processed 2026-12-01\nby someone\n",
+         written_y,
+         {"text after the last ##END= (from line " +
+          std::to_string(std::count(written.begin(), written.end(), '\n') + 1) + ") not read"}},
+        {"blank lines after the last ##END=", written + "\n\t\n\n", written_y, {}},
+    };
+    for (const EndingCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        const FileSpectrum read = read_jcamp(c.file);
+        EXPECT_EQ(read.y, c.y);
+        EXPECT_EQ(read.unused, c.notes);
+    }
+}
+
+// kBase as the one block of a LINK that is never ended: its own faults are
+// still faults.
+const std::string kUnendedLinkOfBase =
+    "##TITLE= link of one block\n##JCAMP-DX= 5.01\n##DATA TYPE= LINK\n##BLOCKS= 1\n" + std::string(kBase);
+
 struct ErrorCase {
     const char* name;
     const char* base;
@@ -368,6 +422,20 @@ INSTANTIATE_TEST_SUITE_P(
                   "line 4: expected '=' after the label of the record \"##XUNITS HZ\""},
         ErrorCase{"record_outside_a_block", kBase, "##END=\n", "##END=\n##ORIGIN= late\n",
                   "line 14: ##ORIGIN= outside a block: expected ##TITLE= first"},
+        ErrorCase{"text_between_blocks", kLink, "##END=\n##TITLE= the spectrum",
+                  "##END=\nstray words\n##TITLE= the spectrum",
+                  "line 14: expected a ##TITLE= record to open a block"},
+        ErrorCase{
+            "link_cut_in_its_last_block", kLink, "##END=\n##END=\n", "",
+            "line 23: the file ends inside the block \"the spectrum\" opened at line 14: ##END= expected; is "
+            "the file cut short?"},
+        ErrorCase{"unended_link_short_of_its_blocks", kUnendedLink.c_str(), "##BLOCKS= 2", "##BLOCKS= 3",
+                  "line 24: the file ends inside the block \"link of two blocks\" opened at line 1: ##END= "
+                  "expected; is the file cut short?"},
+        ErrorCase{"unended_link_y_check", kUnendedLinkOfBase.c_str(), "7 G", "7 H",
+                  "line 16: Y-check failed: the line starts with 8 but the previous line ended with 7"},
+        ErrorCase{"unended_link_data_cut", kUnendedLinkOfBase.c_str(), "2 D J%U K\n7 G\n", "",
+                  "line 12: ##NPOINTS= 8 but the data from line 13 hold 3 points"},
         ErrorCase{"peaks_only", kBase, "##XYDATA=(X++(Y..Y))", "##PEAK TABLE=(XY..XY)",
                   "line 9: the file holds a peak table (##PEAK TABLE=), not a spectrum"},
         ErrorCase{"no_data", kBase, "##XYDATA=", "##XYDATAS=",
