@@ -18,6 +18,7 @@ struct FileSpectrum {
     XUnits units = XUnits::Unknown;
     double observeMHz = 0;  // 0: the file gives none
     std::size_t observeLine = 0;
+    std::string observeFile;  // of a data set of several files; empty for a single file
     std::string title;
     std::string nucleus;
     std::vector<std::string> unused;

@@ -2,11 +2,11 @@
 
 #include <algorithm>
 #include <cmath>
-#include <filesystem>
-#include <fstream>
 #include <numeric>
 
+#include "measured/bruker_folder.h"
 #include "measured/csv_reader.h"
+#include "measured/file_bytes.h"
 #include "measured/jcamp_reader.h"
 #include "measured/jcamp_records.h"
 #include "measured/text_scan.h"
@@ -29,7 +29,8 @@ double observe_frequency(const FileSpectrum& file, const ReadOptions& options,
                          std::vector<std::string>& unused) {
     if (options.observeMHz > 0) {
         if (file.observeMHz > 0 && std::abs(file.observeMHz - options.observeMHz) > 1e-9 * options.observeMHz)
-            unused.push_back("observe frequency " + format_number(file.observeMHz) + " MHz of line " +
+            unused.push_back("observe frequency " + format_number(file.observeMHz) + " MHz of " +
+                             (file.observeFile.empty() ? "" : file.observeFile + " ") + "line " +
                              std::to_string(file.observeLine) + " replaced by the " +
                              format_number(options.observeMHz) + " MHz given");
         return options.observeMHz;
@@ -74,13 +75,8 @@ void convert(const std::vector<double>& from, double observe_mhz, bool to_ppm, s
     }
 }
 
-}  // namespace
-
-MeasuredSpectrum parse_measured_spectrum(std::string_view text, const ReadOptions& options) {
-    check_option(options);
-    constexpr std::string_view kByteOrderMark = "\xEF\xBB\xBF";
-    if (text.substr(0, kByteOrderMark.size()) == kByteOrderMark) text.remove_prefix(kByteOrderMark.size());
-    FileSpectrum file = jcamp::looks_like_jcamp(text) ? read_jcamp(text) : read_csv(text, options.csvUnits);
+// The finishing step of every reader: options applied, x ascending, both units.
+MeasuredSpectrum finish(FileSpectrum file, const ReadOptions& options) {
     MeasuredSpectrum out;
     out.observeMHz = observe_frequency(file, options, file.unused);
     sort_ascending(file.x, file.y);
@@ -98,23 +94,20 @@ MeasuredSpectrum parse_measured_spectrum(std::string_view text, const ReadOption
     return out;
 }
 
+}  // namespace
+
+MeasuredSpectrum parse_measured_spectrum(std::string_view text, const ReadOptions& options) {
+    check_option(options);
+    constexpr std::string_view kByteOrderMark = "\xEF\xBB\xBF";
+    if (text.substr(0, kByteOrderMark.size()) == kByteOrderMark) text.remove_prefix(kByteOrderMark.size());
+    return finish(jcamp::looks_like_jcamp(text) ? read_jcamp(text) : read_csv(text, options.csvUnits),
+                  options);
+}
+
 MeasuredSpectrum read_measured_spectrum(const std::string& path, const ReadOptions& options) {
     check_option(options);
-    const std::string name = "\"" + path + "\"";
-    std::error_code error;
-    if (std::filesystem::is_directory(path, error))
-        throw MeasuredFileError(0, name + " is a folder, not a file");
-    const std::uintmax_t size = std::filesystem::file_size(path, error);
-    std::ifstream file(path, std::ios::binary);
-    if (error || !file) throw MeasuredFileError(0, "cannot open " + name);
-    if (size > kMaxMeasuredFileBytes)
-        throw MeasuredFileError(0, name + " has " + std::to_string(size) +
-                                       " bytes; a spectrum file may have at most " +
-                                       std::to_string(kMaxMeasuredFileBytes >> 20) + " MB");
-    std::string text(static_cast<std::size_t>(size), '\0');
-    if (!file.read(text.data(), static_cast<std::streamsize>(size)))
-        throw MeasuredFileError(0, "cannot read " + name);
-    return parse_measured_spectrum(text, options);
+    if (bruker::is_data_set(path)) return finish(bruker::read_data_set(path, options.brukerProcno), options);
+    return parse_measured_spectrum(read_file_bytes(path), options);
 }
 
 }  // namespace tessaly

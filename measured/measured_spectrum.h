@@ -3,10 +3,12 @@
 // Two kinds of file are read, told apart by their first non-blank line:
 // JCAMP-DX (4.24, 5.01, 6.0; it opens with a `##LABEL=` record) and otherwise
 // a two-column CSV/TSV table of x and y. A UTF-8 byte order mark is skipped.
+// read_measured_spectrum also reads Bruker processed 1D data, given as a
+// folder or its 1r file (see bruker_folder.h).
 //
 // Contract: both functions return a whole spectrum or throw MeasuredFileError,
-// whose what() names the line and what was expected; nothing is returned
-// half-read. The result owns its data and shares nothing with the input text.
+// whose what() names the file where there are several, the line and what was
+// expected; nothing is returned half-read. The result owns its data and shares nothing with the input text.
 // Points come in ascending x whatever the file's order; hz and ppm are both
 // filled, related by ppm = hz / observeMHz (0 Hz is 0 ppm).
 #ifndef TESSALY_MEASURED_MEASURED_SPECTRUM_H
@@ -25,8 +27,10 @@ struct MeasuredSpectrum {
     std::vector<double> hz;
     std::vector<double> ppm;
     std::vector<double> y;
-    std::string title;    // ##TITLE=, empty for CSV
-    std::string nucleus;  // "1H" for ##.OBSERVE NUCLEUS= ^1H, empty when not given
+    std::string title;  // ##TITLE=, empty for CSV
+    // "1H" from ##.OBSERVE NUCLEUS= ^1H or Bruker's NUC1, empty when not given:
+    // the caller compares it with the nucleus it simulates.
+    std::string nucleus;
     double observeMHz = 0;
     // Short notes on what was read but not used: an imaginary page, other
     // blocks, a peak table, a replaced observe frequency, extra CSV columns;
@@ -49,6 +53,9 @@ struct ReadOptions {
     // in ppm, where it only sets the Hz column (`unused` notes it); x in Hz
     // still needs a real one. 0: none.
     double assumedObserveMHz = 0;
+    // The processing (pdata/N) read when a Bruker experiment folder is given;
+    // a pdata/N folder or a 1r file names its own.
+    unsigned brukerProcno = 1;
 };
 
 // Larger files are refused by read_measured_spectrum before they are read.
@@ -59,7 +66,8 @@ constexpr std::size_t kMaxMeasuredPoints = std::size_t{1} << 24;
 
 MeasuredSpectrum parse_measured_spectrum(std::string_view text, const ReadOptions& options);
 
-// Reads the file whole (binary, at most kMaxMeasuredFileBytes) and parses it.
+// Reads the file whole (binary, at most kMaxMeasuredFileBytes) and parses it;
+// a folder, or a file named 1r (fid, ser: refused), is read as a Bruker data set.
 MeasuredSpectrum read_measured_spectrum(const std::string& path, const ReadOptions& options);
 
 }  // namespace tessaly

@@ -44,7 +44,7 @@ void describe(QCommandLineParser& parser) {
     parser.addPositionalArgument(QStringLiteral("fit"), QStringLiteral("The fit command."));
     parser.addPositionalArgument(QStringLiteral("SYSTEM.json"), QStringLiteral("The starting spin system."));
     parser.addOptions({
-        {QStringLiteral("measured"), QStringLiteral("The measured spectrum (JCAMP-DX or CSV/TSV)."),
+        {QStringLiteral("measured"), QStringLiteral("The measured spectrum (JCAMP-DX, CSV/TSV, Bruker)."),
          QStringLiteral("FILE")},
         {QStringLiteral("measured-units"), QStringLiteral("Units of a measured CSV's x column: ppm or hz."),
          QStringLiteral("UNITS")},

@@ -84,8 +84,9 @@ void describe_options(QCommandLineParser& parser) {
          QStringLiteral("Part of the axis to plot, in its units; at least 4 points wide."),
          QStringLiteral("FROM:TO")},
         {QStringLiteral("measured"),
-         QStringLiteral("A measured spectrum (JCAMP-DX or CSV/TSV) to draw under the simulation, which "
-                        "is scaled to it; the CSV then holds both and their difference."),
+         QStringLiteral(
+             "A measured spectrum (JCAMP-DX, CSV/TSV, a Bruker folder or its 1r) to draw under "
+             "the simulation, which is scaled to it; the CSV then holds both and their difference."),
          QStringLiteral("FILE")},
         {QStringLiteral("measured-units"),
          QStringLiteral("Units of the x column of a measured CSV whose header does not say: ppm or hz."),

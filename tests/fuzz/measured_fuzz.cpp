@@ -1,4 +1,5 @@
-// libFuzzer harness over the measured-spectrum reader. Every input either
+// libFuzzer harness over the measured-spectrum reader: the text readers, the
+// Bruker parameter-file parser and the Bruker data reader. Every input either
 // gives a spectrum that keeps the reader's contract or throws
 // MeasuredFileError; anything else (a crash, a sanitizer report, another
 // exception, a hang, a broken contract) is a fault.
@@ -6,8 +7,11 @@
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
+#include <string>
 #include <string_view>
 
+#include "measured/bruker_parameters.h"
+#include "measured/bruker_reader.h"
 #include "measured/measured_spectrum.h"
 
 using namespace tessaly;
@@ -30,6 +34,46 @@ void parse(std::string_view text, const ReadOptions& options) {
     }
 }
 
+// Each lookup has its own failure; one throwing must not hide the others.
+void query_parameters(std::string_view text) {
+    try {
+        bruker::ParameterFile file(text, "procs");
+        for (const char* name : {"$SI", "$OFFSET", "$NUC1"}) {
+            try {
+                if (name[1] == 'N')
+                    file.text(name, "text");
+                else
+                    file.whole_number(name, "a whole number");
+            } catch (const MeasuredFileError&) {
+            }
+        }
+        file.unused_note();
+    } catch (const MeasuredFileError&) {
+    }
+}
+
+// The input is procs, acqus and 1r at once: a parameter file whose SI and
+// DTYPP match its own length reaches the decoding of the data.
+void read_as_data_set(std::string_view text) {
+    bruker::DataSetFiles files;
+    files.procsName = "procs";
+    files.procs = std::string(text);
+    files.acqusName = "acqus";
+    files.acqus = files.procs;
+    files.dataName = "1r";
+    files.data = files.procs;
+    try {
+        const FileSpectrum read = bruker::read_processed(files);
+        const std::size_t n = read.y.size();
+        if (n < 2 || read.x.size() != n || !(read.observeMHz > 0)) std::abort();
+        for (std::size_t i = 0; i < n; ++i) {
+            if (!std::isfinite(read.x[i]) || !std::isfinite(read.y[i])) std::abort();
+            if (i > 0 && read.x[i - 1] < read.x[i]) std::abort();  // stored from the highest shift down
+        }
+    } catch (const MeasuredFileError&) {
+    }
+}
+
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
@@ -41,5 +85,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     given.csvUnits = size % 2 == 0 ? XUnits::Ppm : XUnits::Hz;
     given.observeMHz = 400.13;
     parse(text, given);
+    query_parameters(text);
+    read_as_data_set(text);
     return 0;
 }

@@ -149,9 +149,15 @@ TEST(MeasuredSpectrum, FileErrorsNameTheFile) {
     const TempFile missing("missing.jdx");
     EXPECT_EQ(error_text([&] { read_measured_spectrum(missing.path(), {}); }),
               "cannot open \"" + missing.path() + "\"");
-    const std::string folder = std::filesystem::temp_directory_path().string();
-    EXPECT_EQ(error_text([&] { read_measured_spectrum(folder, {}); }),
-              "\"" + folder + "\" is a folder, not a file");
+    // A folder is read as a Bruker data set (bruker_data_set_test.cpp); an empty one is none.
+    const std::filesystem::path folder = std::filesystem::temp_directory_path() / "tessaly_measured_folder";
+    std::filesystem::create_directories(folder);
+    EXPECT_EQ(
+        error_text([&] { read_measured_spectrum(folder.string(), {}); }),
+        "\"" + folder.string() +
+            "\" is a folder but no Bruker data set: expected an experiment folder (acqus, pdata/1) or a "
+            "processing folder (1r, procs)");
+    std::filesystem::remove(folder);
     // Sparse: the size is refused before anything is read.
     const TempFile large("large.jdx");
     large.write("");
