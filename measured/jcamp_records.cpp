@@ -33,8 +33,18 @@ bool is_filler(std::string_view line) {
     return rest.empty() || rest == "\x1A";
 }
 
+// Quoted: a title is the file's text, and may carry escape sequences.
 std::string title_of(const Block& block) {
-    return value_of(block.records.front());
+    return quoted_text(value_of(block.records.front()));
+}
+
+// Messages show labels as written, unquoted; the standard's labels are
+// printable ASCII, so anything else is refused before it can be shown.
+void require_printable_label(std::string_view label, std::size_t line) {
+    for (char c : label)
+        if (c < 0x20 || c > 0x7E)
+            throw MeasuredFileError(
+                line, "the label " + quoted_text(label) + " holds a character other than printable ASCII");
 }
 
 }  // namespace
@@ -101,6 +111,7 @@ std::vector<Block> split_blocks(std::string_view text) {
         if (value.data() == nullptr)
             throw MeasuredFileError(lines.number(), "expected '=' after the label of the record " +
                                                         quoted_text(trim(cut_comment(line))));
+        require_printable_label(label, lines.number());
         Record record{normalise_label(label), trim(label), value, lines.number()};
         current = nullptr;
         if (record.label.empty()) continue;  // "##=" is a comment record
@@ -122,8 +133,8 @@ std::vector<Block> split_blocks(std::string_view text) {
     }
     if (!open.empty()) {
         const Block& cut = blocks[open.back()];
-        throw MeasuredFileError(lines.number(), "the file ends inside the block \"" + title_of(cut) +
-                                                    "\" opened at line " +
+        throw MeasuredFileError(lines.number(), "the file ends inside the block " + title_of(cut) +
+                                                    " opened at line " +
                                                     std::to_string(cut.records.front().line) +
                                                     ": ##END= expected; is the file cut short?");
     }

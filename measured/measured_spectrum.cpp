@@ -2,14 +2,14 @@
 
 #include <algorithm>
 #include <cmath>
-#include <filesystem>
-#include <fstream>
 #include <numeric>
 
 #include "measured/csv_reader.h"
 #include "measured/jcamp_reader.h"
 #include "measured/jcamp_records.h"
 #include "measured/text_scan.h"
+#include "text/quoting.h"
+#include "text/regularfile.h"
 
 namespace tessaly {
 
@@ -79,7 +79,8 @@ MeasuredSpectrum parse_measured_spectrum(std::string_view text, const ReadOption
     check_option(options);
     constexpr std::string_view kByteOrderMark = "\xEF\xBB\xBF";
     if (text.substr(0, kByteOrderMark.size()) == kByteOrderMark) text.remove_prefix(kByteOrderMark.size());
-    FileSpectrum file = jcamp::looks_like_jcamp(text) ? read_jcamp(text) : read_csv(text, options.csvUnits);
+    FileSpectrum file =
+        jcamp::looks_like_jcamp(text) ? read_jcamp(text, options.block) : read_csv(text, options.csvUnits);
     MeasuredSpectrum out;
     out.observeMHz = observe_frequency(file, options, file.unused);
     sort_ascending(file.x, file.y);
@@ -94,26 +95,26 @@ MeasuredSpectrum parse_measured_spectrum(std::string_view text, const ReadOption
     out.title = std::move(file.title);
     out.nucleus = std::move(file.nucleus);
     out.unused = std::move(file.unused);
+    out.spectra = file.spectra;
+    out.spectrum = file.spectrum;
     return out;
 }
 
 MeasuredSpectrum read_measured_spectrum(const std::string& path, const ReadOptions& options) {
     check_option(options);
-    const std::string name = "\"" + path + "\"";
-    std::error_code error;
-    if (std::filesystem::is_directory(path, error))
-        throw MeasuredFileError(0, name + " is a folder, not a file");
-    const std::uintmax_t size = std::filesystem::file_size(path, error);
-    std::ifstream file(path, std::ios::binary);
-    if (error || !file) throw MeasuredFileError(0, "cannot open " + name);
-    if (size > kMaxMeasuredFileBytes)
-        throw MeasuredFileError(0, name + " has " + std::to_string(size) +
+    const std::string name = quoted_text(path);
+    FileText file;
+    try {
+        file = read_regular_file(path, kMaxMeasuredFileBytes);
+    } catch (const RegularFileError& e) {
+        throw MeasuredFileError(
+            0, e.not_regular() ? name + " " + e.what() : "cannot open " + name + ": " + e.what());
+    }
+    if (file.too_large)
+        throw MeasuredFileError(0, name + " has " + std::to_string(file.size) +
                                        " bytes; a spectrum file may have at most " +
                                        std::to_string(kMaxMeasuredFileBytes >> 20) + " MB");
-    std::string text(static_cast<std::size_t>(size), '\0');
-    if (!file.read(text.data(), static_cast<std::streamsize>(size)))
-        throw MeasuredFileError(0, "cannot read " + name);
-    return parse_measured_spectrum(text, options);
+    return parse_measured_spectrum(file.text, options);
 }
 
 }  // namespace tessaly

@@ -28,9 +28,15 @@ struct MeasuredSpectrum {
     std::string title;    // ##TITLE=, empty for CSV
     std::string nucleus;  // "1H" for ##.OBSERVE NUCLEUS= ^1H, empty when not given
     double observeMHz = 0;
-    // Short notes on what was read but not used: an imaginary page, other
-    // blocks, a peak table, a replaced observe frequency, extra CSV columns.
+    // Short notes on what was read leniently or not used: an imaginary page,
+    // other blocks, a peak table, a replaced observe frequency, extra CSV
+    // columns (and which one is y), a data table whose variables are not
+    // named X and Y, a ##DELTAX= that disagrees with ##FIRSTX= and ##LASTX=.
     std::vector<std::string> unused;
+    // Spectra the file holds (JCAMP-DX blocks with data), and which of them,
+    // counted from 1 in file order, was read.
+    std::size_t spectra = 1;
+    std::size_t spectrum = 1;
 };
 
 enum class XUnits { Unknown, Ppm, Hz };
@@ -38,8 +44,12 @@ enum class XUnits { Unknown, Ppm, Hz };
 struct ReadOptions {
     // Units of a CSV x column whose header does not name them ("ppm" or "hz"
     // as a word of the first header field). A header that names them wins.
-    // JCAMP-DX files always name their own and ignore this.
+    // JCAMP-DX files always name their own and ignore this. Units given here
+    // that a header contradicts are refused: one of the two is wrong.
     XUnits csvUnits = XUnits::Unknown;
+    // Which spectrum of a JCAMP-DX file of several to read, counted from 1 in
+    // file order; 0: the first NMR spectrum (an untyped one if none).
+    std::size_t block = 0;
     // Observe frequency in MHz. 0: from the file. Any other value replaces the
     // file's (which `unused` then notes) and must be positive and finite.
     double observeMHz = 0;

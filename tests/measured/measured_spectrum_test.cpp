@@ -1,7 +1,10 @@
 #include "measured/measured_spectrum.h"
 
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
+#include <cerrno>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <string>
@@ -148,10 +151,15 @@ TEST(MeasuredSpectrum, FileIsReadWhole) {
 TEST(MeasuredSpectrum, FileErrorsNameTheFile) {
     const TempFile missing("missing.jdx");
     EXPECT_EQ(error_text([&] { read_measured_spectrum(missing.path(), {}); }),
-              "cannot open \"" + missing.path() + "\"");
+              "cannot open \"" + missing.path() + "\": " + std::strerror(ENOENT));
     const std::string folder = std::filesystem::temp_directory_path().string();
     EXPECT_EQ(error_text([&] { read_measured_spectrum(folder, {}); }),
               "\"" + folder + "\" is a folder, not a file");
+    // A FIFO without a writer would block the read for ever: refused at once.
+    const TempFile fifo("fifo.jdx");
+    ASSERT_EQ(::mkfifo(fifo.path().c_str(), 0600), 0);
+    EXPECT_EQ(error_text([&] { read_measured_spectrum(fifo.path(), {}); }),
+              "\"" + fifo.path() + "\" is a FIFO (named pipe), not a regular file");
     // Sparse: the size is refused before anything is read.
     const TempFile large("large.jdx");
     large.write("");
