@@ -76,8 +76,9 @@ AxisUnits read_units(const QString& text) {
 }
 
 // Options that take one value; QCommandLineParser would keep the last of several.
-const char* const kSingleValued[] = {
-    "csv", "jcamp", "png", "svg", "pdf", "units", "size", "range", "measured", "measured-units", "observe"};
+const char* const kSingleValued[] = {"csv",      "jcamp",          "png",     "svg",
+                                     "pdf",      "units",          "size",    "range",
+                                     "measured", "measured-units", "observe", "block"};
 
 void read_measured(const QCommandLineParser& parser, SimOptions& options) {
     if (parser.isSet(QStringLiteral("measured-units"))) {
@@ -90,6 +91,14 @@ void read_measured(const QCommandLineParser& parser, SimOptions& options) {
         else
             throw InputError(
                 QStringLiteral("--measured-units: %1 is neither ppm nor hz").arg(quote_user_text(text)));
+    }
+    if (parser.isSet(QStringLiteral("block"))) {
+        const QString text = parser.value(QStringLiteral("block"));
+        bool ok = false;
+        options.measuredBlock = text.trimmed().toUInt(&ok);
+        if (!ok || options.measuredBlock == 0)
+            throw InputError(QStringLiteral("--block: %1 is not a spectrum number (1, 2, ...)")
+                                 .arg(quote_user_text(text)));
     }
     if (parser.isSet(QStringLiteral("observe"))) {
         const QString text = parser.value(QStringLiteral("observe"));
@@ -183,6 +192,10 @@ void describe_options(QCommandLineParser& parser) {
         {QStringLiteral("observe"),
          QStringLiteral("Observe frequency of the measured spectrum, where its file does not give it."),
          QStringLiteral("MHz")},
+        {QStringLiteral("block"),
+         QStringLiteral("Which spectrum of a JCAMP-DX file holding several to read, from 1 (default: the "
+                        "first NMR spectrum)."),
+         QStringLiteral("N")},
     });
 }
 

@@ -22,6 +22,7 @@ struct SimOptions {
     QString measuredPath;
     XUnits measuredUnits = XUnits::Unknown;  // of a CSV whose header does not say
     double observeMHz = 0.0;                 // 0: from the file
+    std::size_t measuredBlock = 0;           // --block: which spectrum of several; 0: the first
     QString csvPath;                         // empty: not asked for; "-": standard output
     QString jcampPath;
     QString pngPath;
