@@ -17,6 +17,7 @@
 #include "sim/outputfiles.h"
 #include "sim/outputpaths.h"
 #include "sim/plotexport.h"
+#include "sim/readingnotes.h"
 #include "sim/simoptions.h"
 #include "sim/simulationfailure.h"
 #include "sim/simulationrun.h"
@@ -55,6 +56,7 @@ MeasuredSpectrum load_measured(const SimOptions& options, double simulationMHz) 
         ReadOptions read;
         read.csvUnits = options.measuredUnits;
         read.observeMHz = options.observeMHz;
+        read.block = options.measuredBlock;
         // Overlaid in ppm: a file in ppm needs no frequency of its own; convert has none to offer.
         read.assumedObserveMHz = simulationMHz;
         return read_measured_spectrum(QFile::encodeName(options.measuredPath).toStdString(), read);
@@ -189,6 +191,9 @@ int run_command(const QStringList& arguments, QTextStream& err) {
     try {
         // Everything that can be refused is, before anything is computed or written.
         options = read_options(parser);
+        refuse_standard_output_on(options.outputRequests(),
+                                  {{options.systemPath, QStringLiteral("spin-system file")},
+                                   {options.measuredPath, QStringLiteral("measured spectrum")}});
         std::vector<InputFile> inputs;
         if (!options.convert) {
             system = load_system(options.systemPath);
@@ -197,6 +202,7 @@ int run_command(const QStringList& arguments, QTextStream& err) {
         }
         if (!options.measuredPath.isEmpty()) {
             measured = load_measured(options, options.convert ? 0.0 : system.settings.frequency);
+            report_reading_notes(err, options.measuredPath, *measured);
             inputs.push_back({options.measuredPath, QStringLiteral("measured spectrum")});
         }
         targets = resolve_outputs(options.outputRequests(), inputs);
