@@ -18,6 +18,7 @@
 #include "sim/outputpaths.h"
 #include "sim/overlay.h"
 #include "sim/plotexport.h"
+#include "sim/readingnotes.h"
 #include "sim/simulationrun.h"
 #include "sim/usertext.h"
 #include "simulation/blockspectrum.h"
@@ -28,7 +29,7 @@ namespace tessaly {
 namespace {
 
 const char* const kSingleValued[] = {"measured", "measured-units", "observe", "vary", "fix", "out",
-                                     "png",      "loss",           "size"};
+                                     "png",      "loss",           "size",    "block"};
 
 void describe(QCommandLineParser& parser) {
     parser.setApplicationDescription(QStringLiteral(
@@ -48,6 +49,9 @@ void describe(QCommandLineParser& parser) {
          QStringLiteral("UNITS")},
         {QStringLiteral("observe"), QStringLiteral("Observe frequency of the measured spectrum (MHz)."),
          QStringLiteral("MHz")},
+        {QStringLiteral("block"),
+         QStringLiteral("Which spectrum of a JCAMP-DX file holding several to fit, from 1."),
+         QStringLiteral("N")},
         {QStringLiteral("region"),
          QStringLiteral("A range compared, in ppm; repeat for several (default: the whole spectrum)."),
          QStringLiteral("FROM:TO")},
@@ -59,7 +63,9 @@ void describe(QCommandLineParser& parser) {
          QStringLiteral("LIST")},
         {QStringLiteral("loss"), QStringLiteral("Robust loss: cauchy (default), huber or none."),
          QStringLiteral("LOSS"), QStringLiteral("cauchy")},
-        {QStringLiteral("out"), QStringLiteral("Where the fitted system is written."),
+        {QStringLiteral("out"),
+         QStringLiteral("Where the fitted system is written; - for standard output (the table then goes to "
+                        "standard error)."),
          QStringLiteral("FILE")},
         {QStringLiteral("png"), QStringLiteral("Draw the fitted simulation over the measured spectrum."),
          QStringLiteral("FILE")},
@@ -107,6 +113,12 @@ FitJob read_job(const QCommandLineParser& parser) {
 
     FitJob job;
     job.systemPath = positional[1];
+    std::vector<OutputRequest> outputs{{QStringLiteral("out"), parser.value(QStringLiteral("out"))}};
+    if (parser.isSet(QStringLiteral("png")))
+        outputs.push_back({QStringLiteral("png"), parser.value(QStringLiteral("png"))});
+    refuse_standard_output_on(
+        outputs, {{job.systemPath, QStringLiteral("spin-system file")},
+                  {parser.value(QStringLiteral("measured")), QStringLiteral("measured spectrum")}});
     try {
         job.request.start = load_spin_system(QFile::encodeName(job.systemPath).toStdString());
     } catch (const SpinSystemFileError& e) {
@@ -129,6 +141,13 @@ FitJob read_job(const QCommandLineParser& parser) {
                                  .arg(quote_user_text(parser.value(QStringLiteral("observe")))));
     }
     read.assumedObserveMHz = job.request.start.settings.frequency;
+    if (parser.isSet(QStringLiteral("block"))) {
+        bool ok = false;
+        read.block = parser.value(QStringLiteral("block")).trimmed().toUInt(&ok);
+        if (!ok || read.block == 0)
+            throw InputError(QStringLiteral("--block: %1 is not a spectrum number (1, 2, ...)")
+                                 .arg(quote_user_text(parser.value(QStringLiteral("block")))));
+    }
     job.measuredPath = parser.value(QStringLiteral("measured"));
     try {
         job.measured = read_measured_spectrum(QFile::encodeName(job.measuredPath).toStdString(), read);
@@ -161,9 +180,6 @@ FitJob read_job(const QCommandLineParser& parser) {
         throw InputError(
             QStringLiteral("--loss: %1 is not cauchy, huber or none").arg(quote_user_text(loss)));
 
-    std::vector<OutputRequest> outputs{{QStringLiteral("out"), parser.value(QStringLiteral("out"))}};
-    if (parser.isSet(QStringLiteral("png")))
-        outputs.push_back({QStringLiteral("png"), parser.value(QStringLiteral("png"))});
     for (const OutputRequest& output : outputs)
         if (output.path == QLatin1String("-") && output.option == QLatin1String("png"))
             throw InputError(QStringLiteral("--png: a picture cannot go to standard output"));
@@ -234,6 +250,7 @@ int run_fit_command(const QStringList& arguments, QTextStream& err, const std::a
     FitResult result;
     try {
         job = read_job(parser);
+        report_reading_notes(err, job.measuredPath, *job.measured);
         FitProgress progress;
         progress.cancel = cancel;
         result = fit_spin_system(job.request, block_stamped_lines, &progress);
@@ -253,7 +270,11 @@ int run_fit_command(const QStringList& arguments, QTextStream& err, const std::a
             files.push_back({job.targets[1], plot_png(run, job.plot)});
         }
         write_outputs(files);
-        write_all(STDOUT_FILENO, table(result).toUtf8(), QStringLiteral("standard output"));
+        // With --out -, standard output holds the fitted system alone, to be read back as it is.
+        if (job.targets[0].toStdout)
+            err << table(result) << Qt::flush;
+        else
+            write_all(STDOUT_FILENO, table(result).toUtf8(), QStringLiteral("standard output"));
     } catch (const std::exception& e) {  // WriteError, memory
         complain() << QString::fromLocal8Bit(e.what()) << '\n';
         return 1;
