@@ -6,6 +6,7 @@
 
 #include "measured/measured_file_error.h"
 #include "measured/text_scan.h"
+#include "text/decimal.h"
 #include "text/quoting.h"
 
 namespace tessaly {
@@ -92,7 +93,8 @@ const char* scan_affn(const char* p, const char* end, bool exponent_without_sign
         count += p - fraction;
     }
     if (count == 0)
-        throw MeasuredFileError(line, "expected digits after " + quoted_text(std::string_view(start, p - start)));
+        throw MeasuredFileError(line,
+                                "expected digits after " + quoted_text(std::string_view(start, p - start)));
     if (p + 1 < end && (*p == 'E' || *p == 'e')) {
         const bool sign = p[1] == '+' || p[1] == '-';
         const char* q = p + 1 + (sign ? 1 : 0);
@@ -103,13 +105,14 @@ const char* scan_affn(const char* p, const char* end, bool exponent_without_sign
         }
     }
     if (p < end && *p == '.')
-        throw MeasuredFileError(line, "malformed number " + quoted_text(std::string_view(start, p + 1 - start)));
+        throw MeasuredFileError(line,
+                                "malformed number " + quoted_text(std::string_view(start, p + 1 - start)));
     // Long digit strings go through from_chars for correct rounding.
     if (!plain || count > 15) {
         const std::string_view token(digits, p - digits);
         if (text::parse_number(token, magnitude) != text::NumberParse::Ok)
-            throw MeasuredFileError(
-                line, "the number " + quoted_text(std::string_view(start, p - start)) + " is out of range");
+            throw MeasuredFileError(line, "the number " + quoted_text(std::string_view(start, p - start)) +
+                                              " is " + out_of_range_text(token));
     }
     value = negative ? -magnitude : magnitude;
     return p;

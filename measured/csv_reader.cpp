@@ -113,9 +113,9 @@ FileSpectrum read_csv(std::string_view text, XUnits option) {
                 has_letter(x) && text::parse_number(x, value) == text::NumberParse::NotANumber;
             out.units = is_header ? units_named(x) : XUnits::Unknown;
             if (out.units != XUnits::Unknown && option != XUnits::Unknown && option != out.units)
-                out.unused.push_back(std::string("x units ") + units_name(option) +
-                                     " of the options: the header (line " + std::to_string(n) + ") says " +
-                                     units_name(out.units));
+                throw MeasuredFileError(n, std::string("the header says x is in ") + units_name(out.units) +
+                                               ", but " + units_name(option) +
+                                               " was given: the two disagree; give the units the file has");
             if (out.units == XUnits::Unknown) out.units = option;
             if (out.units == XUnits::Unknown) throw MeasuredFileError(0, "x units unknown: say ppm or hz", MeasuredLack::XUnits);
             if (is_header) continue;
@@ -129,7 +129,8 @@ FileSpectrum read_csv(std::string_view text, XUnits option) {
         out.y.push_back(text::finite_number(y, n, "column 2 (y):"));
         if (!extra_columns && fields.next(more) && !more.empty()) {
             extra_columns = true;
-            out.unused.push_back("columns after the second (from line " + std::to_string(n) + ") not read");
+            out.unused.push_back("column 2 is read as y; columns after it (from line " + std::to_string(n) +
+                                 ") are not read");
         }
     }
     require_two_points(out.x.size(), 0);

@@ -6,8 +6,9 @@
 // line whose first field holds a letter and is no number is a header; a word
 // "ppm" or "hz" of that field (case ignored: "ppm", "shift/ppm", "[Hz]") gives
 // the x units. Without one, `units` does; without that either, the read fails
-// with "x units unknown: say ppm or hz". Columns after the second are noted in
-// `unused` once. Throws MeasuredFileError naming the line for every fault.
+// with "x units unknown: say ppm or hz"; a header and `units` that disagree
+// are refused. Columns after the second are noted in `unused` once. Throws MeasuredFileError naming the line
+// for every fault.
 #ifndef TESSALY_MEASURED_CSV_READER_H
 #define TESSALY_MEASURED_CSV_READER_H
 

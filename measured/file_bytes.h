@@ -6,8 +6,9 @@
 
 namespace tessaly {
 
-// The bytes of `path`. Throws MeasuredFileError naming `path` in quotes for a
-// folder, a file that cannot be opened or read, and one larger than
+// The bytes of `path`, which must be a regular file (see text/regularfile.h).
+// Throws MeasuredFileError naming `path` quoted for anything else (a folder,
+// a FIFO, ...), a file that cannot be opened or read, and one larger than
 // kMaxMeasuredFileBytes (refused before it is read).
 std::string read_file_bytes(const std::string& path);
 

@@ -22,6 +22,7 @@ struct FileSpectrum {
     std::string title;
     std::string nucleus;
     std::vector<std::string> unused;
+    std::size_t spectra = 1, spectrum = 1;
 };
 
 // A spectrum needs two points to span an x range.

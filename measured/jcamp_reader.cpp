@@ -44,7 +44,7 @@ const Record* peaks_of(const Block& block) {
 }
 
 std::string block_name(const Block& block) {
-    return "block \"" + value_of(block.records.front()) + "\" at line " +
+    return "block " + quoted_text(value_of(block.records.front())) + " at line " +
            std::to_string(block.records.front().line);
 }
 
@@ -60,27 +60,52 @@ const Block* first_with_data(const std::vector<Block>& blocks, Kind kind) {
     return nullptr;
 }
 
-// The first NMR spectrum block with data, else the first untyped one; the
-// others with data or peaks are noted as not read.
-const Block& choose_block(const std::vector<Block>& blocks, std::vector<std::string>& unused) {
-    const Block* chosen = first_with_data(blocks, Kind::NmrSpectrum);
+bool is_spectrum(const Block& block) {
+    return has_data(block) && (kind_of(block) == Kind::NmrSpectrum || kind_of(block) == Kind::Untyped);
+}
+
+// The spectrum asked for, counted from 1 among the spectra in file order.
+const Block* numbered(const std::vector<Block>& blocks, std::size_t block, std::size_t spectra) {
+    if (block > spectra)
+        throw MeasuredFileError(0, "spectrum " + std::to_string(block) +
+                                       " was asked for, but the file holds " + std::to_string(spectra) +
+                                       (spectra == 1 ? " spectrum" : " spectra"));
+    std::size_t seen = 0;
+    for (const Block& at : blocks)
+        if (is_spectrum(at) && ++seen == block) return &at;
+    return nullptr;
+}
+
+// The spectrum numbered `block`, or by default the first NMR spectrum block
+// with data, else the first untyped one; the others with data or peaks are
+// noted as not read.
+const Block& choose_block(const std::vector<Block>& blocks, std::size_t block, FileSpectrum& out) {
+    out.spectra = 0;
+    for (const Block& at : blocks) out.spectra += is_spectrum(at) ? 1 : 0;
+    const Block* chosen = block > 0 ? numbered(blocks, block, out.spectra) : nullptr;
+    if (chosen == nullptr) chosen = first_with_data(blocks, Kind::NmrSpectrum);
     if (chosen == nullptr) chosen = first_with_data(blocks, Kind::Untyped);
     if (chosen == nullptr) {
-        for (const Block& block : blocks)
-            if (kind_of(block) == Kind::Fid) refuse_fid(block);
+        for (const Block& at : blocks)
+            if (kind_of(at) == Kind::Fid) refuse_fid(at);
         if (const Block* other = first_with_data(blocks, Kind::Other)) {
             const Record* type = find(*other, "DATATYPE");
             throw MeasuredFileError(type->line, record_text(*type) + ": not an NMR spectrum");
         }
-        for (const Block& block : blocks)
-            if (const Record* peaks = peaks_of(block))
+        for (const Block& at : blocks)
+            if (const Record* peaks = peaks_of(at))
                 throw MeasuredFileError(peaks->line, "the file holds a peak table (##" +
                                                          std::string(peaks->name) + "=), not a spectrum");
         throw MeasuredFileError(0, "no spectrum in the file: expected ##XYDATA=, ##XYPOINTS= or ##NTUPLES=");
     }
-    for (const Block& block : blocks)
-        if (&block != chosen && (has_data(block) || peaks_of(block)))
-            unused.push_back(block_name(block) + " not read");
+    out.spectrum = 0;
+    for (const Block& at : blocks) {
+        if (is_spectrum(at)) ++out.spectrum;
+        if (&at == chosen) break;
+    }
+    for (const Block& at : blocks)
+        if (&at != chosen && (has_data(at) || peaks_of(at)))
+            out.unused.push_back(block_name(at) + " not read");
     return *chosen;
 }
 
@@ -135,6 +160,11 @@ void read_plain(const Block& block, FileSpectrum& out) {
     if (units == nullptr)
         throw MeasuredFileError(data->line, "no ##XUNITS= before the data: expected HZ or PPM");
     out.units = jcamp::x_units(value_of(*units), units->line, "##" + std::string(units->name) + "=");
+    const char* const standard = ordinates ? "(X++(Y..Y))" : "(XY..XY)";
+    if (variables.x != "X" || variables.y != "Y")
+        out.unused.push_back("##" + std::string(data->name) + "= at line " + std::to_string(data->line) +
+                             " names its variables " + quoted_text(variables.x) + " and " +
+                             quoted_text(variables.y) + ": read as x and y, as " + standard);
     if (ordinates)
         jcamp::read_ordinate_table(*data, layout, out);
     else
@@ -144,10 +174,10 @@ void read_plain(const Block& block, FileSpectrum& out) {
 
 }  // namespace
 
-FileSpectrum read_jcamp(std::string_view text) {
+FileSpectrum read_jcamp(std::string_view text, std::size_t number) {
     FileSpectrum out;
     const std::vector<Block> blocks = jcamp::split_blocks(text, out.unused);
-    const Block& block = choose_block(blocks, out.unused);
+    const Block& block = choose_block(blocks, number, out);
     refuse_2d(find(block, "DATATYPE"));
     refuse_2d(find(block, "NTUPLES"));
     read_metadata(blocks, block, out);

@@ -35,8 +35,18 @@ bool is_filler(std::string_view line) {
     return rest.empty() || rest == "\x1A";
 }
 
+// Quoted: a title is the file's text, and may carry escape sequences.
 std::string title_of(const Block& block) {
-    return value_of(block.records.front());
+    return quoted_text(value_of(block.records.front()));
+}
+
+// Messages show labels as written, unquoted; the standard's labels are
+// printable ASCII, so anything else is refused before it can be shown.
+void require_printable_label(std::string_view label, std::size_t line) {
+    for (char c : label)
+        if (c < 0x20 || c > 0x7E)
+            throw MeasuredFileError(
+                line, "the label " + quoted_text(label) + " holds a character other than printable ASCII");
 }
 
 }  // namespace
@@ -118,6 +128,7 @@ class BlockSplitter {
         if (value.data() == nullptr)
             throw MeasuredFileError(lines_.number(), "expected '=' after the label of the record " +
                                                          quoted_text(trim(cut_comment(line))));
+        require_printable_label(label, lines_.number());
         add(Record{normalise_label(label), trim(label), value, lines_.number()});
     }
 
@@ -148,7 +159,7 @@ class BlockSplitter {
             if (!unended_link()) throw cut_short(blocks_[open_.back()]);
             const Block& link = blocks_[open_.back()];
             notes_.push_back(
-                "the LINK block \"" + title_of(link) + "\" opened at line " +
+                "the LINK block " + title_of(link) + " opened at line " +
                 std::to_string(link.records.front().line) +
                 " has no ##END=; the file ends with the ##END= of its last inner block at line " +
                 std::to_string(last_end_));
@@ -174,8 +185,8 @@ class BlockSplitter {
     }
 
     MeasuredFileError cut_short(const Block& cut) const {
-        return MeasuredFileError(lines_.number(), "the file ends inside the block \"" + title_of(cut) +
-                                                      "\" opened at line " +
+        return MeasuredFileError(lines_.number(), "the file ends inside the block " + title_of(cut) +
+                                                      " opened at line " +
                                                       std::to_string(cut.records.front().line) +
                                                       ": ##END= expected; is the file cut short?");
     }

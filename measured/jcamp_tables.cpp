@@ -105,6 +105,18 @@ void check_line_abscissae(const std::vector<LineX>& starts, const Abscissae& xs,
     }
 }
 
+// The spacing follows from ##FIRSTX= and ##LASTX=; a ##DELTAX= that says
+// otherwise (beyond the rounding of its digits) is wrong, and said to be.
+void note_disagreeing_step(const TableLayout& layout, const Abscissae& xs, FileSpectrum& out) {
+    if (!layout.delta.present() || !layout.last.present()) return;
+    const double step = xs.step();
+    if (std::abs(layout.delta.value - step) <= 1e-4 * std::abs(step)) return;
+    out.unused.push_back(layout.delta.label + " " + format_number(layout.delta.value) + " at line " +
+                         std::to_string(layout.delta.line) +
+                         " disagrees with ##FIRSTX= and ##LASTX=, whose step " + format_number(step) +
+                         " is used");
+}
+
 bool is_separator(char c) {
     return c == ' ' || c == '\t' || c == ',' || c == ';';
 }
@@ -135,7 +147,7 @@ bool split_point_list(std::string_view s, std::string& x, std::string& y) {
 }  // namespace
 
 std::string record_text(const Record& record) {
-    return "##" + std::string(record.name) + "= " + value_of(record);
+    return "##" + std::string(record.name) + "= " + quoted_text(value_of(record));
 }
 
 XUnits x_units(const std::string& written, std::size_t line, const std::string& what) {
@@ -143,8 +155,8 @@ XUnits x_units(const std::string& written, std::size_t line, const std::string& 
     if (units == "HZ" || units == "HERTZ") return XUnits::Hz;
     if (units == "PPM") return XUnits::Ppm;
     if (units == "S" || units == "SEC" || units == "SECOND" || units == "SECONDS")
-        throw MeasuredFileError(line,
-                                "processed spectra only: x in " + written + " is time-domain data (an FID)");
+        throw MeasuredFileError(
+            line, "processed spectra only: x in " + quoted_text(written) + " is time-domain data (an FID)");
     throw MeasuredFileError(line, what + " " + quoted_text(written) + ": expected HZ or PPM");
 }
 
@@ -166,7 +178,8 @@ VariableList variable_list(const Record& data) {
         list.ordinates = false;
         if (split_point_list(form, list.x, list.y)) return list;
     }
-    throw MeasuredFileError(data.line, "##" + std::string(data.name) + "= " + quoted_text(text::trim(first_line)) +
+    throw MeasuredFileError(data.line, "##" + std::string(data.name) + "= " +
+                                           quoted_text(text::trim(first_line)) +
                                            ": expected a table form such as (X++(Y..Y)) or (XY..XY)");
 }
 
@@ -188,6 +201,7 @@ void read_ordinate_table(const Record& data, const TableLayout& layout, FileSpec
     const std::size_t count = out.y.size();
     check_point_count(layout, count, data);
     const Abscissae xs(layout, count, data);
+    note_disagreeing_step(layout, xs, out);
     check_line_abscissae(starts, xs, layout.x_factor);
     out.x.resize(count);
     for (std::size_t i = 0; i < count; ++i) out.x[i] = xs.at(i);

@@ -10,6 +10,7 @@
 #include "measured/jcamp_reader.h"
 #include "measured/jcamp_records.h"
 #include "measured/text_scan.h"
+#include "text/quoting.h"
 
 namespace tessaly {
 
@@ -91,6 +92,8 @@ MeasuredSpectrum finish(FileSpectrum file, const ReadOptions& options) {
     out.title = std::move(file.title);
     out.nucleus = std::move(file.nucleus);
     out.unused = std::move(file.unused);
+    out.spectra = file.spectra;
+    out.spectrum = file.spectrum;
     return out;
 }
 
@@ -100,8 +103,9 @@ MeasuredSpectrum parse_measured_spectrum(std::string_view text, const ReadOption
     check_option(options);
     constexpr std::string_view kByteOrderMark = "\xEF\xBB\xBF";
     if (text.substr(0, kByteOrderMark.size()) == kByteOrderMark) text.remove_prefix(kByteOrderMark.size());
-    return finish(jcamp::looks_like_jcamp(text) ? read_jcamp(text) : read_csv(text, options.csvUnits),
-                  options);
+    return finish(
+        jcamp::looks_like_jcamp(text) ? read_jcamp(text, options.block) : read_csv(text, options.csvUnits),
+        options);
 }
 
 MeasuredSpectrum read_measured_spectrum(const std::string& path, const ReadOptions& options) {

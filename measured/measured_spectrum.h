@@ -32,11 +32,16 @@ struct MeasuredSpectrum {
     // the caller compares it with the nucleus it simulates.
     std::string nucleus;
     double observeMHz = 0;
-    // Short notes on what was read but not used: an imaginary page, other
-    // blocks, a peak table, a replaced observe frequency, extra CSV columns;
-    // and on irregularities that were read all the same: a LINK block without
-    // its own ##END=, text after the last ##END=.
+    // Short notes on what was read leniently or not used: an imaginary page,
+    // other blocks, a peak table, a replaced observe frequency, extra CSV
+    // columns (and which one is y), a data table whose variables are not
+    // named X and Y, a ##DELTAX= that disagrees with ##FIRSTX= and ##LASTX=,
+    // a LINK block without its own ##END=, text after the last ##END=.
     std::vector<std::string> unused;
+    // Spectra the file holds (JCAMP-DX blocks with data), and which of them,
+    // counted from 1 in file order, was read.
+    std::size_t spectra = 1;
+    std::size_t spectrum = 1;
 };
 
 enum class XUnits { Unknown, Ppm, Hz };
@@ -44,8 +49,12 @@ enum class XUnits { Unknown, Ppm, Hz };
 struct ReadOptions {
     // Units of a CSV x column whose header does not name them ("ppm" or "hz"
     // as a word of the first header field). A header that names them wins.
-    // JCAMP-DX files always name their own and ignore this.
+    // JCAMP-DX files always name their own and ignore this. Units given here
+    // that a header contradicts are refused: one of the two is wrong.
     XUnits csvUnits = XUnits::Unknown;
+    // Which spectrum of a JCAMP-DX file of several to read, counted from 1 in
+    // file order; 0: the first NMR spectrum (an untyped one if none).
+    std::size_t block = 0;
     // Observe frequency in MHz. 0: from the file. Any other value replaces the
     // file's (which `unused` then notes) and must be positive and finite.
     double observeMHz = 0;

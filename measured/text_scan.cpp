@@ -7,6 +7,7 @@
 #include <system_error>
 
 #include "measured/measured_file_error.h"
+#include "text/decimal.h"
 #include "text/quoting.h"
 
 namespace tessaly::text {
@@ -57,6 +58,8 @@ double finite_number(std::string_view token, std::size_t line, std::string_view 
     const std::string prefix = what.empty() ? std::string() : std::string(what) + " ";
     if (parsed == NumberParse::NotANumber)
         throw MeasuredFileError(line, prefix + "expected a number, found " + quoted_text(token));
+    if (parsed == NumberParse::OutOfRange)
+        throw MeasuredFileError(line, prefix + quoted_text(token) + " is " + out_of_range_text(token));
     throw MeasuredFileError(line, prefix + quoted_text(token) + " is not a finite number");
 }
 

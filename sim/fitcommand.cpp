@@ -21,6 +21,7 @@
 #include "session/overlay.h"
 #include "sim/plotexport.h"
 #include "session/simulationrun.h"
+#include "sim/readingnotes.h"
 #include "sim/usertext.h"
 #include "simulation/blockspectrum.h"
 #include "simulation/spinsystemfile.h"
@@ -30,7 +31,7 @@ namespace tessaly {
 namespace {
 
 constexpr std::initializer_list<const char*> kSingleValued = {
-    "measured", "measured-units", "observe", "vary", "fix", "out", "png", "loss", "size"};
+    "measured", "measured-units", "observe", "vary", "fix", "out", "png", "loss", "size", "block"};
 
 void describe(QCommandLineParser& parser) {
     parser.setApplicationDescription(QStringLiteral(
@@ -50,6 +51,9 @@ void describe(QCommandLineParser& parser) {
          QStringLiteral("UNITS")},
         {QStringLiteral("observe"), QStringLiteral("Observe frequency of the measured spectrum (MHz)."),
          QStringLiteral("MHz")},
+        {QStringLiteral("block"),
+         QStringLiteral("Which spectrum of a JCAMP-DX file holding several to fit, from 1."),
+         QStringLiteral("N")},
         {QStringLiteral("region"),
          QStringLiteral("A range compared, in ppm; repeat for several (default: the whole spectrum)."),
          QStringLiteral("FROM:TO")},
@@ -61,7 +65,9 @@ void describe(QCommandLineParser& parser) {
          QStringLiteral("LIST")},
         {QStringLiteral("loss"), QStringLiteral("Robust loss: cauchy (default), huber or none."),
          QStringLiteral("LOSS"), QStringLiteral("cauchy")},
-        {QStringLiteral("out"), QStringLiteral("Where the fitted system is written."),
+        {QStringLiteral("out"),
+         QStringLiteral("Where the fitted system is written; - for standard output (the table then goes to "
+                        "standard error)."),
          QStringLiteral("FILE")},
         {QStringLiteral("png"), QStringLiteral("Draw the fitted simulation over the measured spectrum."),
          QStringLiteral("FILE")},
@@ -96,6 +102,12 @@ FitJob read_job(const QCommandLineParser& parser, QTextStream& err) {
 
     FitJob job;
     job.systemPath = positional[1];
+    std::vector<OutputRequest> outputs{{QStringLiteral("out"), output_path(parser, QStringLiteral("out"))}};
+    if (parser.isSet(QStringLiteral("png")))
+        outputs.push_back({QStringLiteral("png"), picture_path(parser, QStringLiteral("png"))});
+    refuse_standard_output_on(
+        outputs, {{job.systemPath, QStringLiteral("spin-system file")},
+                  {parser.value(QStringLiteral("measured")), QStringLiteral("measured spectrum")}});
     SpinSystem start;
     try {
         start = load_spin_system(QFile::encodeName(job.systemPath).toStdString());
@@ -140,9 +152,6 @@ FitJob read_job(const QCommandLineParser& parser, QTextStream& err) {
         throw InputError(
             QStringLiteral("--loss: %1 is not cauchy, huber or none").arg(quote_user_text(lossText)));
 
-    std::vector<OutputRequest> outputs{{QStringLiteral("out"), output_path(parser, QStringLiteral("out"))}};
-    if (parser.isSet(QStringLiteral("png")))
-        outputs.push_back({QStringLiteral("png"), picture_path(parser, QStringLiteral("png"))});
     job.targets = resolve_outputs(outputs, {{job.systemPath, QStringLiteral("spin-system file")},
                                             {job.measuredPath, QStringLiteral("measured spectrum")}});
     // The picture shows what was fitted.
@@ -187,6 +196,7 @@ int run_fit_command(const QStringList& arguments, QTextStream& err, const std::a
     FitResult result;
     try {
         job = read_job(parser, err);
+        report_reading_notes(err, job.measuredPath, *job.measured);
         FitProgress progress;
         progress.cancel = cancel;
         // Said once the first iteration runs, so that a user (or a test)
@@ -215,8 +225,12 @@ int run_fit_command(const QStringList& arguments, QTextStream& err, const std::a
             files.push_back({job.targets[1], plot_png(run, job.plot)});
         }
         write_outputs(files);
-        write_all(STDOUT_FILENO, QByteArray::fromStdString(fit_report_table(result)),
-                  QStringLiteral("standard output"));
+        // With --out -, standard output holds the fitted system alone, to be read back as it is.
+        const QByteArray table = QByteArray::fromStdString(fit_report_table(result));
+        if (job.targets[0].toStdout)
+            err << QString::fromUtf8(table) << Qt::flush;
+        else
+            write_all(STDOUT_FILENO, table, QStringLiteral("standard output"));
     } catch (const std::exception& e) {  // WriteError, memory
         complain() << QString::fromLocal8Bit(e.what()) << '\n';
         return kExitFailed;

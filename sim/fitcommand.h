@@ -18,7 +18,8 @@ bool is_fit_command(const QStringList& arguments);
 // Runs the fit command. Exit 0 when the fit converged, 1 when it did not or
 // was cancelled through *cancel (the best point found is still written, with
 // a warning) or a write failed, 2 for bad input (nothing written). The table
-// goes to standard output, messages to err.
+// goes to standard output, or to err when the fitted system does (--out -);
+// messages go to err.
 int run_fit_command(const QStringList& arguments, QTextStream& err, const std::atomic<bool>* cancel);
 
 }  // namespace tessaly

@@ -13,6 +13,7 @@
 
 #include "sim/fitcommand.h"
 #include "sim/simcommand.h"
+#include "sim/temporaryfiles.h"
 
 namespace {
 
@@ -54,7 +55,7 @@ void hold_closed_standard_streams() {
     }
 }
 
-// Set by SIGINT; lock-free, so a signal handler may store to it.
+// Set by SIGINT during a fit; lock-free, so a signal handler may store to it.
 std::atomic<bool> interrupted{false};
 static_assert(std::atomic<bool>::is_always_lock_free);
 
@@ -72,9 +73,11 @@ int main(int argc, char* argv[]) {
     QTextStream err(stderr);
     const QStringList arguments = QCoreApplication::arguments();
     if (tessaly::is_fit_command(arguments)) {
-        // Ctrl-C ends a fit at its next iteration, with the best point so far written.
-        std::signal(SIGINT, [](int) { interrupted = true; });
+        // Ctrl-C ends a fit at its next iteration, with the best point so far written;
+        // while files are being written it removes them and ends the program, as SIGTERM does.
+        tessaly::remove_temporaries_on_signals(&interrupted);
         return tessaly::run_fit_command(arguments, err, &interrupted);
     }
+    tessaly::remove_temporaries_on_signals();
     return tessaly::run_command(arguments, err);
 }

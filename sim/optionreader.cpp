@@ -58,6 +58,15 @@ ReadOptions read_measured_options(const QCommandLineParser& parser) {
     const QString units = QStringLiteral("measured-units");
     if (parser.isSet(units))
         read.csvUnits = read_units(units, parser.value(units)) == AxisUnits::Hz ? XUnits::Hz : XUnits::Ppm;
+    const QString block = QStringLiteral("block");
+    if (parser.isSet(block)) {
+        const QString text = parser.value(block);
+        bool ok = false;
+        read.block = text.trimmed().toUInt(&ok);
+        if (!ok || read.block == 0)
+            throw InputError(
+                QStringLiteral("--block: %1 is not a spectrum number (1, 2, ...)").arg(quote_user_text(text)));
+    }
     const QString observe = QStringLiteral("observe");
     if (parser.isSet(observe)) {
         const QString text = parser.value(observe);

@@ -30,7 +30,7 @@ std::pair<double, double> read_interval(const QString& option, const QString& te
 // ppm or hz, in any case.
 AxisUnits read_units(const QString& option, const QString& text);
 
-// --measured-units and --observe, where given.
+// --measured-units, --block and --observe, where given.
 ReadOptions read_measured_options(const QCommandLineParser& parser);
 
 // Refuses any of `options` given more than once: QCommandLineParser would

@@ -9,6 +9,7 @@
 #include <cerrno>
 #include <cstring>
 
+#include "sim/temporaryfiles.h"
 #include "sim/usertext.h"
 
 namespace tessaly {
@@ -16,9 +17,6 @@ namespace tessaly {
 namespace {
 
 const QString kNothingChanged = QStringLiteral("; no file was changed");
-// Temporary files are named after their target, cut to leave room in a file name.
-constexpr qsizetype kTemporaryNameStem = 100;
-
 QString reason(int error) {
     return QString::fromLocal8Bit(std::strerror(error));
 }
@@ -28,12 +26,16 @@ QString cannot_write(const QString& name, int error) {
     return name + QStringLiteral(": cannot write: ") + reason(error);
 }
 
-// One output on its way to a file.
+// One output on its way to a file. Names are relative to `folder`, which
+// keeps a path of any length within reach.
 struct Pending {
     QString shown;
-    QByteArray target;
+    QByteArray target;  // the full path, for messages
+    int folder = -1;    // the target's folder, open
+    QByteArray name;    // the target's name in it
     QByteArray temp;    // empty until created
     QByteArray backup;  // a second name of the old file during the renames; empty: none
+    int slot = -1;      // where the temporary file is held for removal on a signal
     bool existed = false;
     bool renamed = false;
 };
@@ -44,8 +46,10 @@ struct PendingFiles {
     std::vector<Pending> files;
     ~PendingFiles() {
         for (const Pending& p : files) {
-            if (!p.temp.isEmpty() && !p.renamed) ::unlink(p.temp.constData());
-            if (!p.backup.isEmpty()) ::unlink(p.backup.constData());
+            if (!p.temp.isEmpty() && !p.renamed) ::unlinkat(p.folder, p.temp.constData(), 0);
+            if (!p.backup.isEmpty()) ::unlinkat(p.folder, p.backup.constData(), 0);
+            release_temporary(p.slot);
+            if (p.folder >= 0) ::close(p.folder);
         }
     }
 };
@@ -70,17 +74,33 @@ class Descriptor {
     int fd_;
 };
 
-// A new file beside target, created as any new file is (0666 less the umask)
-// and exclusively, so nothing else is ever opened or overwritten. -1 and errno on failure.
-int create_temporary(const QByteArray& target, QByteArray& temp) {
+QByteArray folder_of(const QByteArray& target) {
     const qsizetype slash = target.lastIndexOf('/');
-    const QByteArray stem = target.left(slash + 1) + '.' + target.mid(slash + 1).left(kTemporaryNameStem) +
-                            ".tessaly-" + QByteArray::number(::getpid()) + '-';
+    return slash <= 0 ? QByteArray("/") : target.left(slash);
+}
+
+// A new file beside the target, created as any new file is (0666 less the
+// umask) and exclusively, so nothing else is ever opened or overwritten; held
+// for removal on a signal before it exists. -1 and errno on failure.
+int create_temporary(Pending& p) {
     for (int attempt = 0; attempt < 100; ++attempt) {
-        const QByteArray name = stem + QByteArray::number(attempt);
-        const int fd = ::open(name.constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
-        if (fd >= 0) temp = name;
-        if (fd >= 0 || errno != EEXIST) return fd;
+        const QByteArray name =
+            QByteArray::fromStdString(temporary_name(p.name.toStdString(), ::getpid(), attempt));
+        p.slot = hold_temporary(p.folder, name.toStdString());
+        if (p.slot < 0) {
+            errno = EMFILE;
+            return -1;
+        }
+        const int fd = ::openat(p.folder, name.constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+        if (fd >= 0) {
+            p.temp = name;
+            return fd;
+        }
+        const int error = errno;
+        release_temporary(p.slot);  // not ours: someone else's file of that name
+        p.slot = -1;
+        errno = error;
+        if (error != EEXIST) return -1;
     }
     return -1;
 }
@@ -91,7 +111,15 @@ void write_temporary(Pending& p, const QByteArray& contents, const WriteCalls& c
     // The checks before the run found a regular file or none; something else may have taken its place.
     if (p.existed && !S_ISREG(old.st_mode))
         throw WriteError(p.shown + QStringLiteral(": is no longer a regular file"));
-    const int fd = create_temporary(p.target, p.temp);
+    p.folder = ::open(folder_of(p.target).constData(), O_PATH | O_DIRECTORY | O_CLOEXEC);
+    if (p.folder < 0) {
+        const int error = errno;
+        throw WriteError(p.shown + QStringLiteral(": cannot open its folder: ") + reason(error));
+    }
+    p.name = p.target.mid(p.target.lastIndexOf('/') + 1);
+    // Files a killed run left behind go before new ones are made.
+    remove_orphaned_temporaries(p.folder);
+    const int fd = create_temporary(p);
     if (fd < 0) {
         const int error = errno;
         throw WriteError(p.shown + QStringLiteral(": cannot create a file in its folder: ") + reason(error));
@@ -117,7 +145,7 @@ void write_temporary(Pending& p, const QByteArray& contents, const WriteCalls& c
 void keep_second_name(Pending& p) {
     if (!p.existed) return;
     const QByteArray backup = p.temp + ".old";
-    if (::link(p.target.constData(), backup.constData()) == 0) p.backup = backup;
+    if (::linkat(p.folder, p.name.constData(), p.folder, backup.constData(), 0) == 0) p.backup = backup;
 }
 
 // Undoes the renames before files[failed]; says what could not be undone.
@@ -125,15 +153,16 @@ QString put_back(std::vector<Pending>& files, std::size_t failed) {
     QStringList lost;
     for (std::size_t j = 0; j < failed; ++j) {
         Pending& p = files[j];
-        if (!p.existed && ::unlink(p.target.constData()) == 0) continue;
-        if (!p.backup.isEmpty() && ::rename(p.backup.constData(), p.target.constData()) == 0) {
+        if (!p.existed && ::unlinkat(p.folder, p.name.constData(), 0) == 0) continue;
+        if (!p.backup.isEmpty() &&
+            ::renameat(p.folder, p.backup.constData(), p.folder, p.name.constData()) == 0) {
             p.backup.clear();
             continue;
         }
         QString text = p.shown;
         if (!p.backup.isEmpty())
             text += QStringLiteral(" (its old contents are in %1)")
-                        .arg(quote_user_text(QFile::decodeName(p.backup)));
+                        .arg(quote_user_text(QFile::decodeName(folder_of(p.target) + '/' + p.backup)));
         p.backup.clear();  // holds the old contents now: not to be removed
         lost << text;
     }
@@ -143,12 +172,16 @@ QString put_back(std::vector<Pending>& files, std::size_t failed) {
 }
 
 void commit(std::vector<Pending>& files, const WriteCalls& calls) {
+    // Every file is replaced, or none: a signal waits until the last rename.
+    const SignalsHeldBack held;
     // The last rename has no later one to fail, so its file needs no second name.
     for (std::size_t i = 0; i + 1 < files.size(); ++i) keep_second_name(files[i]);
     for (std::size_t i = 0; i < files.size(); ++i) {
         Pending& p = files[i];
-        if (calls.rename(p.temp.constData(), p.target.constData()) == 0) {
+        if (calls.rename(p.folder, p.temp.constData(), p.folder, p.name.constData()) == 0) {
             p.renamed = true;
+            release_temporary(p.slot);
+            p.slot = -1;
             continue;
         }
         const int error = errno;
@@ -182,8 +215,9 @@ void write_outputs(const std::vector<OutputFile>& files, const WriteCalls& calls
     try {
         for (const OutputFile& file : files) {
             if (file.target.toStdout) continue;
-            pending.files.push_back(
-                {file.target.shown, QFile::encodeName(file.target.file), {}, {}, false, false});
+            pending.files.push_back({});
+            pending.files.back().shown = file.target.shown;
+            pending.files.back().target = QFile::encodeName(file.target.file);
             write_temporary(pending.files.back(), file.contents, calls);
         }
         for (const OutputFile& file : files)

@@ -6,7 +6,9 @@
 // rename puts every file back. A failed run thus leaves every existing file
 // as it was and no temporary file behind; only what already went to standard
 // output cannot be taken back. A replaced file keeps its permissions and,
-// where allowed, its owner.
+// where allowed, its owner. The temporary files are removed as well when the
+// program is stopped by a signal (see temporaryfiles.h), and the renames are
+// never cut by one.
 #ifndef TESSALY_SIM_OUTPUTFILES_H
 #define TESSALY_SIM_OUTPUTFILES_H
 
@@ -40,7 +42,7 @@ class WriteError : public std::runtime_error {
 struct WriteCalls {
     std::function<ssize_t(int fd, const void* data, size_t size)> write = ::write;
     std::function<int(int fd)> fsync = ::fsync;
-    std::function<int(const char* from, const char* to)> rename = ::rename;
+    std::function<int(int fromFolder, const char* from, int toFolder, const char* to)> rename = ::renameat;
     int stdoutFd = STDOUT_FILENO;
 };
 

@@ -11,6 +11,7 @@
 
 #include "sim/inputerror.h"
 #include "sim/usertext.h"
+#include "text/regularfile.h"
 
 namespace tessaly {
 
@@ -54,14 +55,6 @@ std::optional<QByteArray> canonical_path(const QByteArray& native) {
     return result;
 }
 
-QString not_a_file(mode_t mode) {
-    if (S_ISDIR(mode)) return QStringLiteral("is a folder, not a file");
-    if (S_ISCHR(mode) || S_ISBLK(mode)) return QStringLiteral("is a device, not a regular file");
-    if (S_ISFIFO(mode)) return QStringLiteral("is a FIFO (named pipe), not a regular file");
-    if (S_ISSOCK(mode)) return QStringLiteral("is a socket, not a regular file");
-    return QStringLiteral("is not a regular file");
-}
-
 // The file is replaced by renaming a new one over it, which needs its folder writable.
 void require_writable_folder(const QString& shown, const QByteArray& folder) {
     if (::access(folder.constData(), W_OK | X_OK) == 0) return;
@@ -77,7 +70,7 @@ QByteArray folder_of(const QByteArray& canonical) {
 
 OutputTarget existing_file(const QString& shown, const QByteArray& native, const struct stat& st,
                            Identity& identity) {
-    if (!S_ISREG(st.st_mode)) refuse(shown, not_a_file(st.st_mode));
+    if (!S_ISREG(st.st_mode)) refuse(shown, QString::fromStdString(not_a_regular_file(st.st_mode)));
     if (::access(native.constData(), W_OK) != 0) refuse_for(shown, errno);
     const std::optional<QByteArray> canonical = canonical_path(native);
     if (!canonical) refuse_for(shown, errno);
@@ -145,6 +138,28 @@ std::vector<OutputTarget> resolve_outputs(const std::vector<OutputRequest>& requ
         files.emplace_back(identity, shown);
     }
     return targets;
+}
+
+void refuse_standard_output_on(const std::vector<OutputRequest>& outputs,
+                               const std::vector<InputFile>& inputs, int stdoutFd) {
+    struct stat out;
+    if (::fstat(stdoutFd, &out) != 0) return;  // closed: nothing goes there
+    const auto same = [&out](const QString& path) {
+        struct stat st;
+        return ::stat(QFile::encodeName(path).constData(), &st) == 0 && st.st_dev == out.st_dev &&
+               st.st_ino == out.st_ino;
+    };
+    for (const OutputRequest& request : outputs)
+        if (request.path != QLatin1String("-") && same(request.path))
+            throw InputError(QStringLiteral("standard output is the file of --%1 %2; both would write it and "
+                                            "one would be lost: redirect standard output elsewhere")
+                                 .arg(request.option, quote_user_text(request.path)));
+    if (!S_ISREG(out.st_mode)) return;
+    for (const InputFile& input : inputs)
+        if (!input.path.isEmpty() && same(input.path))
+            throw InputError(QStringLiteral("standard output is the %1 %2, which it would overwrite: "
+                                            "redirect standard output elsewhere")
+                                 .arg(input.what, quote_user_text(input.path)));
 }
 
 }  // namespace tessaly

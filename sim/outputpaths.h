@@ -37,6 +37,13 @@ struct InputFile {
 std::vector<OutputTarget> resolve_outputs(const std::vector<OutputRequest>& requests,
                                           const std::vector<InputFile>& inputs);
 
+// Throws InputError when standard output (`stdoutFd`), redirected by the
+// shell, is the file of one of `outputs` (the two would write one file and
+// one would be lost) or, when it is a regular file, one of `inputs`. Files are
+// compared by device and inode; called before anything is read.
+void refuse_standard_output_on(const std::vector<OutputRequest>& outputs,
+                               const std::vector<InputFile>& inputs, int stdoutFd = 1);
+
 }  // namespace tessaly
 
 #endif

@@ -17,6 +17,7 @@
 #include "sim/outputfiles.h"
 #include "sim/outputpaths.h"
 #include "sim/plotexport.h"
+#include "sim/readingnotes.h"
 #include "sim/simoptions.h"
 #include "sim/simulationfailure.h"
 #include "session/measuredopen.h"
@@ -200,6 +201,9 @@ int run_command(const QStringList& arguments, QTextStream& err) {
     try {
         // Everything that can be refused is, before anything is computed or written.
         options = read_options(parser);
+        refuse_standard_output_on(options.outputRequests(),
+                                  {{options.systemPath, QStringLiteral("spin-system file")},
+                                   {options.measuredPath, QStringLiteral("measured spectrum")}});
         std::vector<InputFile> inputs;
         if (!options.convert) {
             system = load_system(options.systemPath);
@@ -208,6 +212,7 @@ int run_command(const QStringList& arguments, QTextStream& err) {
         }
         if (!options.measuredPath.isEmpty()) {
             measured = load_measured(options, options.convert ? 0.0 : system.settings.frequency);
+            report_reading_notes(err, options.measuredPath, *measured);
             if (!options.convert) system = matched_to(system, *measured, err);
             inputs.push_back({options.measuredPath, QStringLiteral("measured spectrum")});
         }

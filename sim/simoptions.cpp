@@ -94,6 +94,10 @@ void describe_options(QCommandLineParser& parser) {
         {QStringLiteral("observe"),
          QStringLiteral("Observe frequency of the measured spectrum, where its file does not give it."),
          QStringLiteral("MHz")},
+        {QStringLiteral("block"),
+         QStringLiteral("Which spectrum of a JCAMP-DX file holding several to read, from 1 (default: the "
+                        "first NMR spectrum)."),
+         QStringLiteral("N")},
     });
 }
 
@@ -108,7 +112,7 @@ SimOptions read_options(const QCommandLineParser& parser) {
                              ? QStringLiteral("no spin-system file given")
                              : QStringLiteral("one spin-system file expected, %1 given").arg(files.size()));
     refuse_repeated(parser, {"csv", "jcamp", "png", "svg", "pdf", "units", "size", "range", "measured",
-                             "measured-units", "observe"});
+                             "measured-units", "observe", "block"});
     if (options.convert) {
         options.measuredPath = files[1];
         for (const char* other : {"jcamp", "png", "svg", "pdf", "lines", "range", "size", "measured"})

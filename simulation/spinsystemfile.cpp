@@ -1,15 +1,12 @@
 #include "simulation/spinsystemfile.h"
 
-#include <cerrno>
 #include <cmath>
-#include <cstdio>
-#include <cstring>
 #include <initializer_list>
-#include <memory>
 
+#include "simulation/spinsystemrules.h"
 #include "text/json.h"
 #include "text/quoting.h"
-#include "simulation/spinsystemrules.h"
+#include "text/regularfile.h"
 
 namespace tessaly {
 
@@ -185,23 +182,18 @@ SpinSystem parse_spin_system(std::string_view text) {
 
 SpinSystem load_spin_system(const std::string& path) {
     const auto refuse = [&path](const std::string& why) { throw SpinSystemFileError(path + ": " + why); };
-    const std::unique_ptr<std::FILE, int (*)(std::FILE*)> file(std::fopen(path.c_str(), "rb"), &std::fclose);
-    if (!file) refuse(std::strerror(errno));
-    // Reading one byte beyond the limit tells a file at the limit from a longer one.
-    std::string text;
-    char chunk[1 << 16];
-    while (text.size() <= kMaxSpinSystemFileBytes) {
-        const std::size_t got = std::fread(chunk, 1, sizeof chunk, file.get());
-        text.append(chunk, got);
-        if (got < sizeof chunk) break;
+    FileText file;
+    try {
+        file = read_regular_file(path, kMaxSpinSystemFileBytes);
+    } catch (const RegularFileError& e) {
+        refuse(e.what());
     }
-    if (std::ferror(file.get())) refuse(std::strerror(errno));
-    if (text.size() > kMaxSpinSystemFileBytes)
+    if (file.too_large)
         refuse("larger than " + std::to_string(kMaxSpinSystemFileBytes / (1024 * 1024)) +
                " MiB; a spin-system file may hold at most " + std::to_string(kMaxSpinSystemFileBytes) +
                " bytes");
     try {
-        return parse_spin_system(text);
+        return parse_spin_system(file.text);
     } catch (const SpinSystemFileError& e) {
         refuse(e.what());
     }

@@ -4,8 +4,8 @@
 
 #include "quorvex/base/exceptions.h"
 #include "quorvex/spin/nucleus.h"
-#include "text/quoting.h"
 #include "simulation/spinsystemfile.h"
+#include "text/quoting.h"
 #include "text/utf8.h"
 
 namespace tessaly::rules {
@@ -112,6 +112,14 @@ void check_label(const SpinSystem& system, int index) {
     const std::string& label = system.groups[index].label;
     if (!utf8::valid(label)) fail(field(place, "label"), "must be UTF-8 text");
     if (trimmed(label).empty()) fail(field(place, "label"), "must not be empty");
+    // Labels reach plots and terminals unquoted: an escape sequence or a
+    // direction override would act there instead of showing.
+    for (std::size_t at = 0; at < label.size();) {
+        const utf8::Character c = utf8::decode(label, at);
+        if (is_control_or_invisible(c.code))
+            fail(field(place, "label"), quoted_text(label) + " holds a control or invisible character");
+        at += static_cast<std::size_t>(c.length);
+    }
     if (trimmed(label).size() != label.size())
         fail(field(place, "label"), "must not start or end with white space");
     for (int k = 0; k < index; ++k)

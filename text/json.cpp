@@ -6,6 +6,7 @@
 #include <map>
 #include <system_error>
 
+#include "text/decimal.h"
 #include "text/quoting.h"
 #include "text/utf8.h"
 
@@ -308,7 +309,7 @@ class Parser {
         const std::from_chars_result result =
             std::from_chars(literal.data(), literal.data() + literal.size(), v);
         if (result.ec != std::errc() || result.ptr != literal.data() + literal.size())
-            fail(at, "the number " + quoted_text(literal) + " is beyond the range of a double");
+            fail(at, "the number " + quoted_text(literal) + " is " + out_of_range_text(literal));
         return v;
     }
 };

@@ -40,6 +40,10 @@ void append_escaped(std::string& out, const utf8::Character& c) {
 
 }  // namespace
 
+bool is_control_or_invisible(char32_t c) {
+    return c < 0x20 || c == 0x7F || invisible(c);
+}
+
 std::string quoted_text(std::string_view text) {
     std::string out = "\"";
     std::size_t at = 0;
@@ -48,7 +52,7 @@ std::string quoted_text(std::string_view text) {
         if (c.valid && (c.code == '"' || c.code == '\\')) {
             out += '\\';
             out += static_cast<char>(c.code);
-        } else if (!c.valid || c.code < 0x20 || c.code == 0x7F || invisible(c.code)) {
+        } else if (!c.valid || is_control_or_invisible(c.code)) {
             append_escaped(out, c);
         } else {
             out.append(text, at, c.length);

@@ -22,6 +22,11 @@ inline constexpr std::size_t kQuotedCharacters = 60;
 // would find std::quoted and prefer it.
 std::string quoted_text(std::string_view text);
 
+// Whether quoted_text escapes the character `c` as unfit to show: a control
+// character (C0, DEL, C1) or an invisible format character. Text that must be
+// shown unquoted (a label on a plot) refuses these.
+bool is_control_or_invisible(char32_t c);
+
 // `v` as messages show numbers: up to 10 significant digits, no trailing
 // zeros, whatever the locale ("0.5", "-1000.5", "1e+306", "nan").
 std::string message_number(double v);

@@ -53,13 +53,7 @@ INSTANTIATE_TEST_SUITE_P(
         CsvCase{"bracketed_units", "Frequency [Hz], Intensity\n1, 2\n3, 4\n", kNone, kHz, {1, 3}, {2, 4}, {}},
         CsvCase{"no_header_units_from_option", "1,2\n3,4\n", kHz, kHz, {1, 3}, {2, 4}, {}},
         CsvCase{"header_without_units_option", "x,y\n1,2\n3,4\n", kPpm, kPpm, {1, 3}, {2, 4}, {}},
-        CsvCase{"header_overrides_option",
-                "ppm,y\n1,2\n3,4\n",
-                kHz,
-                kPpm,
-                {1, 3},
-                {2, 4},
-                {"x units Hz of the options: the header (line 1) says ppm"}},
+        CsvCase{"header_agrees_with_option", "ppm,y\n1,2\n3,4\n", kPpm, kPpm, {1, 3}, {2, 4}, {}},
         CsvCase{"comments_blank_lines_crlf",
                 "# exported\r\n\r\nppm,y\r\n# between\r\n1,2\r\n\r\n3,4\r\n",
                 kNone,
@@ -84,7 +78,7 @@ INSTANTIATE_TEST_SUITE_P(
                 kPpm,
                 {1, 4},
                 {2, 5},
-                {"columns after the second (from line 2) not read"}},
+                {"column 2 is read as y; columns after it (from line 2) are not read"}},
         CsvCase{"trailing_separator", "ppm,y,\n1,2,\n3,4,\n", kNone, kPpm, {1, 3}, {2, 4}, {}}),
     [](const auto& test) { return std::string(test.param.name); });
 
@@ -108,6 +102,11 @@ TEST_P(CsvErrors, NameTheLineAndWhatWasExpected) {
 INSTANTIATE_TEST_SUITE_P(
     Files, CsvErrors,
     ::testing::Values(
+        // One of the two is wrong, and the reader cannot tell which.
+        ErrorCase{
+            "header_contradicts_option", "ppm,y\n1,2\n3,4\n", kHz,
+            "line 1: the header says x is in ppm, but Hz was given: the two disagree; give the units the "
+            "file has"},
         ErrorCase{"no_units_anywhere", "1,2\n3,4\n", kNone, "x units unknown: say ppm or hz"},
         ErrorCase{"header_without_units", "x,y\n1,2\n3,4\n", kNone, "x units unknown: say ppm or hz"},
         ErrorCase{"megahertz_is_not_hz", "Frequency/MHz,y\n1,2\n3,4\n", kNone,
@@ -120,11 +119,15 @@ INSTANTIATE_TEST_SUITE_P(
                   "line 2: column 1 (x): expected a number, found \"1,5\""},
         ErrorCase{"second_header", "ppm,y\nshift,y\n1,2\n", kNone,
                   "line 2: column 1 (x): expected a number, found \"shift\""},
-        ErrorCase{"nan", "ppm,y\n1,2\n3,nan\n", kNone, "line 3: column 2 (y): \"nan\" is not a finite number"},
+        ErrorCase{"nan", "ppm,y\n1,2\n3,nan\n", kNone,
+                  "line 3: column 2 (y): \"nan\" is not a finite number"},
         ErrorCase{"infinite_x", "ppm,y\ninf,2\n3,4\n", kNone,
                   "line 2: column 1 (x): \"inf\" is not a finite number"},
         ErrorCase{"out_of_range", "ppm,y\n1e999,2\n3,4\n", kNone,
-                  "line 2: column 1 (x): \"1e999\" is not a finite number"},
+                  "line 2: column 1 (x): \"1e999\" is beyond the range of a double"},
+        ErrorCase{
+            "too_small", "ppm,y\n1,2\n3,1e-999\n", kNone,
+            "line 3: column 2 (y): \"1e-999\" is too small for a double (the smallest is about 4.9e-324)"},
         ErrorCase{"one_point", "ppm,y\n1,2\n", kNone, "the data hold 1 point; a spectrum needs at least 2"},
         ErrorCase{"empty", "\n# nothing\n", kPpm, "the data hold 0 points; a spectrum needs at least 2"}),
     [](const auto& test) { return std::string(test.param.name); });

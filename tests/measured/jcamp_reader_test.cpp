@@ -205,6 +205,87 @@ TEST(JcampReader, LinkFileGivesItsSpectrumBlock) {
     EXPECT_EQ(read.unused, (std::vector<std::string>{"block \"peak list\" at line 6 not read"}));
 }
 
+// Two spectra in one LINK: the first is read unless another is asked for by
+// its number, and the file says how many it holds.
+const char* const kTwoSpectra = R"(##TITLE= pair
+##JCAMP-DX= 5.01
+##DATA TYPE= LINK
+##BLOCKS= 2
+##TITLE= first
+##DATA TYPE= NMR SPECTRUM
+##.OBSERVE FREQUENCY= 100
+##XUNITS= HZ
+##FIRSTX= 10
+##LASTX= 20
+##XYDATA=(X++(Y..Y))
+10 1 2
+##END=
+##TITLE= second
+##DATA TYPE= NMR SPECTRUM
+##.OBSERVE FREQUENCY= 100
+##XUNITS= HZ
+##FIRSTX= 30
+##LASTX= 40
+##XYDATA=(X++(Y..Y))
+30 3 4
+##END=
+##END=
+)";
+
+TEST(JcampReader, ASpectrumOfSeveralIsChosenByItsNumber) {
+    const struct {
+        std::size_t asked;
+        std::size_t read;
+        double first_x;
+        const char* other;
+    } cases[] = {{0, 1, 10, "block \"second\" at line 14 not read"},
+                 {1, 1, 10, "block \"second\" at line 14 not read"},
+                 {2, 2, 30, "block \"first\" at line 5 not read"}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.asked);
+        const FileSpectrum read = read_jcamp(kTwoSpectra, c.asked);
+        EXPECT_EQ(read.spectra, 2u);
+        EXPECT_EQ(read.spectrum, c.read);
+        EXPECT_EQ(read.x.front(), c.first_x);
+        EXPECT_EQ(read.unused, (std::vector<std::string>{c.other}));
+    }
+    EXPECT_EQ(test::error_text([] { read_jcamp(kTwoSpectra, 3); }),
+              "spectrum 3 was asked for, but the file holds 2 spectra");
+}
+
+// Read leniently, and said so: variables not named X and Y, a step that
+// disagrees with the first and last x (which win).
+TEST(JcampReader, LenientReadsAreNoted) {
+    const std::string plain = R"(##TITLE= t
+##JCAMP-DX= 5.01
+##XUNITS= HZ
+##FIRSTX= 10
+##LASTX= 40
+##DELTAX= 10
+##XYDATA=(X++(Y..Y))
+10 1 2 3 4
+##END=
+)";
+    EXPECT_EQ(read_jcamp(plain).unused, std::vector<std::string>{});
+    const FileSpectrum renamed = read_jcamp(replaced(plain, "(X++(Y..Y))", "(X++(Z..Z))"));
+    EXPECT_EQ(renamed.y, (std::vector<double>{1, 2, 3, 4}));
+    EXPECT_EQ(renamed.unused, (std::vector<std::string>{"##XYDATA= at line 7 names its variables \"X\" and "
+                                                        "\"Z\": read as x and y, as (X++(Y..Y))"}));
+    const FileSpectrum stepped = read_jcamp(replaced(plain, "##DELTAX= 10", "##DELTAX= 12.5"));
+    EXPECT_EQ(stepped.x, (std::vector<double>{10, 20, 30, 40}));
+    EXPECT_EQ(stepped.unused, (std::vector<std::string>{"##DELTAX= 12.5 at line 6 disagrees with ##FIRSTX= "
+                                                        "and ##LASTX=, whose step 10 is used"}));
+}
+
+// A title is the file's text: echoed in a message, it is quoted by the one rule.
+TEST(JcampReader, TitlesInMessagesAreQuoted) {
+    const std::string hostile = replaced(kTwoSpectra, "##TITLE= second", "##TITLE= \x1b]0;owned\x07\u202e");
+    EXPECT_EQ(read_jcamp(hostile).unused,
+              (std::vector<std::string>{"block \"\\x1b]0;owned\\x07\\u202e\" at line 14 not read"}));
+    EXPECT_EQ(test::error_text([] { read_jcamp("##TITLE= t\n##X\x1bY= 1\n##END=\n"); }),
+              "line 2: the label \"X\\x1bY\" holds a character other than printable ASCII");
+}
+
 // Real and imaginary pages, the imaginary one first: the reader must choose
 // by the variable's name, not by order. Factors and first/last x per variable.
 const char* const kNtuples = R"(##TITLE= real and imaginary pages
@@ -243,7 +324,8 @@ TEST(JcampReader, NtuplesGivesTheRealPage) {
     EXPECT_EQ(read.nucleus, "13C");
     EXPECT_EQ(read.x, (std::vector<double>{700, 600, 500, 400, 300, 200, 100, 0}));
     EXPECT_EQ(read.y, (std::vector<double>{0, 2, 4, 4, -2, -2, -2, 10}));
-    EXPECT_EQ(read.unused, (std::vector<std::string>{"##PAGE= N=1 at line 17: imaginary part, not read"}));
+    EXPECT_EQ(read.unused,
+              (std::vector<std::string>{"##PAGE= \"N=1\" at line 17: imaginary part, not read"}));
 }
 
 // Point pairs in any order, ';'-separated groups, exponents, factors.
@@ -390,18 +472,19 @@ INSTANTIATE_TEST_SUITE_P(
             "x_check", kBase, "2 D J%U K", "4 D J%U K",
             "line 11: X check failed: the line's abscissa gives x = 4 but its first ordinate, point 3, lies "
             "at x = 2"},
-        ErrorCase{"fid", kBase, "NMR SPECTRUM", "NMR FID",
-                  "line 3: processed spectra only: ##DATA TYPE= NMR FID is time-domain data, not a spectrum"},
+        ErrorCase{
+            "fid", kBase, "NMR SPECTRUM", "NMR FID",
+            "line 3: processed spectra only: ##DATA TYPE= \"NMR FID\" is time-domain data, not a spectrum"},
         ErrorCase{"x_in_seconds", kBase, "##XUNITS= HZ", "##XUNITS= SECONDS",
-                  "line 4: processed spectra only: x in SECONDS is time-domain data (an FID)"},
+                  "line 4: processed spectra only: x in \"SECONDS\" is time-domain data (an FID)"},
         ErrorCase{"other_x_units", kBase, "##XUNITS= HZ", "##XUNITS= 1/CM",
                   "line 4: ##XUNITS= \"1/CM\": expected HZ or PPM"},
         ErrorCase{"no_x_units", kBase, "##XUNITS= HZ\n", "",
                   "line 8: no ##XUNITS= before the data: expected HZ or PPM"},
         ErrorCase{"not_nmr", kBase, "NMR SPECTRUM", "INFRARED SPECTRUM",
-                  "line 3: ##DATA TYPE= INFRARED SPECTRUM: not an NMR spectrum"},
+                  "line 3: ##DATA TYPE= \"INFRARED SPECTRUM\": not an NMR spectrum"},
         ErrorCase{"two_dimensional", kBase, "NMR SPECTRUM", "nD NMR SPECTRUM",
-                  "line 3: ##DATA TYPE= nD NMR SPECTRUM: only 1D spectra are read"},
+                  "line 3: ##DATA TYPE= \"nD NMR SPECTRUM\": only 1D spectra are read"},
         ErrorCase{"infinite_first_x", kBase, "##FIRSTX= 0", "##FIRSTX= inf",
                   "line 6: ##FIRSTX= \"inf\" is not a finite number"},
         ErrorCase{"last_x_not_a_number", kBase, "##LASTX= 7", "##LASTX= seven",
@@ -450,10 +533,11 @@ INSTANTIATE_TEST_SUITE_P(
                   "line 23: ##DATA TABLE= names the variable Q, which ##SYMBOL= does not list"},
         ErrorCase{"ntuples_without_end", kNtuples, "##END NTUPLES= NMR SPECTRUM\n", "",
                   "line 7: ##NTUPLES= has no ##END NTUPLES= after it"},
-        ErrorCase{"ntuples_fid", kNtuples, "##DATA TYPE= NMR SPECTRUM", "##DATA TYPE= NMR FID",
-                  "line 3: processed spectra only: ##DATA TYPE= NMR FID is time-domain data, not a spectrum"},
+        ErrorCase{
+            "ntuples_fid", kNtuples, "##DATA TYPE= NMR SPECTRUM", "##DATA TYPE= NMR FID",
+            "line 3: processed spectra only: ##DATA TYPE= \"NMR FID\" is time-domain data, not a spectrum"},
         ErrorCase{"ntuples_time_axis", kNtuples, "##UNITS= HZ,", "##UNITS= SECONDS,",
-                  "line 13: processed spectra only: x in SECONDS is time-domain data (an FID)"},
+                  "line 13: processed spectra only: x in \"SECONDS\" is time-domain data (an FID)"},
         ErrorCase{"ntuples_without_first_x", kNtuples, "##FIRST= 700,", "##FIRST= ,",
                   "line 23: ##DATA TABLE= needs the first x in ##FIRST="},
         ErrorCase{"ntuples_factor_not_a_number", kNtuples, "##FACTOR= 0.1,", "##FACTOR= tenth,",

@@ -1,7 +1,10 @@
 #include "measured/measured_spectrum.h"
 
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
+#include <cerrno>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <string>
@@ -148,7 +151,7 @@ TEST(MeasuredSpectrum, FileIsReadWhole) {
 TEST(MeasuredSpectrum, FileErrorsNameTheFile) {
     const TempFile missing("missing.jdx");
     EXPECT_EQ(error_text([&] { read_measured_spectrum(missing.path(), {}); }),
-              "cannot open \"" + missing.path() + "\"");
+              "cannot open \"" + missing.path() + "\": " + std::strerror(ENOENT));
     // A folder is read as a Bruker data set (bruker_data_set_test.cpp); an empty one is none.
     const std::filesystem::path folder = std::filesystem::temp_directory_path() / "tessaly_measured_folder";
     std::filesystem::create_directories(folder);
@@ -158,6 +161,11 @@ TEST(MeasuredSpectrum, FileErrorsNameTheFile) {
             "\" is a folder but no Bruker data set: expected an experiment folder (acqus, pdata/1) or a "
             "processing folder (1r, procs)");
     std::filesystem::remove(folder);
+    // A FIFO without a writer would block the read for ever: refused at once.
+    const TempFile fifo("fifo.jdx");
+    ASSERT_EQ(::mkfifo(fifo.path().c_str(), 0600), 0);
+    EXPECT_EQ(error_text([&] { read_measured_spectrum(fifo.path(), {}); }),
+              "\"" + fifo.path() + "\" is a FIFO (named pipe), not a regular file");
     // Sparse: the size is refused before anything is read.
     const TempFile large("large.jdx");
     large.write("");

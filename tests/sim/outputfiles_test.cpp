@@ -122,7 +122,7 @@ TEST_F(WriteOutputs, FailedRenamePutsBackWhatWasReplaced) {
         QFile::remove(path("a.csv"));
         if (existed) put("a.csv", "old a\n");
         WriteCalls calls;
-        calls.rename = failing_on(2, EBUSY, ::rename);
+        calls.rename = failing_on(2, EBUSY, ::renameat);
         const std::string message = failure(two_files(), calls);
         EXPECT_NE(message.find("b.jdx\": cannot replace it: " + std::string(std::strerror(EBUSY)) +
                                "; no file was changed"),

@@ -17,29 +17,10 @@
 #include <csignal>
 #include <functional>
 
+#include "programfiles.h"
 #include "simulation/spinsystemfile.h"
 
 namespace {
-
-const char* const kQuartet = R"({"spins": [{"label": "A", "shift": 1.0}, {"label": "B", "shift": 1.1}],
-    "couplings": [{"between": ["A", "B"], "J": 10}]})";
-
-struct Run {
-    int code = -1;
-    QString out;
-    QString err;
-};
-
-void writeFile(const QString& path, const QByteArray& contents) {
-    QFile file(path);
-    QVERIFY(file.open(QIODevice::WriteOnly));
-    file.write(contents);
-}
-
-QByteArray readFile(const QString& path) {
-    QFile file(path);
-    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
-}
 
 // The system's messages in English, whatever the machine's language.
 QProcessEnvironment cLocale() {
@@ -161,18 +142,7 @@ void tst_SimCommand::setUp(const QString& step, QString& skip) {
 
 Run tst_SimCommand::run(const QStringList& arguments, const QProcessEnvironment& env,
                         const std::function<void(QProcess&)>& prepare) {
-    QProcess process;
-    process.setProcessEnvironment(env);
-    process.setProgram(QStringLiteral(TESSALY_SIM_PATH));
-    process.setArguments(arguments);
-    if (prepare) prepare(process);
-    process.start();
-    Run result;
-    if (!process.waitForFinished(120000) || process.exitStatus() != QProcess::NormalExit) return result;
-    result.code = process.exitCode();
-    result.out = QString::fromUtf8(process.readAllStandardOutput());
-    result.err = QString::fromUtf8(process.readAllStandardError());
-    return result;
+    return runProgram(arguments, env, prepare);
 }
 
 void tst_SimCommand::badInputWritesNothing_data() {

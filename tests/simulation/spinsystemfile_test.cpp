@@ -4,6 +4,7 @@
 #include "simulation/spinsystemfile.h"
 
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include <cmath>
 #include <cstring>
@@ -263,11 +264,29 @@ TEST(SpinSystemFile, AHugeLabelIsCutInTheMessage) {
               "spins[1]: duplicate label \"" + std::string(60, 'A') + "\u2026\" (cut, 10000000 bytes)");
 }
 
-TEST(SpinSystemFile, ControlCharactersInALabelAreEscapedInTheMessage) {
-    const char* const spin = R"({"label": "A\u001b[31m\nB\t", "shift": 1})";
-    const std::string message = refusal(std::string(R"({"spins": [)") + spin + "," + spin + "]}");
-    // Trimming takes the final tab; what is inside stays, escaped.
-    EXPECT_EQ(message, "spins[1]: duplicate label \"A\\x1b[31m\\nB\"");
+// A label reaches plots and terminals unquoted, so a character that would act
+// there (an escape sequence, a direction override) is refused, and shown escaped.
+TEST(SpinSystemFile, LabelsWithControlCharactersAreRefused) {
+    const struct {
+        const char* json_label;
+        const char* shown;
+    } cases[] = {
+        {R"(A\u001b[31mB)", R"("A\x1b[31mB")"},  // C0: an escape sequence
+        {R"(A\nB)", R"("A\nB")"},                // a line break
+        {R"(A\u007fB)", R"("A\x7fB")"},          // DEL
+        {R"(A\u009bB)", R"("A\u009bB")"},        // C1: the one-byte CSI
+        {R"(\u202eCH3)", R"("\u202eCH3")"},      // right-to-left override
+        {R"(A\u2066B)", R"("A\u2066B")"},        // left-to-right isolate
+        {R"(A\u200bB)", R"("A\u200bB")"},        // zero-width space
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.json_label);
+        EXPECT_EQ(refusal(std::string(R"({"spins": [{"label": ")") + c.json_label + R"(", "shift": 1}]})"),
+                  std::string("spins[0].label: ") + c.shown + " holds a control or invisible character");
+    }
+    SpinSystem built;
+    built.groups = {{"A\x1b]0;title\x07", 1.0}};
+    EXPECT_THROW(tessaly::spin_system_json(built), SpinSystemFileError);
 }
 
 // ---------------------------------------------------------------------------
@@ -331,8 +350,8 @@ SpinSystem odd() {
     SpinSystem s;
     s.settings = {9999.999999999998, 0.1, 512, 1.0000000000000002};
     s.groups = {{"α-CH₂ \"x\" \\ y", 1e-300},
-                {"tab\there\nand line", -0.0},
-                {"\u00e9\u2028x", 9999.999999999998},
+                {"slash/and\u00a0space", -0.0},
+                {"\u00e9\u00b5x", 9999.999999999998},
                 {"z", 4.9406564584124654e-324}};
     s.couplings = {{0, 1, 0.1}, {2, 3, -999.9999999999999}, {1, 3, -0.0}};
     return s;
@@ -491,9 +510,17 @@ class SpinSystemFileOnDisk : public ::testing::Test {
 TEST_F(SpinSystemFileOnDisk, MessagesStartWithThePath) {
     const std::string missing = (dir_ / "missing.json").string();
     EXPECT_EQ(refusal(missing), missing + ": No such file or directory");
-    EXPECT_EQ(refusal(dir_.string()), dir_.string() + ": Is a directory");
+    EXPECT_EQ(refusal(dir_.string()), dir_.string() + ": is a folder, not a file");
     const std::string bad = write("bad.json", R"({"spins": []})");
     EXPECT_EQ(refusal(bad), bad + ": spins: 0 spins given; from 1 to 16 are possible");
+}
+
+// A FIFO without a writer, or a device, would block or never end: refused at once, unopened.
+TEST_F(SpinSystemFileOnDisk, OnlyRegularFilesAreRead) {
+    const std::string fifo = (dir_ / "fifo.json").string();
+    ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+    EXPECT_EQ(refusal(fifo), fifo + ": is a FIFO (named pipe), not a regular file");
+    EXPECT_EQ(refusal("/dev/zero"), "/dev/zero: is a device, not a regular file");
 }
 
 TEST_F(SpinSystemFileOnDisk, FilesUpToTheLimitAreRead) {

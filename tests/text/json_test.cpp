@@ -66,7 +66,17 @@ const MalformedCase kMalformed[] = {
     {"Overflow", "[1e309]", "line 1, column 2: the number \"1e309\" is beyond the range of a double"},
     {"NegativeOverflow", "[-2e308]",
      "line 1, column 2: the number \"-2e308\" is beyond the range of a double"},
-    {"Underflow", "[1e-400]", "line 1, column 2: the number \"1e-400\" is beyond the range of a double"},
+    // Below the smallest double: too small, not out of range as a large number is.
+    {"Underflow", "[1e-400]",
+     "line 1, column 2: the number \"1e-400\" is too small for a double (the smallest is about 4.9e-324)"},
+    {"UnderflowOfALargeMantissa", "[-12345e-330]",
+     "line 1, column 2: the number \"-12345e-330\" is too small for a double (the smallest is about "
+     "4.9e-324)"},
+    {"UnderflowWithoutExponent", "[0." + std::string(400, '0') + "1]",
+     "line 1, column 2: the number \"0." + std::string(58, '0') +
+         "\u2026\" (cut, 403 bytes) is too small for a double (the smallest is about 4.9e-324)"},
+    {"OverflowOfASmallMantissa", "[0.001e312]",
+     "line 1, column 2: the number \"0.001e312\" is beyond the range of a double"},
     {"UnclosedString", R"(["abc)",
      "line 1, column 6: the text ends inside the string that starts at line 1, column 2"},
     {"RawTab", "[\"a\tb\"]",
