@@ -4,8 +4,8 @@
 
 #include "quorvex/base/exceptions.h"
 #include "quorvex/spin/nucleus.h"
-#include "text/quoting.h"
 #include "simulation/spinsystemfile.h"
+#include "text/quoting.h"
 #include "text/utf8.h"
 
 namespace tessaly::rules {
@@ -135,6 +135,12 @@ void check_states(const SpinSystem& system) {
         fail("spins", "the system has " + message_number(states) +
                           " states (the product of (2I+1)^count over the spins); at most " +
                           std::to_string(limits::kMaxStates) + ", the states of 16 spins 1/2, are possible");
+}
+
+std::string default_label(int index) {
+    std::string label;
+    for (int n = index + 1; n > 0; n = (n - 1) / 26) label.insert(label.begin(), char('A' + (n - 1) % 26));
+    return label;
 }
 
 void check_coupling(const SpinSystem& system, int index) {

@@ -39,6 +39,10 @@ void check_label(const SpinSystem& system, int index);
 void check_group(const SpinSystem& system, int index);
 // After all groups: the dimension of the system.
 void check_states(const SpinSystem& system);
+
+// The label of a spin the file leaves unnamed: A … Z, then AA, AB, … as
+// spreadsheet columns.
+std::string default_label(int index);
 // Coupling `index` against itself and the couplings before it.
 void check_coupling(const SpinSystem& system, int index);
 

@@ -2,6 +2,7 @@
 // user reads, what an accepted file turns into, the writer's round trip, and
 // the file's size limit.
 #include "simulation/spinsystemfile.h"
+#include "simulation/spinsystemrules.h"
 
 #include <gtest/gtest.h>
 
@@ -240,6 +241,13 @@ TEST(SpinSystemFile, GroupsAndOtherNucleiAreReadAsWritten) {
     EXPECT_EQ(system.couplings[0].second, 0);
     EXPECT_EQ(system.couplings[1].first, 1);
     EXPECT_EQ(system.couplings[1].j, -47.5);
+}
+
+TEST(SpinSystemFile, UnnamedSpinsAreNamedAsSpreadsheetColumns) {
+    const std::vector<std::pair<int, const char*>> cases = {{0, "A"},   {25, "Z"},   {26, "AA"},
+                                                            {27, "AB"}, {51, "AZ"},  {52, "BA"},
+                                                            {63, "BL"}, {701, "ZZ"}, {702, "AAA"}};
+    for (const auto& [index, label] : cases) EXPECT_EQ(tessaly::rules::default_label(index), label) << index;
 }
 
 TEST(SpinSystemFile, TheLimitOfStatesIsReachable) {
