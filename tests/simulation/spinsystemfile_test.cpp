@@ -64,8 +64,8 @@ const RefusedCase kRefused[] = {
     {"UnknownField", with_two_spins(R"(, "frequence": 400)"), "unknown field \"frequence\""},
     {"NoSpins", "{}", "missing field \"spins\""},
     {"SpinsNotArray", R"({"spins": {}})", "spins: must be an array"},
-    {"EmptySpins", R"({"spins": []})", "spins: 0 spins given; from 1 to 16 are possible"},
-    {"SeventeenSpins", spins(17), "spins: 17 spins given; from 1 to 16 are possible"},
+    {"EmptySpins", R"({"spins": []})", "spins: 0 spins given; from 1 to 64 are possible"},
+    {"SixtyFiveSpins", spins(65), "spins: 65 spins given; from 1 to 64 are possible"},
     {"SpinNotObject", R"({"spins": [1]})", "spins[0]: must be an object"},
     {"UnknownSpinField", R"({"spins": [{"shift": 1, "shfit": 2}]})", "spins[0]: unknown field \"shfit\""},
     {"SpinWithoutShift", R"({"spins": [{"label": "A"}]})", "spins[0]: missing field \"shift\""},
@@ -129,12 +129,15 @@ const RefusedCase kRefused[] = {
      "spins[0].count: 0 is out of range (from 1 to 16)"},
     {"CountTooLarge", R"({"spins": [{"shift": 1, "count": 17}]})",
      "spins[0].count: 17 is out of range (from 1 to 16)"},
-    {"SeventeenProtonsInGroups", R"({"spins": [{"shift": 1, "count": 9}, {"shift": 2, "count": 8}]})",
-     "spins: the system has 131072 states (the product of (2I+1)^count over the spins); at most 65536, the "
-     "states of 16 spins 1/2, are possible"},
-    {"ElevenDeuterons", R"({"spins": [{"nucleus": "2H", "shift": 1, "count": 11}]})",
-     "spins: the system has 177147 states (the product of (2I+1)^count over the spins); at most 65536, the "
-     "states of 16 spins 1/2, are possible"},
+    {"SixtyFiveProtonsInGroups", spins(5, R"({"shift": 1, "count": 13})"),
+     "spins: the system has as many states as 65 spins 1/2 (log2 of the product of (2I+1)^count over the "
+     "spins); at most 64 are possible"},
+    {"FortyOneDeuterons",
+     R"({"spins": [{"nucleus": "2H", "shift": 1, "count": 16}, {"nucleus": "2H", "shift": 2, "count": 16},
+                   {"nucleus": "2H", "shift": 3, "count": 9}]})",
+     "spins: the system has as many states as 64.98346253 spins 1/2 (log2 of the product of (2I+1)^count "
+     "over "
+     "the spins); at most 64 are possible"},
     {"NucleusNotText", R"({"spins": [{"shift": 1, "nucleus": 19}]})", "spins[0].nucleus: must be a string"},
     {"UnknownNucleus", R"({"spins": [{"shift": 1, "nucleus": "19f"}]})",
      "spins[0].nucleus: unknown nucleus \"19f\""},
@@ -251,11 +254,15 @@ TEST(SpinSystemFile, UnnamedSpinsAreNamedAsSpreadsheetColumns) {
 }
 
 TEST(SpinSystemFile, TheLimitOfStatesIsReachable) {
-    EXPECT_EQ(parse_spin_system(spins(16)).groups.size(), 16u);
-    EXPECT_EQ(parse_spin_system(R"({"spins": [{"shift": 1, "count": 16}]})").groups[0].count, 16);
-    // 3^10 = 59049 states.
-    EXPECT_EQ(parse_spin_system(R"({"spins": [{"nucleus": "2H", "shift": 1, "count": 10}]})").groups.size(),
-              1u);
+    EXPECT_EQ(parse_spin_system(spins(64)).groups.size(), 64u);
+    EXPECT_EQ(parse_spin_system(spins(64)).groups[63].label, "BL");
+    EXPECT_EQ(parse_spin_system(spins(4, R"({"shift": 1, "count": 16})")).groups.size(), 4u);
+    // 3^40 states, as many as 63.4 spins 1/2.
+    EXPECT_EQ(parse_spin_system(R"({"spins": [{"nucleus": "2H", "shift": 1, "count": 16},
+                                              {"nucleus": "2H", "shift": 2, "count": 16},
+                                              {"nucleus": "2H", "shift": 3, "count": 8}]})")
+                  .groups.size(),
+              3u);
     EXPECT_EQ(parse_spin_system(R"({"spins": [{"shift": 10000}, {"shift": -10000}]})").groups[1].shift,
               -10000.0);
 }
@@ -401,7 +408,7 @@ TEST(SpinSystemFile, NothingIsWrittenThatCouldNotBeReadBack) {
              s.groups.clear();
              s.couplings.clear();
          },
-         "spins: 0 spins given; from 1 to 16 are possible"},
+         "spins: 0 spins given; from 1 to 64 are possible"},
         {"coupling to nothing", [](SpinSystem& s) { s.couplings[1].first = 3; },
          "couplings[1].between: names a spin that does not exist"},
         {"coupled twice",
@@ -501,7 +508,7 @@ TEST_F(SpinSystemFileOnDisk, MessagesStartWithThePath) {
     EXPECT_EQ(refusal(missing), missing + ": No such file or directory");
     EXPECT_EQ(refusal(dir_.string()), dir_.string() + ": Is a directory");
     const std::string bad = write("bad.json", R"({"spins": []})");
-    EXPECT_EQ(refusal(bad), bad + ": spins: 0 spins given; from 1 to 16 are possible");
+    EXPECT_EQ(refusal(bad), bad + ": spins: 0 spins given; from 1 to 64 are possible");
 }
 
 TEST_F(SpinSystemFileOnDisk, FilesUpToTheLimitAreRead) {
