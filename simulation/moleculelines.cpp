@@ -32,19 +32,6 @@ bool block_path_takes(const SpinModel& model) {
            block_statistics(model).largestBlock <= limits::kMaxBlockStates;
 }
 
-std::vector<BlockLine> exact_lines(const SpinSystem& system, const SpinModel& model, MoleculeMethod method) {
-    if (method == MoleculeMethod::Exact && !block_path_takes(model)) {
-        try {
-            require_block_limits(block_statistics(model));
-        } catch (const SimulationLimitError& e) {
-            throw SimulationLimitError(std::string(e.what()) +
-                                       "; it cannot be simulated exactly (a tolerance allows weakly "
-                                       "coupled clusters)");
-        }
-    }
-    return system_lines(system);
-}
-
 // Adds the lines of one cluster, weighted field by field; `state` numbers
 // the states on from cluster to cluster.
 void add_cluster_lines(std::vector<BlockLine>& lines, int& state, const SpinModel& model,
@@ -72,15 +59,28 @@ std::string coupling_name(const MoleculeLines& result, const CouplingEstimate& c
 
 }  // namespace
 
-MoleculeLines molecule_lines(const SpinSystem& system, const MoleculeOptions& options) {
+void require_molecule_limits(const SpinSystem& system, const MoleculeOptions& options) {
     check_options(options);
     const SpinModel model = resolve_spin_system(system);
     check_size(model);
+    if (options.method != MoleculeMethod::Exact || block_path_takes(model)) return;
+    try {
+        require_block_limits(block_statistics(model));
+    } catch (const SimulationLimitError& e) {
+        throw SimulationLimitError(std::string(e.what()) +
+                                   "; it cannot be simulated exactly (a tolerance allows weakly "
+                                   "coupled clusters)");
+    }
+}
+
+MoleculeLines molecule_lines(const SpinSystem& system, const MoleculeOptions& options) {
+    require_molecule_limits(system, options);
+    const SpinModel model = resolve_spin_system(system);
     MoleculeLines result;
     for (const SpinGroup& group : system.groups) result.groupLabels.push_back(group.label);
     if (options.method == MoleculeMethod::Exact ||
         (options.method == MoleculeMethod::Auto && block_path_takes(model))) {
-        result.lines = exact_lines(system, model, options.method);
+        result.lines = system_lines(system);
         return result;
     }
     const ClusterPartition partition = partition_clusters(model, options.toleranceHz, options.maxClusterWork);

@@ -56,6 +56,11 @@ struct MoleculeLines {
     std::vector<std::string> groupLabels;         // the system's, to name couplings
 };
 
+// Throws what molecule_lines throws before computing anything: for options,
+// the system itself, its size, and exactness asked of a system beyond the
+// block path.
+void require_molecule_limits(const SpinSystem& system, const MoleculeOptions& options);
+
 // The lines of `system` above the amplitude threshold. Throws
 // MoleculeOptionsError; SpinSystemError as resolve_spin_system;
 // SimulationLimitError for a system of more than limits::kMaxSpinEquivalents
