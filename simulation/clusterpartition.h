@@ -37,10 +37,10 @@
 namespace tessaly {
 
 namespace limits {
-// Σ over partner fields and blocks of n³ for one cluster: about 9 strongly
-// coupled protons, a few milliseconds, so that a molecule of 50 protons
-// takes well under a second.
-inline constexpr double kMaxClusterWork = 4e6;
+// Σ over partner fields and blocks of n³ for one cluster: 9 strongly coupled
+// protons under a few partner fields, tens of milliseconds at most, so that
+// a molecule of 50 protons takes well under a second (bench/README.md).
+inline constexpr double kMaxClusterWork = 3e7;
 }  // namespace limits
 
 // A coupling between two clusters, taken to first order.
