@@ -108,6 +108,17 @@ double share(const std::vector<BlockLine>& lines, double lo, double hi) {
     return in / all;
 }
 
+// n protons 0.15 ppm apart in a chain, J 7 Hz, at 800 MHz.
+SpinSystem long_chain(int n) {
+    std::vector<double> shifts;
+    std::vector<tessaly::GroupCoupling> couplings;
+    for (int k = 0; k < n; ++k) {
+        shifts.push_back(0.5 + 0.15 * k);
+        if (k > 0) couplings.push_back({k - 1, k, 7.0});
+    }
+    return protons(800.0, shifts, couplings);
+}
+
 struct AccuracyCase {
     const char* name;
     SpinSystem system;
@@ -180,6 +191,30 @@ TEST(MoleculeLines, ClusteredIntensitiesAddUpToHalfTheProtons) {
     EXPECT_NEAR(sum, 0.5 * 7, kBelowThreshold);
 }
 
+// The fit's line model: a function of the system alone, partition and all.
+// Couplings conserve Fz, so the first moment of the lines is ½·Σ n_g·ν_g
+// whatever the clusters (the partner fields are symmetric about 0).
+TEST(MoleculeLines, AsALineModelFollowsTheSystemOfTwentyProtons) {
+    const std::function<std::vector<tessaly::StampedLine>(const SpinSystem&)> model =
+        [](const SpinSystem& s) { return tessaly::molecule_stamped_lines(s, 0.05); };
+    SpinSystem system = long_chain(14);
+    for (int g : {0, 5, 10}) system.groups[g].count = 3;  // three CH3: twenty protons
+    for (double move : {0.0, 0.3}) {
+        system.groups[7].shift += move;
+        const std::vector<tessaly::StampedLine> lines = model(system);
+        double sum = 0.0, moment = 0.0, expected = 0.0;
+        for (const tessaly::StampedLine& line : lines) {
+            sum += line.amplitude;
+            moment += line.amplitude * line.frequency;
+        }
+        for (const SpinGroup& g : system.groups)
+            expected += 0.5 * g.count * g.shift * system.settings.frequency;
+        // Lines under the threshold are left out, up to kBelowThreshold for every two protons.
+        EXPECT_NEAR(sum, 10.0, 10.0 * kBelowThreshold);
+        EXPECT_NEAR(moment, expected, 10.0 * kBelowThreshold * 4000.0) << "moved " << move;
+    }
+}
+
 TEST(MoleculeLines, TheClusterLimitLeavesCouplingsOverTheToleranceAndNamesThem) {
     // AB strongly coupled; a cluster limit too small for the pair.
     const SpinSystem system = protons(400.0, {1.00, 1.03, 3.0}, {{0, 1, 12.0}, {1, 2, 0.5}});
@@ -216,17 +251,6 @@ TEST(MoleculeLines, ChoosesTheExactPathWhenItCanAndSaysSo) {
         tessaly::molecule_summary(clustered, loose),
         "# 2 weakly coupled clusters; largest estimated line shift of a coupling taken to first order " +
             tessaly::message_number(clustered.largestEstimate) + " Hz (tolerance 0.5 Hz)\n");
-}
-
-// n protons 0.15 ppm apart in a chain, J 7 Hz, at 800 MHz.
-SpinSystem long_chain(int n) {
-    std::vector<double> shifts;
-    std::vector<tessaly::GroupCoupling> couplings;
-    for (int k = 0; k < n; ++k) {
-        shifts.push_back(0.5 + 0.15 * k);
-        if (k > 0) couplings.push_back({k - 1, k, 7.0});
-    }
-    return protons(800.0, shifts, couplings);
 }
 
 TEST(MoleculeLines, LimitsAndRefusals) {
