@@ -1,18 +1,23 @@
 #include "session/simulationrun.h"
 
+#include <utility>
+
 #include "simulation/linetable.h"
 #include "simulation/simulation.h"
 #include "simulation/spinsystem.h"
 #include "simulation/stamping.h"
-#include "simulation/systemlines.h"
 
 namespace tessaly {
 
-SimulationRun run_simulation(const SpinSystem& system) {
+SimulationRun run_simulation(const SpinSystem& system, const MoleculeOptions& molecule) {
     SimulationRun run;
     run.acquisition = acquisition_of(system.settings);
     if (fits_window_path(system)) run.parameters = window_parameters(system);
-    run.lines = system_lines(system);
+    MoleculeLines lines = molecule_lines(system, molecule);
+    run.lines = std::move(lines.lines);
+    run.summary = molecule_summary(lines, molecule);
+    run.warning = molecule_warning(lines, molecule);
+    run.exact = lines.exact;
     stamp_spectrum(run.yvector, stamped_lines(run.lines), run.acquisition);
     run.groups = table_groups(system);
     return run;

@@ -7,6 +7,7 @@
 #define TESSALY_SESSION_SIMULATIONRUN_H
 
 #include <optional>
+#include <string>
 #include <vector>
 
 #include "quorvex/base/list.h"
@@ -15,6 +16,7 @@
 #include "simulation/acquisition.h"
 #include "simulation/blockspectrum.h"
 #include "simulation/linetable.h"
+#include "simulation/moleculelines.h"
 
 namespace tessaly {
 
@@ -28,11 +30,14 @@ struct SimulationRun {
     std::vector<BlockLine> lines;    // those stamped, in stamping order
     std::vector<TableGroup> groups;  // the 1H groups: labels and shifts
     std::optional<Overlay> overlay;  // a measured spectrum under it
+    std::string summary;             // molecule_summary: exact, or the clusters and largest estimate
+    std::string warning;             // molecule_warning, empty when none
+    bool exact = true;
 };
 
-// Simulates `system`. Throws the simulation library's exceptions
-// (SpinSystemError, SimulationLimitError, quorvex's).
-SimulationRun run_simulation(const SpinSystem& system);
+// Simulates `system` (molecule_lines with `molecule`). Throws the simulation
+// library's exceptions (SpinSystemError, SimulationLimitError, quorvex's).
+SimulationRun run_simulation(const SpinSystem& system, const MoleculeOptions& molecule = {});
 
 // Stamped lines whose centre lies outside the spectrum's bins: bin k
 // takes [(k − ½)·w, (k + ½)·w).

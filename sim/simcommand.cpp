@@ -50,6 +50,13 @@ void report_loss(QTextStream& err, const SimulationRun& run, const SpinSystem& s
                          .arg(system.settings.widthPpm, 0, 'g', 6);
 }
 
+// A clustered run says how far it may be from the exact one.
+void report_approximation(QTextStream& err, const SimulationRun& run) {
+    if (run.exact) return;
+    complain(err) << QString::fromStdString(run.summary.substr(2));
+    if (!run.warning.empty()) complain(err) << QString::fromStdString(run.warning) << '\n';
+}
+
 // Overlaid in ppm: a file in ppm needs no frequency of its own; convert has none to offer.
 MeasuredSpectrum load_measured(const SimOptions& options, double simulationMHz) {
     try {
@@ -73,10 +80,10 @@ SpinSystem matched_to(const SpinSystem& system, const MeasuredSpectrum& measured
     }
 }
 
-SpinSystem load_system(const QString& path) {
+SpinSystem load_system(const QString& path, const MoleculeOptions& molecule) {
     try {
         SpinSystem system = load_spin_system(QFile::encodeName(path).toStdString());
-        if (!fits_window_path(system)) require_block_limits(block_statistics(system));
+        require_molecule_limits(system, molecule);
         return system;
     } catch (const SpinSystemFileError& e) {
         throw InputError(QString::fromStdString(e.what()));
@@ -123,14 +130,16 @@ std::vector<OutputFile> render_outputs(const SimOptions& options, const std::vec
     if (options.printsLines())
         files.push_back(
             {{QStringLiteral("standard output"), true, {}},
-             QByteArray::fromStdString(line_table(run.lines, run.acquisition.frequency, run.groups))});
+             QByteArray::fromStdString((run.exact ? std::string() : run.summary) +
+                                       line_table(run.lines, run.acquisition.frequency, run.groups))});
     return files;
 }
 
 int simulate_and_write(const SimOptions& options, const std::vector<OutputTarget>& targets,
                        const SpinSystem& system, std::optional<MeasuredSpectrum> measured, QTextStream& err) {
     try {
-        SimulationRun run = run_simulation(system);
+        SimulationRun run = run_simulation(system, options.molecule);
+        report_approximation(err, run);
         report_loss(err, run, system);
         if (measured)
             run.overlay = make_overlay(run, std::move(*measured), ppm_range(options.plot, run.acquisition.frequency));
@@ -206,7 +215,7 @@ int run_command(const QStringList& arguments, QTextStream& err) {
                                    {options.measuredPath, QStringLiteral("measured spectrum")}});
         std::vector<InputFile> inputs;
         if (!options.convert) {
-            system = load_system(options.systemPath);
+            system = load_system(options.systemPath, options.molecule);
             check_range(options.plot, acquisition_of(system.settings));
             inputs.push_back({options.systemPath, QStringLiteral("spin-system file")});
         }

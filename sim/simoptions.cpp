@@ -30,10 +30,27 @@ QString description() {
                "   \"spins\": [{\"label\": \"A\", \"shift\": 1.00}, {\"label\": \"B\", \"shift\": 1.10}],\n"
                "   \"couplings\": [{\"between\": [\"A\", \"B\"], \"J\": 10.0}]}\n"
                "(only \"spins\" is required). A spin may stand for a group of equivalent nuclei\n"
-               "(\"count\": 3) or be another nucleus (\"nucleus\": \"19F\", weakly coupled); up to 16\n"
-               "spins 1/2 in all. The spectrum runs from 0 ppm up to widthPpm.\n")
+               "(\"count\": 3) or be another nucleus (\"nucleus\": \"19F\", weakly coupled); up to 64\n"
+               "spins 1/2 in all. Beyond 16 (or a block of 1024 states) the molecule is simulated in\n"
+               "weakly coupled clusters, each exact, with the error of each coupling between them\n"
+               "estimated (--tolerance); --exact refuses that. The spectrum runs from 0 ppm up to\n"
+               "widthPpm.\n")
                .arg(qulonglong(kMaxSpinSystemFileBytes >> 20)) +
            QString::fromLatin1(kUsage);
+}
+
+void read_molecule(const QCommandLineParser& parser, SimOptions& options) {
+    options.molecule.method =
+        parser.isSet(QStringLiteral("exact")) ? MoleculeMethod::Exact : MoleculeMethod::Auto;
+    if (!parser.isSet(QStringLiteral("tolerance"))) return;
+    if (options.molecule.method == MoleculeMethod::Exact)
+        throw InputError(QStringLiteral("--tolerance and --exact exclude each other"));
+    const QString text = parser.value(QStringLiteral("tolerance"));
+    bool ok = false;
+    options.molecule.toleranceHz = text.trimmed().toDouble(&ok);
+    if (!ok || !(options.molecule.toleranceHz >= 0.0) || !std::isfinite(options.molecule.toleranceHz))
+        throw InputError(
+            QStringLiteral("--tolerance: %1 is not a number of Hz, at least 0").arg(quote_user_text(text)));
 }
 
 // One stream cannot carry two outputs.
@@ -98,6 +115,12 @@ void describe_options(QCommandLineParser& parser) {
          QStringLiteral("Which spectrum of a JCAMP-DX file holding several to read, from 1 (default: the "
                         "first NMR spectrum)."),
          QStringLiteral("N")},
+        {QStringLiteral("tolerance"),
+         QStringLiteral("Largest estimated line shift of a coupling taken to first order between weakly "
+                        "coupled clusters, in Hz."),
+         QStringLiteral("HZ"), QStringLiteral("0.05")},
+        {QStringLiteral("exact"),
+         QStringLiteral("Refuse a system that cannot be simulated exactly as one Hamiltonian.")},
     });
 }
 
@@ -112,7 +135,7 @@ SimOptions read_options(const QCommandLineParser& parser) {
                              ? QStringLiteral("no spin-system file given")
                              : QStringLiteral("one spin-system file expected, %1 given").arg(files.size()));
     refuse_repeated(parser, {"csv", "jcamp", "png", "svg", "pdf", "units", "size", "range", "measured",
-                             "measured-units", "observe", "block"});
+                             "measured-units", "observe", "block", "tolerance"});
     if (options.convert) {
         options.measuredPath = files[1];
         for (const char* other : {"jcamp", "png", "svg", "pdf", "lines", "range", "size", "measured"})
@@ -125,6 +148,7 @@ SimOptions read_options(const QCommandLineParser& parser) {
         options.measuredPath = parser.value(QStringLiteral("measured"));
     }
     options.measuredRead = read_measured_options(parser);
+    read_molecule(parser, options);
     options.csvPath = output_path(parser, QStringLiteral("csv"));
     options.jcampPath = output_path(parser, QStringLiteral("jcamp"));
     options.pngPath = picture_path(parser, QStringLiteral("png"));

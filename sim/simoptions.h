@@ -29,6 +29,7 @@ struct SimOptions {
     bool lines = false;
     AxisUnits units = AxisUnits::Ppm;  // of the CSV abscissa and the plot axis
     PlotSettings plot;
+    MoleculeOptions molecule;  // --tolerance, --exact
 
     bool anyFile() const;
     // The line table goes to stdout when asked for, or when nothing else is.
@@ -42,7 +43,8 @@ void describe_options(QCommandLineParser& parser);
 
 // The options of a parsed command line. Throws InputError for a missing or
 // extra file argument, a convert without exactly --csv (and --units), bad
-// --measured-units or --observe values, an option with one value given more than once, a bad
+// --measured-units, --observe or --tolerance values, --tolerance with --exact, an option with one value given
+// more than once, a bad
 // --units, --size or --range value, a picture asked for on standard output,
 // or standard output asked for twice (--csv -, --jcamp -, --lines).
 SimOptions read_options(const QCommandLineParser& parser);

@@ -119,7 +119,10 @@ class ProblemLines {
 }  // namespace
 
 std::vector<BlockLine> block_lines(const SpinSystem& system, double threshold) {
-    const SpinModel model = resolve_spin_system(system);
+    return model_lines(resolve_spin_system(system), threshold);
+}
+
+std::vector<BlockLine> model_lines(const SpinModel& model, double threshold) {
     require_block_limits(block_statistics(model));
     std::vector<BlockLine> lines;
     int offset = 0;

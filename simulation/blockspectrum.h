@@ -48,6 +48,10 @@ struct BlockLine {
 // system beyond limits::kMaxStates or limits::kMaxBlockStates.
 std::vector<BlockLine> block_lines(const SpinSystem& system, double threshold = kAmplitudeThreshold);
 
+// The same for a checked model (resolve_spin_system, or one built for part of
+// a system with assign_components), its states numbered from 0.
+std::vector<BlockLine> model_lines(const SpinModel& model, double threshold = kAmplitudeThreshold);
+
 // The lines as stamp_spectrum takes them.
 std::vector<StampedLine> stamped_lines(const std::vector<BlockLine>& lines);
 

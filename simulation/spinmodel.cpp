@@ -65,8 +65,22 @@ void add_couplings(SpinModel& model, const SpinSystem& system, const std::vector
     }
 }
 
-// Components: groups of one nucleus joined by non-zero couplings.
+// States of each M of the given total spins together, lowest M first.
+std::vector<int> m_distribution(const std::vector<int>& twiceL) {
+    std::vector<int> n(1, 1);
+    for (int l : twiceL) {
+        std::vector<int> next(n.size() + l, 0);
+        for (std::size_t i = 0; i < n.size(); ++i)
+            for (int s = 0; s <= l; ++s) next[i + s] += n[i];
+        n.swap(next);
+    }
+    return n;
+}
+
+}  // namespace
+
 void assign_components(SpinModel& model) {
+    model.observedComponent.clear();
     std::vector<int> parent(model.groups.size());
     std::iota(parent.begin(), parent.end(), 0);
     for (const ModelCoupling& c : model.couplings)
@@ -82,8 +96,6 @@ void assign_components(SpinModel& model) {
     }
 }
 
-// Coefficients of (1 + x + ... + x^(states−1))^count: the number of
-// product states at each M, lowest M first.
 std::vector<double> m_counts(int count, int states) {
     std::vector<double> n(1, 1.0);
     for (int k = 0; k < count; ++k) {
@@ -94,20 +106,6 @@ std::vector<double> m_counts(int count, int states) {
     }
     return n;
 }
-
-// States of each M of the given total spins together, lowest M first.
-std::vector<int> m_distribution(const std::vector<int>& twiceL) {
-    std::vector<int> n(1, 1);
-    for (int l : twiceL) {
-        std::vector<int> next(n.size() + l, 0);
-        for (std::size_t i = 0; i < n.size(); ++i)
-            for (int s = 0; s <= l; ++s) next[i + s] += n[i];
-        n.swap(next);
-    }
-    return n;
-}
-
-}  // namespace
 
 SpinModel resolve_spin_system(const SpinSystem& system) {
     check_observed(system);
@@ -178,6 +176,7 @@ BlockStatistics block_statistics(const SpinModel& model) {
     const std::size_t components = model.observedComponent.size();
     for (const SpinProblem& p : spin_problems(model)) {
         int blocks = 1, largest = 1;
+        std::vector<int> sizes(1, 1);  // of the blocks of the components so far
         for (std::size_t c = 0; c < components; ++c) {
             std::vector<int> twiceL;
             for (std::size_t g = 0; g < model.groups.size(); ++g)
@@ -185,7 +184,12 @@ BlockStatistics block_statistics(const SpinModel& model) {
             const std::vector<int> n = m_distribution(twiceL);
             blocks *= static_cast<int>(n.size());
             largest *= *std::max_element(n.begin(), n.end());
+            std::vector<int> next;
+            for (int a : sizes)
+                for (int b : n) next.push_back(a * b);
+            sizes.swap(next);
         }
+        for (int n : sizes) stats.cubicWork += static_cast<double>(n) * n * n;
         ++stats.problems;
         stats.blocks += blocks;
         stats.largestBlock = std::max(stats.largestBlock, largest);

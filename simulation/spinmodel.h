@@ -77,6 +77,14 @@ struct SpinModel {
 // a group that does not exist, or given twice.
 SpinModel resolve_spin_system(const SpinSystem& system);
 
+// Sets every group's component and model.observedComponent from the
+// homonuclear couplings (for a model built by hand, e.g. part of a system).
+void assign_components(SpinModel& model);
+
+// Coefficients of (1 + x + ... + x^(states−1))^count: the number of product
+// states of `count` spins of `states` levels at each total M, lowest first.
+std::vector<double> m_counts(int count, int states);
+
 // One total spin of a group and how many times it occurs.
 struct TotalSpin {
     int twiceL;
@@ -102,6 +110,7 @@ struct BlockStatistics {
     int problems = 0;  // combinations of group total spins, each simulated once
     int blocks = 0;    // blocks diagonalised over all problems
     int largestBlock = 0;
+    double cubicWork = 0.0;  // Σ n³ over every block of every problem: the eigensystems' cost
 };
 
 // The statistics of `system` without diagonalising anything. Throws

@@ -70,7 +70,7 @@ void read_spin(const Value& value, SpinSystem& system) {
     if (!value.is_object()) fail(place, "must be an object");
     refuse_unknown_fields(value, {"label", "shift", "count", "nucleus"}, place);
     SpinGroup& group = system.groups.emplace_back();
-    group.label = rules::trimmed(read_text(value, "label", place, std::string(1, char('A' + index))));
+    group.label = rules::trimmed(read_text(value, "label", place, rules::default_label(index)));
     rules::check_label(system, index);
     require(value, "shift", place);
     group.shift = read_number(value, "shift", place, 0.0);

@@ -16,7 +16,8 @@
 // Every field is checked: unknown fields, wrong types and values out of range
 // are refused, never passed over. Settings keep the ranges of limits:: in
 // acquisition.h; shifts lie within ±limits::kMaxShift ppm, couplings within
-// ±limits::kMaxCoupling Hz; the system has at most limits::kMaxStates states.
+// ±limits::kMaxCoupling Hz; the system has at most limits::kMaxSpinEquivalents spins ½
+// (log2 of its states).
 // Only 1H is observed for now.
 #ifndef TESSALY_SIMULATION_SPINSYSTEMFILE_H
 #define TESSALY_SIMULATION_SPINSYSTEMFILE_H

@@ -139,10 +139,18 @@ void check_states(const SpinSystem& system) {
     double states = 1.0;
     for (const SpinGroup& group : system.groups)
         states *= std::pow(nucleus_states(group.nucleus), group.count);
-    if (states > limits::kMaxStates)
-        fail("spins", "the system has " + message_number(states) +
-                          " states (the product of (2I+1)^count over the spins); at most " +
-                          std::to_string(limits::kMaxStates) + ", the states of 16 spins 1/2, are possible");
+    const double spins = std::log2(states);
+    // The margin keeps 2^64 itself, whatever log2 rounds to.
+    if (spins > limits::kMaxSpinEquivalents + 1e-9)
+        fail("spins", "the system has as many states as " + message_number(spins) +
+                          " spins 1/2 (log2 of the product of (2I+1)^count over the spins); at most " +
+                          std::to_string(limits::kMaxSpinEquivalents) + " are possible");
+}
+
+std::string default_label(int index) {
+    std::string label;
+    for (int n = index + 1; n > 0; n = (n - 1) / 26) label.insert(label.begin(), char('A' + (n - 1) % 26));
+    return label;
 }
 
 void check_coupling(const SpinSystem& system, int index) {

@@ -37,8 +37,13 @@ void check_group_total(std::size_t groups);
 // Group `index` against itself and the groups before it.
 void check_label(const SpinSystem& system, int index);
 void check_group(const SpinSystem& system, int index);
-// After all groups: the dimension of the system.
+// After all groups: the size of the system, at most
+// limits::kMaxSpinEquivalents spins ½ (log2 of its states).
 void check_states(const SpinSystem& system);
+
+// The label of a spin the file leaves unnamed: A … Z, then AA, AB, … as
+// spreadsheet columns.
+std::string default_label(int index);
 // Coupling `index` against itself and the couplings before it.
 void check_coupling(const SpinSystem& system, int index);
 

@@ -53,6 +53,7 @@ class tst_SimCommand : public QObject {
     void printsTheLineTableWithoutOutputOptions();
     void writesEveryFileAskedForWithoutADisplay();
     void warnsAboutLinesOutsideTheWindow();
+    void statesTheErrorOfAClusteredMolecule();
     void measuredSpectrumUnderTheSimulation();
     void convertWritesWhatWasRead();
     void overlayPictureShowsTheMeasuredPeak();
@@ -197,9 +198,15 @@ void tst_SimCommand::badInputWritesNothing_data() {
                          .arg(QChar('A' + i))
                          .toUtf8();
     }
-    QTest::newRow("a block beyond the limit")
-        << chain + R"(], "couplings": [)" + couplings + "]}" << QStringList{sys, "--csv", "@/out.csv"}
-        << "the largest block of this spin system has 1716 states; at most 1024 can be diagonalised";
+    QTest::newRow("a block beyond the limit, exactly")
+        << chain + R"(], "couplings": [)" + couplings + "]}"
+        << QStringList{sys, "--csv", "@/out.csv", "--exact"}
+        << "the largest block of this spin system has 1716 states; at most 1024 can be diagonalised (use "
+           "equivalent groups to shrink it); it cannot be simulated exactly";
+    QTest::newRow("a negative tolerance") << good << QStringList{sys, "--tolerance", "-1"}
+                                          << "--tolerance: \"-1\" is not a number of Hz, at least 0";
+    QTest::newRow("tolerance and exact") << good << QStringList{sys, "--tolerance", "1", "--exact"}
+                                         << "--tolerance and --exact exclude each other";
     QTest::newRow("one output folder missing")
         << good << QStringList{sys, "--csv", "@/out.csv", "--jcamp", "@/out.jdx", "--pdf", "@/none/out.pdf"}
         << "none/out.pdf\": its folder \"@/none\" does not exist";
@@ -449,6 +456,39 @@ void tst_SimCommand::warnsAboutLinesOutsideTheWindow() {
                             "the spectral window from 0 to 12 ppm and are missing from the spectrum\n"));
     QVERIFY(result.out.isEmpty());
     QCOMPARE(entries(), QStringList({"out.csv", "system.json"}));
+}
+
+// Twenty protons 0.4 ppm apart in a chain: beyond the exact path, every
+// coupling weak at 500 MHz.
+void tst_SimCommand::statesTheErrorOfAClusteredMolecule() {
+    QByteArray json = R"({"spins": [)";
+    QByteArray couplings;
+    for (int i = 0; i < 20; ++i) {
+        json += QStringLiteral(R"(%1{"label": "H%2", "shift": %3})")
+                    .arg(i ? ", " : "")
+                    .arg(i)
+                    .arg(0.5 + 0.4 * i)
+                    .toUtf8();
+        if (i > 0)
+            couplings += QStringLiteral(R"(%1{"between": ["H%2", "H%3"], "J": 7})")
+                             .arg(i > 1 ? ", " : "")
+                             .arg(i - 1)
+                             .arg(i)
+                             .toUtf8();
+    }
+    writeFile(path("system.json"), json + R"(], "couplings": [)" + couplings + "]}");
+    const Run result = run({path("system.json"), "--tolerance", "1", "--lines"});
+    QCOMPARE(result.code, 0);
+    const QString stated = QStringLiteral(
+        "20 weakly coupled clusters; largest estimated line shift of a coupling taken to first order ");
+    QVERIFY2(result.out.startsWith(QStringLiteral("# ") + stated), qPrintable(result.out.left(200)));
+    QVERIFY2(result.err.startsWith(QStringLiteral("tessaly-sim: ") + stated), qPrintable(result.err));
+    QVERIFY(result.err.contains(QStringLiteral("Hz (tolerance 1 Hz)\n")));
+
+    const Run exact = run({path("system.json"), "--exact"});
+    QCOMPARE(exact.code, 2);
+    QVERIFY2(exact.err.contains(QStringLiteral("can be simulated; it cannot be simulated exactly")),
+             qPrintable(exact.err));
 }
 
 // The CSV rows of `text` as numbers, the header left out.

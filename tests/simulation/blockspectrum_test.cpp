@@ -245,12 +245,23 @@ SpinSystem strong_protons(int spins) {
     return system;
 }
 
+// Σ_k C(n, k)³: the cubed block sizes of n coupled protons (Franel numbers).
+double franel(int n) {
+    double sum = 0.0, binomial = 1.0;
+    for (int k = 0; k <= n; ++k) {
+        sum += binomial * binomial * binomial;
+        binomial = binomial * (n - k) / (k + 1);
+    }
+    return sum;
+}
+
 TEST(BlockStatistics, CountsBlocksWithoutDiagonalising) {
     struct Case {
         const char* name;
         SpinSystem system;
         int problems, blocks, largest;
         double dimension;
+        double cubicWork;  // 0: not checked
     };
     SpinSystem twoHalves = strong_protons(12);
     twoHalves.couplings.clear();  // two independent sextets: Fz of each is conserved
@@ -258,9 +269,9 @@ TEST(BlockStatistics, CountsBlocksWithoutDiagonalising) {
         for (int k = 0; k < i; ++k)
             if (i / 6 == k / 6) twoHalves.couplings.push_back({i, k, 7.0});
     const std::vector<Case> cases = {
-        {"12 protons", strong_protons(12), 1, 13, 924, 4096.0},
-        {"13 protons", strong_protons(13), 1, 14, 1716, 8192.0},
-        {"two uncoupled sextets", twoHalves, 1, 49, 400, 4096.0},
+        {"12 protons", strong_protons(12), 1, 13, 924, 4096.0, franel(12)},
+        {"13 protons", strong_protons(13), 1, 14, 1716, 8192.0, franel(13)},
+        {"two uncoupled sextets", twoHalves, 1, 49, 400, 4096.0, franel(6) * franel(6)},
         // CH3 (L = 3/2, 1/2, 1/2) x CH3 x four protons: 4 distinct problems.
         {"isoleucine-like",
          system_at(600.0,
@@ -271,11 +282,11 @@ TEST(BlockStatistics, CountsBlocksWithoutDiagonalising) {
                     {"", 1.9, 1, "1H"},
                     {"", 3.65, 1, "1H"}},
                    {{0, 2, 7.4}, {1, 4, 6.9}, {2, 3, -13.5}, {2, 4, 5.0}, {3, 4, 6.0}, {4, 5, 5.5}}),
-         4, 11 + 9 + 9 + 7, 52, 1024.0},
+         4, 11 + 9 + 9 + 7, 52, 1024.0, 0.0},
         {"1H with 19F and 2H",
          system_at(500.0, {{"", 1.0, 2, "1H"}, {"", 2.0, 1, "19F"}, {"", 3.0, 1, "2H"}},
                    {{0, 1, 10.0}, {0, 2, 2.0}}),
-         2, 3 * 2 * 3 + 1 * 2 * 3, 1, 4.0 * 2.0 * 3.0},
+         2, 3 * 2 * 3 + 1 * 2 * 3, 1, 4.0 * 2.0 * 3.0, 3 * 2 * 3 + 1 * 2 * 3},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -284,6 +295,9 @@ TEST(BlockStatistics, CountsBlocksWithoutDiagonalising) {
         EXPECT_EQ(stats.blocks, c.blocks);
         EXPECT_EQ(stats.largestBlock, c.largest);
         EXPECT_EQ(stats.dimension, c.dimension);
+        if (c.cubicWork > 0.0) {
+            EXPECT_EQ(stats.cubicWork, c.cubicWork);
+        }
     }
 }
 

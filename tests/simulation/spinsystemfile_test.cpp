@@ -2,6 +2,7 @@
 // user reads, what an accepted file turns into, the writer's round trip, and
 // the file's size limit.
 #include "simulation/spinsystemfile.h"
+#include "simulation/spinsystemrules.h"
 
 #include <gtest/gtest.h>
 #include <sys/stat.h>
@@ -64,8 +65,8 @@ const RefusedCase kRefused[] = {
     {"UnknownField", with_two_spins(R"(, "frequence": 400)"), "unknown field \"frequence\""},
     {"NoSpins", "{}", "missing field \"spins\""},
     {"SpinsNotArray", R"({"spins": {}})", "spins: must be an array"},
-    {"EmptySpins", R"({"spins": []})", "spins: 0 spins given; from 1 to 16 are possible"},
-    {"SeventeenSpins", spins(17), "spins: 17 spins given; from 1 to 16 are possible"},
+    {"EmptySpins", R"({"spins": []})", "spins: 0 spins given; from 1 to 64 are possible"},
+    {"SixtyFiveSpins", spins(65), "spins: 65 spins given; from 1 to 64 are possible"},
     {"SpinNotObject", R"({"spins": [1]})", "spins[0]: must be an object"},
     {"UnknownSpinField", R"({"spins": [{"shift": 1, "shfit": 2}]})", "spins[0]: unknown field \"shfit\""},
     {"SpinWithoutShift", R"({"spins": [{"label": "A"}]})", "spins[0]: missing field \"shift\""},
@@ -129,12 +130,15 @@ const RefusedCase kRefused[] = {
      "spins[0].count: 0 is out of range (from 1 to 16)"},
     {"CountTooLarge", R"({"spins": [{"shift": 1, "count": 17}]})",
      "spins[0].count: 17 is out of range (from 1 to 16)"},
-    {"SeventeenProtonsInGroups", R"({"spins": [{"shift": 1, "count": 9}, {"shift": 2, "count": 8}]})",
-     "spins: the system has 131072 states (the product of (2I+1)^count over the spins); at most 65536, the "
-     "states of 16 spins 1/2, are possible"},
-    {"ElevenDeuterons", R"({"spins": [{"nucleus": "2H", "shift": 1, "count": 11}]})",
-     "spins: the system has 177147 states (the product of (2I+1)^count over the spins); at most 65536, the "
-     "states of 16 spins 1/2, are possible"},
+    {"SixtyFiveProtonsInGroups", spins(5, R"({"shift": 1, "count": 13})"),
+     "spins: the system has as many states as 65 spins 1/2 (log2 of the product of (2I+1)^count over the "
+     "spins); at most 64 are possible"},
+    {"FortyOneDeuterons",
+     R"({"spins": [{"nucleus": "2H", "shift": 1, "count": 16}, {"nucleus": "2H", "shift": 2, "count": 16},
+                   {"nucleus": "2H", "shift": 3, "count": 9}]})",
+     "spins: the system has as many states as 64.98346253 spins 1/2 (log2 of the product of (2I+1)^count "
+     "over "
+     "the spins); at most 64 are possible"},
     {"NucleusNotText", R"({"spins": [{"shift": 1, "nucleus": 19}]})", "spins[0].nucleus: must be a string"},
     {"UnknownNucleus", R"({"spins": [{"shift": 1, "nucleus": "19f"}]})",
      "spins[0].nucleus: unknown nucleus \"19f\""},
@@ -243,12 +247,23 @@ TEST(SpinSystemFile, GroupsAndOtherNucleiAreReadAsWritten) {
     EXPECT_EQ(system.couplings[1].j, -47.5);
 }
 
+TEST(SpinSystemFile, UnnamedSpinsAreNamedAsSpreadsheetColumns) {
+    const std::vector<std::pair<int, const char*>> cases = {{0, "A"},   {25, "Z"},   {26, "AA"},
+                                                            {27, "AB"}, {51, "AZ"},  {52, "BA"},
+                                                            {63, "BL"}, {701, "ZZ"}, {702, "AAA"}};
+    for (const auto& [index, label] : cases) EXPECT_EQ(tessaly::rules::default_label(index), label) << index;
+}
+
 TEST(SpinSystemFile, TheLimitOfStatesIsReachable) {
-    EXPECT_EQ(parse_spin_system(spins(16)).groups.size(), 16u);
-    EXPECT_EQ(parse_spin_system(R"({"spins": [{"shift": 1, "count": 16}]})").groups[0].count, 16);
-    // 3^10 = 59049 states.
-    EXPECT_EQ(parse_spin_system(R"({"spins": [{"nucleus": "2H", "shift": 1, "count": 10}]})").groups.size(),
-              1u);
+    EXPECT_EQ(parse_spin_system(spins(64)).groups.size(), 64u);
+    EXPECT_EQ(parse_spin_system(spins(64)).groups[63].label, "BL");
+    EXPECT_EQ(parse_spin_system(spins(4, R"({"shift": 1, "count": 16})")).groups.size(), 4u);
+    // 3^40 states, as many as 63.4 spins 1/2.
+    EXPECT_EQ(parse_spin_system(R"({"spins": [{"nucleus": "2H", "shift": 1, "count": 16},
+                                              {"nucleus": "2H", "shift": 2, "count": 16},
+                                              {"nucleus": "2H", "shift": 3, "count": 8}]})")
+                  .groups.size(),
+              3u);
     EXPECT_EQ(parse_spin_system(R"({"spins": [{"shift": 10000}, {"shift": -10000}]})").groups[1].shift,
               -10000.0);
 }
@@ -412,7 +427,7 @@ TEST(SpinSystemFile, NothingIsWrittenThatCouldNotBeReadBack) {
              s.groups.clear();
              s.couplings.clear();
          },
-         "spins: 0 spins given; from 1 to 16 are possible"},
+         "spins: 0 spins given; from 1 to 64 are possible"},
         {"coupling to nothing", [](SpinSystem& s) { s.couplings[1].first = 3; },
          "couplings[1].between: names a spin that does not exist"},
         {"coupled twice",
@@ -512,7 +527,7 @@ TEST_F(SpinSystemFileOnDisk, MessagesStartWithThePath) {
     EXPECT_EQ(refusal(missing), missing + ": No such file or directory");
     EXPECT_EQ(refusal(dir_.string()), dir_.string() + ": is a folder, not a file");
     const std::string bad = write("bad.json", R"({"spins": []})");
-    EXPECT_EQ(refusal(bad), bad + ": spins: 0 spins given; from 1 to 16 are possible");
+    EXPECT_EQ(refusal(bad), bad + ": spins: 0 spins given; from 1 to 64 are possible");
 }
 
 // A FIFO without a writer, or a device, would block or never end: refused at once, unopened.

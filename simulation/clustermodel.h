@@ -1,0 +1,64 @@
+// One weak-coupling cluster of a molecule as the block path computes it: its
+// member groups with the couplings among them in full (as the block path
+// takes a whole system), and its partners — every group outside the cluster
+// coupled to a member — attached by the z·z part of those couplings only.
+//
+// Physics. With the partner p held in a product state of total M_p, the z·z
+// term J_gp·L_gz·L_pz is a shift of member g by J_gp·M_p Hz, so the cluster
+// is diagonalised once per distinct set of such shifts (a partner field),
+// each weighted by the share of the partners' product states that give it.
+// This is exact for the z·z term whatever the cluster's own mixing (the
+// effective-subspectrum treatment of an ABX system), and exact to first
+// order in the partner's own mixing: a partner that is strongly coupled in
+// its own cluster has eigenstates whose ⟨L_pz⟩ differ from M_p, which the
+// partition's estimates (clusterpartition.h) count and which it removes by
+// merging such a partner into the cluster.
+//
+// Couplings among partners do not act on the cluster's lines to first order
+// (both Fz are conserved) and are left out.
+#ifndef TESSALY_SIMULATION_CLUSTERMODEL_H
+#define TESSALY_SIMULATION_CLUSTERMODEL_H
+
+#include <cstddef>
+#include <vector>
+
+#include "simulation/spinmodel.h"
+
+namespace tessaly {
+
+namespace limits {
+// Distinct partner fields of one cluster: a proton coupled to twenty spins
+// by twenty different couplings has 2^20 first-order lines.
+inline constexpr std::size_t kMaxPartnerFields = std::size_t(1) << 20;
+}  // namespace limits
+
+// The shift of every member (in member order) by one configuration of the
+// partners, and the share of partner product states that give it.
+struct PartnerField {
+    std::vector<double> shift;  // Hz
+    double weight;
+};
+
+// The members of `model` (ascending group indices) as a model of their own:
+// their groups and the couplings among them, components assigned.
+SpinModel member_model(const SpinModel& model, const std::vector<int>& members);
+
+// dest := the distinct partner fields of `members` (fields closer than 1e-9
+// Hz in every member are one), weights adding up to 1. Returns false, with
+// dest unspecified, as soon as there are more than maxFields.
+bool partner_fields(std::vector<PartnerField>& dest, const SpinModel& model, const std::vector<int>& members,
+                    std::size_t maxFields);
+
+// The cost of the cluster: partner fields × Σ n³ over its blocks, or
+// +infinity when it exceeds maxWork, limits::kMaxPartnerFields, or the
+// block path's limits (kMaxStates, kMaxBlockStates). A cluster without a 1H
+// group has no lines and costs 0.
+double cluster_work(const SpinModel& model, const std::vector<int>& members, double maxWork);
+
+// The model of the cluster under one partner field: member_model with every
+// member's ν moved by field.shift.
+SpinModel shifted_model(const SpinModel& members, const PartnerField& field);
+
+}  // namespace tessaly
+
+#endif
