@@ -39,9 +39,9 @@ void check_swap(const ExchangeSystem& system, const ExchangeProcess& process, st
     if (a.count != b.count || a.nucleus != b.nucleus)
         fail(second,
              spin_text(b) + ", " + spin_text(a) + "; the two of a pair must match in nucleus and count");
-    for (std::size_t e = 0; e < k; ++e)
-        for (const int g : {process.swaps[e].first, process.swaps[e].second})
-            for (int side = 0; side < 2; ++side)
+    for (int side = 0; side < 2; ++side)
+        for (std::size_t e = 0; e < k; ++e)
+            for (const int g : {process.swaps[e].first, process.swaps[e].second})
                 if (g == (side ? swap.second : swap.first))
                     fail(field(place, pair.c_str()) + '[' + std::to_string(side) + ']',
                          quoted_text(groups[g].label) + " is already swapped in this process");
