@@ -144,14 +144,6 @@ class CoherenceBlock {
     std::vector<RaisingElement> elements_;
 };
 
-void require_liouville_limit(int largest, int species) {
-    if (largest > limits::kMaxLiouvilleBlock)
-        throw ExchangeLimitError("the exchange calculation of this system needs a Liouville block of " +
-                                 std::to_string(largest) + " coherences (" + std::to_string(species) +
-                                 " species); at most " + std::to_string(limits::kMaxLiouvilleBlock) +
-                                 " can be diagonalised (use fewer spins)");
-}
-
 }  // namespace
 
 int largest_liouville_block(const ExchangeSystem& system) {
@@ -164,8 +156,17 @@ int largest_liouville_block(const ExchangeSystem& system) {
     return largest * static_cast<int>(system.species.size());
 }
 
+void require_exchange_limits(const ExchangeSystem& system) {
+    const int largest = largest_liouville_block(system);
+    if (largest > limits::kMaxLiouvilleBlock)
+        throw ExchangeLimitError(
+            "the exchange calculation of this system needs a Liouville block of " + std::to_string(largest) +
+            " coherences (" + std::to_string(system.species.size()) + " species); at most " +
+            std::to_string(limits::kMaxLiouvilleBlock) + " can be diagonalised (use fewer spins)");
+}
+
 std::vector<ExchangeMode> exchange_modes(const ExchangeSystem& system) {
-    require_liouville_limit(largest_liouville_block(system), static_cast<int>(system.species.size()));
+    require_exchange_limits(system);
     std::vector<SpinModel> models;
     for (const ExchangeSpecies& species : system.species)
         models.push_back(resolve_spin_system(species.system));

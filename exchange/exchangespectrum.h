@@ -75,6 +75,10 @@ std::vector<ExchangeMode> exchange_modes(const ExchangeSystem& system);
 // The size of the largest Liouville block of `system`, without building it.
 int largest_liouville_block(const ExchangeSystem& system);
 
+// Throws ExchangeLimitError, naming the size, when that block exceeds
+// limits::kMaxLiouvilleBlock; for refusing a system before computing it.
+void require_exchange_limits(const ExchangeSystem& system);
+
 // yvector := acq.np points, point j the value Re Σ c/(i·2π·ν_j − λ) at
 // ν_j = acq.fromHz + j·resolution.
 void spectrum_of_modes(quorvex::List<double>& yvector, const std::vector<ExchangeMode>& modes,
