@@ -10,6 +10,8 @@
 #include <utility>
 #include <vector>
 
+#include "exchange/exchangefile.h"
+#include "exchange/exchangespectrum.h"
 #include "quorvex/base/exceptions.h"
 #include "sim/exporters.h"
 #include "sim/fitcommand.h"
@@ -63,11 +65,17 @@ MeasuredSpectrum load_measured(const SimOptions& options, double simulationMHz) 
     }
 }
 
-SpinSystem load_system(const QString& path) {
+// A file with exchange or species reads as a system under exchange; any
+// other as one species, simulated as before.
+ExchangeSystem load_system(const QString& path) {
     try {
-        SpinSystem system = load_spin_system(QFile::encodeName(path).toStdString());
-        if (!fits_window_path(system)) require_block_limits(block_statistics(system));
-        return system;
+        ExchangeSystem read = load_exchange_system(QFile::encodeName(path).toStdString());
+        const SpinSystem& system = read.species.front().system;
+        if (has_exchange(read))
+            require_exchange_limits(read);
+        else if (!fits_window_path(system))
+            require_block_limits(block_statistics(system));
+        return read;
     } catch (const SpinSystemFileError& e) {
         throw InputError(QString::fromStdString(e.what()));
     } catch (const std::exception& e) {  // SpinSystemError, SimulationLimitError
@@ -112,14 +120,18 @@ std::vector<OutputFile> render_outputs(const SimOptions& options, const std::vec
     if (options.printsLines())
         files.push_back(
             {{QStringLiteral("standard output"), true, {}},
-             QByteArray::fromStdString(line_table(run.lines, run.acquisition.frequency, run.groups))});
+             QByteArray::fromStdString(run.lineText.empty()
+                                           ? line_table(run.lines, run.acquisition.frequency, run.groups)
+                                           : run.lineText)});
     return files;
 }
 
 int simulate_and_write(const SimOptions& options, const std::vector<OutputTarget>& targets,
-                       const SpinSystem& system, std::optional<MeasuredSpectrum> measured, QTextStream& err) {
+                       const ExchangeSystem& read, std::optional<MeasuredSpectrum> measured,
+                       QTextStream& err) {
+    const SpinSystem& system = read.species.front().system;
     try {
-        SimulationRun run = run_simulation(system);
+        SimulationRun run = has_exchange(read) ? run_exchange_simulation(read) : run_simulation(system);
         report_loss(err, run, system);
         if (measured) run.overlay = make_overlay(run, std::move(*measured), options.plot);
         write_outputs(render_outputs(options, targets, run));
@@ -183,7 +195,7 @@ int run_command(const QStringList& arguments, QTextStream& err) {
                          QCoreApplication::applicationVersion() + QLatin1Char('\n'),
                      err);
     SimOptions options;
-    SpinSystem system;
+    ExchangeSystem read;
     std::optional<MeasuredSpectrum> measured;
     std::vector<OutputTarget> targets;
     try {
@@ -191,12 +203,12 @@ int run_command(const QStringList& arguments, QTextStream& err) {
         options = read_options(parser);
         std::vector<InputFile> inputs;
         if (!options.convert) {
-            system = load_system(options.systemPath);
-            check_range(options.plot, acquisition_of(system.settings));
+            read = load_system(options.systemPath);
+            check_range(options.plot, acquisition_of(read.settings()));
             inputs.push_back({options.systemPath, QStringLiteral("spin-system file")});
         }
         if (!options.measuredPath.isEmpty()) {
-            measured = load_measured(options, options.convert ? 0.0 : system.settings.frequency);
+            measured = load_measured(options, options.convert ? 0.0 : read.settings().frequency);
             inputs.push_back({options.measuredPath, QStringLiteral("measured spectrum")});
         }
         targets = resolve_outputs(options.outputRequests(), inputs);
@@ -205,7 +217,7 @@ int run_command(const QStringList& arguments, QTextStream& err) {
         return kExitBadInput;
     }
     if (options.convert) return convert_and_write(options, targets, *measured, err);
-    return simulate_and_write(options, targets, system, std::move(measured), err);
+    return simulate_and_write(options, targets, read, std::move(measured), err);
 }
 
 }  // namespace tessaly

@@ -7,6 +7,7 @@
 #define TESSALY_SIM_SIMULATIONRUN_H
 
 #include <optional>
+#include <string>
 #include <vector>
 
 #include "quorvex/base/list.h"
@@ -19,6 +20,7 @@
 namespace tessaly {
 
 struct SpinSystem;
+struct ExchangeSystem;
 
 struct SimulationRun {
     Acquisition acquisition;
@@ -28,11 +30,16 @@ struct SimulationRun {
     std::vector<BlockLine> lines;    // those stamped, in stamping order
     std::vector<TableGroup> groups;  // the 1H groups: labels and shifts
     std::optional<Overlay> overlay;  // a measured spectrum under it
+    std::string lineText;            // --lines of a system under exchange, else empty
 };
 
 // Simulates `system`. Throws the simulation library's exceptions
 // (SpinSystemError, SimulationLimitError, quorvex's).
 SimulationRun run_simulation(const SpinSystem& system);
+
+// The spectrum of a system under exchange (no lines; lineText lists each
+// species' static lines). Throws as exchange_spectrum does.
+SimulationRun run_exchange_simulation(const ExchangeSystem& system);
 
 // Stamped lines whose centre lies outside the spectrum's bins: bin k
 // takes [(k − ½)·w, (k + ½)·w).
