@@ -2,6 +2,8 @@
 
 #include <utility>
 
+#include "exchange/exchangelines.h"
+#include "exchange/exchangespectrum.h"
 #include "simulation/linetable.h"
 #include "simulation/simulation.h"
 #include "simulation/spinsystem.h"
@@ -20,6 +22,15 @@ SimulationRun run_simulation(const SpinSystem& system, const MoleculeOptions& mo
     run.exact = lines.exact;
     stamp_spectrum(run.yvector, stamped_lines(run.lines), run.acquisition);
     run.groups = table_groups(system);
+    return run;
+}
+
+SimulationRun run_exchange_simulation(const ExchangeSystem& system) {
+    SimulationRun run;
+    run.acquisition = acquisition_of(system.settings());
+    exchange_spectrum(run.yvector, system);
+    run.groups = table_groups(system.species.front().system);
+    run.lineText = exchange_line_table(system);
     return run;
 }
 

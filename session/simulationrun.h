@@ -21,6 +21,7 @@
 namespace tessaly {
 
 struct SpinSystem;
+struct ExchangeSystem;
 
 struct SimulationRun {
     Acquisition acquisition;
@@ -33,11 +34,16 @@ struct SimulationRun {
     std::string summary;             // molecule_summary: exact, or the clusters and largest estimate
     std::string warning;             // molecule_warning, empty when none
     bool exact = true;
+    std::string lineText;            // --lines of a system under exchange, else empty
 };
 
 // Simulates `system` (molecule_lines with `molecule`). Throws the simulation
 // library's exceptions (SpinSystemError, SimulationLimitError, quorvex's).
 SimulationRun run_simulation(const SpinSystem& system, const MoleculeOptions& molecule = {});
+
+// The spectrum of a system under exchange (no lines; lineText lists each
+// species' static lines). Throws as exchange_spectrum does.
+SimulationRun run_exchange_simulation(const ExchangeSystem& system);
 
 // Stamped lines whose centre lies outside the spectrum's bins: bin k
 // takes [(k − ½)·w, (k + ½)·w).

@@ -10,6 +10,8 @@
 #include <utility>
 #include <vector>
 
+#include "exchange/exchangefile.h"
+#include "exchange/exchangespectrum.h"
 #include "quorvex/base/exceptions.h"
 #include "session/overlaytext.h"
 #include "sim/fitcommand.h"
@@ -80,11 +82,16 @@ SpinSystem matched_to(const SpinSystem& system, const MeasuredSpectrum& measured
     }
 }
 
-SpinSystem load_system(const QString& path, const MoleculeOptions& molecule) {
+// A file with exchange or species reads as a system under exchange; any
+// other as one species, simulated as before.
+ExchangeSystem load_system(const QString& path, const MoleculeOptions& molecule) {
     try {
-        SpinSystem system = load_spin_system(QFile::encodeName(path).toStdString());
-        require_molecule_limits(system, molecule);
-        return system;
+        ExchangeSystem read = load_exchange_system(QFile::encodeName(path).toStdString());
+        if (has_exchange(read))
+            require_exchange_limits(read);
+        else
+            require_molecule_limits(read.species.front().system, molecule);
+        return read;
     } catch (const SpinSystemFileError& e) {
         throw InputError(QString::fromStdString(e.what()));
     } catch (const std::exception& e) {  // SpinSystemError, SimulationLimitError
@@ -130,15 +137,20 @@ std::vector<OutputFile> render_outputs(const SimOptions& options, const std::vec
     if (options.printsLines())
         files.push_back(
             {{QStringLiteral("standard output"), true, {}},
-             QByteArray::fromStdString((run.exact ? std::string() : run.summary) +
-                                       line_table(run.lines, run.acquisition.frequency, run.groups))});
+             QByteArray::fromStdString(
+                 !run.lineText.empty() ? run.lineText
+                                       : (run.exact ? std::string() : run.summary) +
+                                             line_table(run.lines, run.acquisition.frequency, run.groups))});
     return files;
 }
 
 int simulate_and_write(const SimOptions& options, const std::vector<OutputTarget>& targets,
-                       const SpinSystem& system, std::optional<MeasuredSpectrum> measured, QTextStream& err) {
+                       const ExchangeSystem& read, std::optional<MeasuredSpectrum> measured,
+                       QTextStream& err) {
+    const SpinSystem& system = read.species.front().system;
     try {
-        SimulationRun run = run_simulation(system, options.molecule);
+        SimulationRun run =
+            has_exchange(read) ? run_exchange_simulation(read) : run_simulation(system, options.molecule);
         report_approximation(err, run);
         report_loss(err, run, system);
         if (measured)
@@ -204,7 +216,7 @@ int run_command(const QStringList& arguments, QTextStream& err) {
                          QCoreApplication::applicationVersion() + QLatin1Char('\n'),
                      err);
     SimOptions options;
-    SpinSystem system;
+    ExchangeSystem read;
     std::optional<MeasuredSpectrum> measured;
     std::vector<OutputTarget> targets;
     try {
@@ -215,14 +227,18 @@ int run_command(const QStringList& arguments, QTextStream& err) {
                                    {options.measuredPath, QStringLiteral("measured spectrum")}});
         std::vector<InputFile> inputs;
         if (!options.convert) {
-            system = load_system(options.systemPath, options.molecule);
-            check_range(options.plot, acquisition_of(system.settings));
+            read = load_system(options.systemPath, options.molecule);
+            check_range(options.plot, acquisition_of(read.settings()));
             inputs.push_back({options.systemPath, QStringLiteral("spin-system file")});
         }
         if (!options.measuredPath.isEmpty()) {
-            measured = load_measured(options, options.convert ? 0.0 : system.settings.frequency);
+            measured = load_measured(options, options.convert ? 0.0 : read.settings().frequency);
             report_reading_notes(err, options.measuredPath, *measured);
-            if (!options.convert) system = matched_to(system, *measured, err);
+            if (!options.convert) {
+                // Every species is measured on the one instrument.
+                const double mhz = matched_to(read.species.front().system, *measured, err).settings.frequency;
+                for (ExchangeSpecies& species : read.species) species.system.settings.frequency = mhz;
+            }
             inputs.push_back({options.measuredPath, QStringLiteral("measured spectrum")});
         }
         targets = resolve_outputs(options.outputRequests(), inputs);
@@ -231,7 +247,7 @@ int run_command(const QStringList& arguments, QTextStream& err) {
         return kExitBadInput;
     }
     if (options.convert) return convert_and_write(options, targets, *measured, err);
-    return simulate_and_write(options, targets, system, std::move(measured), err);
+    return simulate_and_write(options, targets, read, std::move(measured), err);
 }
 
 }  // namespace tessaly

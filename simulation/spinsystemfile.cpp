@@ -16,15 +16,6 @@ using json::Value;
 using rules::fail;
 using rules::field;
 
-void refuse_unknown_fields(const Value& object, std::initializer_list<const char*> known,
-                           const std::string& place) {
-    for (const json::Member& m : object.members()) {
-        bool listed = false;
-        for (const char* key : known) listed = listed || m.key == key;
-        if (!listed) fail(place, "unknown field " + quoted_text(m.key));
-    }
-}
-
 void require(const Value& object, const char* key, const std::string& place) {
     if (!object.find(key)) fail(place, std::string("missing field \"") + key + '"');
 }
@@ -161,7 +152,16 @@ void write_setting(std::string& out, const char* key, double v) {
 
 }  // namespace
 
-SpinSystem parse_spin_system(std::string_view text) {
+void refuse_unknown_fields(const Value& object, std::initializer_list<const char*> known,
+                           const std::string& place) {
+    for (const json::Member& m : object.members()) {
+        bool listed = false;
+        for (const char* key : known) listed = listed || m.key == key;
+        if (!listed) fail(place, "unknown field " + quoted_text(m.key));
+    }
+}
+
+Value spin_system_file_object(std::string_view text, std::initializer_list<const char*> known) {
     Value top;
     try {
         top = json::parse(text);
@@ -169,18 +169,40 @@ SpinSystem parse_spin_system(std::string_view text) {
         throw SpinSystemFileError(e.what());
     }
     if (!top.is_object()) fail({}, "the top level must be a JSON object");
-    refuse_unknown_fields(
-        top, {"frequency", "lineWidth", "pointsK", "widthPpm", "observe", "spins", "couplings"}, {});
+    refuse_unknown_fields(top, known, {});
+    return top;
+}
+
+SpinSystem parse_spin_system(std::string_view text) {
+    const Value top = spin_system_file_object(
+        text, {"frequency", "lineWidth", "pointsK", "widthPpm", "observe", "spins", "couplings"});
     SpinSystem system;
-    system.settings = read_settings(top);
-    system.observe = read_text(top, "observe", {}, system.observe);
-    rules::check_observe(system.observe);
-    read_spins(top, system);
-    read_couplings(top, system);
+    read_spin_system_settings(top, system);
+    read_spin_system_spins(top, system);
     return system;
 }
 
+void read_spin_system_settings(const Value& top, SpinSystem& system) {
+    system.settings = read_settings(top);
+    system.observe = read_text(top, "observe", {}, system.observe);
+    rules::check_observe(system.observe);
+}
+
+void read_spin_system_spins(const Value& object, SpinSystem& system) {
+    read_spins(object, system);
+    read_couplings(object, system);
+}
+
 SpinSystem load_spin_system(const std::string& path) {
+    const std::string text = spin_system_file_text(path);
+    try {
+        return parse_spin_system(text);
+    } catch (const SpinSystemFileError& e) {
+        throw SpinSystemFileError(path + ": " + e.what());
+    }
+}
+
+std::string spin_system_file_text(const std::string& path) {
     const auto refuse = [&path](const std::string& why) { throw SpinSystemFileError(path + ": " + why); };
     FileText file;
     try {
@@ -192,12 +214,7 @@ SpinSystem load_spin_system(const std::string& path) {
         refuse("larger than " + std::to_string(kMaxSpinSystemFileBytes / (1024 * 1024)) +
                " MiB; a spin-system file may hold at most " + std::to_string(kMaxSpinSystemFileBytes) +
                " bytes");
-    try {
-        return parse_spin_system(file.text);
-    } catch (const SpinSystemFileError& e) {
-        refuse(e.what());
-    }
-    return {};
+    return std::move(file.text);
 }
 
 void check_spin_system(const SpinSystem& system) {
@@ -222,11 +239,16 @@ std::string spin_system_json(const SpinSystem& system) {
     out += "  \"observe\": ";
     json::append_string(out, system.observe);
     out += ",\n";
+    return out + spin_system_lists_json(system) + "\n}\n";
+}
+
+std::string spin_system_lists_json(const SpinSystem& system) {
+    std::string out;
     write_list(out, "spins", system.groups, write_spin);
     out += ",\n";
     write_list(out, "couplings", system.couplings,
                [&system](std::string& o, const GroupCoupling& c) { write_coupling(o, system, c); });
-    return out + "\n}\n";
+    return out;
 }
 
 }  // namespace tessaly

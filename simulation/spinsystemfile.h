@@ -23,6 +23,7 @@
 #define TESSALY_SIMULATION_SPINSYSTEMFILE_H
 
 #include <cstddef>
+#include <initializer_list>
 #include <stdexcept>
 #include <string>
 #include <string_view>
@@ -30,6 +31,10 @@
 #include "simulation/spinsystem.h"
 
 namespace tessaly {
+
+namespace json {
+class Value;
+}
 
 // Larger files are refused unread: a spin system takes a few kilobytes.
 inline constexpr std::size_t kMaxSpinSystemFileBytes = 4 * 1024 * 1024;
@@ -51,6 +56,10 @@ SpinSystem parse_spin_system(std::string_view json);
 // with the path.
 SpinSystem load_spin_system(const std::string& path);
 
+// The text of the file at `path`, as load_spin_system reads it, with the same
+// refusals (unreadable, larger than kMaxSpinSystemFileBytes).
+std::string spin_system_file_text(const std::string& path);
+
 // The file text of `system`, which parse_spin_system reads back as the same
 // system: settings always written, a spin of count 1 and nucleus 1H in the
 // plain form {"label": "A", "shift": 1.0}, numbers in their shortest exact
@@ -61,6 +70,24 @@ std::string spin_system_json(const SpinSystem& system);
 // Throws SpinSystemFileError, as parse would, when `system` breaks a rule of
 // the file; for systems built elsewhere than from a file.
 void check_spin_system(const SpinSystem& system);
+
+// Pieces of the reader and writer for files that hold spin systems inside
+// them (the exchange file), so that every file reads spins alike. The two
+// readers refuse what parse_spin_system refuses, with its texts and places
+// (a caller that nests the object names the place above them).
+//
+// The top-level object of file text, whose keys must be among `known`.
+json::Value spin_system_file_object(std::string_view text, std::initializer_list<const char*> known);
+// Refuses a member of `object` whose key is not among `known`, naming `place`.
+void refuse_unknown_fields(const json::Value& object, std::initializer_list<const char*> known,
+                           const std::string& place);
+// system.settings and system.observe := those of the top-level object `top`.
+void read_spin_system_settings(const json::Value& top, SpinSystem& system);
+// system.groups and system.couplings := the "spins" and "couplings" of `object`.
+void read_spin_system_spins(const json::Value& object, SpinSystem& system);
+// The "spins" and "couplings" members of `system` as spin_system_json writes
+// them: indented by two spaces, a comma and line break between, no final one.
+std::string spin_system_lists_json(const SpinSystem& system);
 
 }  // namespace tessaly
 

@@ -1,0 +1,209 @@
+#include "exchange/exchangespectrum.h"
+
+#include <Eigen/Dense>
+#include <Eigen/Eigenvalues>
+#include <algorithm>
+#include <cmath>
+#include <string>
+
+#include "exchange/exchangefile.h"
+#include "exchange/productbasis.h"
+
+namespace tessaly {
+
+namespace {
+
+constexpr double kTwoPi = 6.283185307179586476925286766559;
+constexpr double kPi = 3.1415926535897932384626433832795;
+constexpr double kDroppedWeight = 1e-14;  // relative to the largest weight
+// Eigenvectors this close to dependent mean a (near) exceptional point, where
+// the weights cancel to O(1) errors; rates moved by kNudge of themselves
+// split the eigenvalues by ~√kNudge·‖L‖ and restore ~ε/kNudge accuracy, at a
+// change of the spectrum of ~kNudge.
+constexpr double kDependentVectors = 1e-7;  // reciprocal condition of V
+constexpr double kNudge = 1e-6;
+
+// Where every spin goes under a mutual process.
+std::vector<int> spin_image(const ProductBasis& basis, const SpinSystem& system,
+                            const ExchangeProcess& process) {
+    std::vector<int> image(basis.spins());
+    for (int s = 0; s < basis.spins(); ++s) image[s] = s;
+    for (const GroupSwap& swap : process.swaps)
+        for (int m = 0; m < system.groups[swap.first].count; ++m) {
+            image[basis.first_spin(swap.first) + m] = basis.first_spin(swap.second) + m;
+            image[basis.first_spin(swap.second) + m] = basis.first_spin(swap.first) + m;
+        }
+    return image;
+}
+
+// The Liouvillian of one coherence block (bra block `low`, ket block
+// raised(low)), species after species; and the start and detection vectors.
+class CoherenceBlock {
+  public:
+    CoherenceBlock(const ExchangeSystem& system, const ProductBasis& basis,
+                   const std::vector<SpinModel>& models, int low, double rateScale)
+        : system_(system),
+          basis_(basis),
+          low_(low),
+          high_(basis.raised(low)),
+          n1_(basis.block_size(low)),
+          n2_(basis.block_size(high_)),
+          n_(n1_ * n2_),
+          species_(static_cast<int>(system.species.size())),
+          rateScale_(rateScale) {
+        const int size = species_ * n_;
+        l_.setZero(size, size);
+        start_.setZero(size);
+        detect_.setZero(size);
+        const double r2 = kPi * system.settings().lineWidth;
+        for (int s = 0; s < species_; ++s) {
+            add_coherent(models[s], s);
+            for (int x = 0; x < n_; ++x) l_(s * n_ + x, s * n_ + x) -= r2;
+        }
+        for (const ExchangeProcess& p : system.processes) p.mutual() ? add_mutual(p) : add_transfer(p);
+        add_vectors();
+    }
+
+    // Appends the block's modes, weights scaled by `scale`, unless its
+    // eigenvectors are nearly dependent and `always` is false.
+    bool modes(std::vector<ExchangeMode>& dest, double scale, bool always) const {
+        const Eigen::ComplexEigenSolver<Eigen::MatrixXcd> solver(l_, true);
+        if (solver.info() != Eigen::Success)
+            throw SimulationLimitError("the exchange eigensolver did not converge on a block of " +
+                                       std::to_string(l_.rows()) + " coherences");
+        const Eigen::MatrixXcd& v = solver.eigenvectors();
+        const Eigen::VectorXcd left = v.transpose() * detect_;
+        const Eigen::PartialPivLU<Eigen::MatrixXcd> lu(v);
+        if (!always && !(lu.rcond() > kDependentVectors)) return false;
+        const Eigen::VectorXcd right = lu.solve(start_);
+        for (Eigen::Index k = 0; k < l_.rows(); ++k)
+            dest.push_back({solver.eigenvalues()(k), scale * left(k) * right(k)});
+        return true;
+    }
+
+  private:
+    // −i·2π(H_low ⊗ 1 − 1 ⊗ H_highᵀ) on coherence (a, b) at a·n2 + b.
+    void add_coherent(const SpinModel& model, int s) {
+        basis_.hamiltonian(h1_, model, low_);
+        basis_.hamiltonian(h2_, model, high_);
+        const std::complex<double> minusI(0.0, -kTwoPi);
+        const int o = s * n_;
+        for (int a = 0; a < n1_; ++a)
+            for (int c = 0; c < n1_; ++c)
+                if (h1_(a, c) != 0.0)
+                    for (int b = 0; b < n2_; ++b) l_(o + a * n2_ + b, o + c * n2_ + b) += minusI * h1_(a, c);
+        for (int b = 0; b < n2_; ++b)
+            for (int d = 0; d < n2_; ++d)
+                if (h2_(d, b) != 0.0)
+                    for (int a = 0; a < n1_; ++a) l_(o + a * n2_ + b, o + a * n2_ + d) -= minusI * h2_(d, b);
+    }
+
+    // k(PρPᵀ − ρ): coherence (a, b) flows to (P a, P b).
+    void add_mutual(const ExchangeProcess& p) {
+        const std::vector<int> image = spin_image(basis_, system_.species.front().system, p);
+        const std::vector<int> to1 = basis_.permuted(low_, image), to2 = basis_.permuted(high_, image);
+        for (int s = 0; s < species_; ++s)
+            for (int a = 0; a < n1_; ++a)
+                for (int b = 0; b < n2_; ++b) {
+                    const int o = s * n_;
+                    l_(o + to1[a] * n2_ + to2[b], o + a * n2_ + b) += rateScale_ * p.rate;
+                    l_(o + a * n2_ + b, o + a * n2_ + b) -= rateScale_ * p.rate;
+                }
+    }
+
+    // Species `from` to `to` at k, and back at k·p_from/p_to.
+    void add_transfer(const ExchangeProcess& p) {
+        const double forward = rateScale_ * p.rate, back = rateScale_ * reverse_rate(system_, p);
+        const int f = p.from * n_, t = p.to * n_;
+        for (int x = 0; x < n_; ++x) {
+            l_(f + x, f + x) -= forward;
+            l_(t + x, f + x) += forward;
+            l_(t + x, t + x) -= back;
+            l_(f + x, t + x) += back;
+        }
+    }
+
+    // ρ0 = p_s·F− and d = F+ on every species: both ⟨b|F+|a⟩ at (a, b).
+    void add_vectors() {
+        basis_.raising_elements(elements_, low_);
+        for (int s = 0; s < species_; ++s)
+            for (const RaisingElement& e : elements_) {
+                const int x = s * n_ + e.from * n2_ + e.to;
+                detect_(x) = e.value;
+                start_(x) = system_.species[s].population * e.value;
+            }
+    }
+
+    const ExchangeSystem& system_;
+    const ProductBasis& basis_;
+    const int low_, high_, n1_, n2_, n_, species_;
+    const double rateScale_;
+    Eigen::MatrixXcd l_;
+    Eigen::VectorXcd start_, detect_;
+    Eigen::MatrixXd h1_, h2_;
+    std::vector<RaisingElement> elements_;
+};
+
+}  // namespace
+
+int largest_liouville_block(const ExchangeSystem& system) {
+    check_exchange_system(system);
+    const ProductBasis basis(system.species.front().system);
+    int largest = 0;
+    for (int b = 0; b < basis.blocks(); ++b)
+        if (basis.raised(b) >= 0)
+            largest = std::max(largest, basis.block_size(b) * basis.block_size(basis.raised(b)));
+    return largest * static_cast<int>(system.species.size());
+}
+
+void require_exchange_limits(const ExchangeSystem& system) {
+    const int largest = largest_liouville_block(system);
+    if (largest > limits::kMaxLiouvilleBlock)
+        throw ExchangeLimitError(
+            "the exchange calculation of this system needs a Liouville block of " + std::to_string(largest) +
+            " coherences (" + std::to_string(system.species.size()) + " species); at most " +
+            std::to_string(limits::kMaxLiouvilleBlock) + " can be diagonalised (use fewer spins)");
+}
+
+std::vector<ExchangeMode> exchange_modes(const ExchangeSystem& system) {
+    require_exchange_limits(system);
+    std::vector<SpinModel> models;
+    for (const ExchangeSpecies& species : system.species)
+        models.push_back(resolve_spin_system(species.system));
+    const ProductBasis basis(system.species.front().system);
+    const double scale = kPi * system.settings().lineWidth / basis.states();
+    std::vector<ExchangeMode> modes;
+    for (int b = 0; b < basis.blocks(); ++b)
+        if (basis.raised(b) >= 0 && !CoherenceBlock(system, basis, models, b, 1.0).modes(modes, scale, false))
+            CoherenceBlock(system, basis, models, b, 1.0 + kNudge).modes(modes, scale, true);
+    double largest = 0.0;
+    for (const ExchangeMode& m : modes) largest = std::max(largest, std::abs(m.weight));
+    modes.erase(std::remove_if(modes.begin(), modes.end(),
+                               [largest](const ExchangeMode& m) {
+                                   return !(std::abs(m.weight) > kDroppedWeight * largest);
+                               }),
+                modes.end());
+    return modes;
+}
+
+void spectrum_of_modes(quorvex::List<double>& yvector, const std::vector<ExchangeMode>& modes,
+                       const Acquisition& acq) {
+    yvector.create(acq.np, 0.0);
+    double* y = yvector.vector();
+    const double step = kTwoPi * acq.resolution(), origin = kTwoPi * acq.fromHz;
+    // Re c/(r + iΔ) = (Re c·r + Im c·Δ)/(r² + Δ²), with λ = −r + iw and Δ = ω − w.
+    for (const ExchangeMode& m : modes) {
+        const double r = -m.eigenvalue.real(), w = m.eigenvalue.imag();
+        const double cr = m.weight.real(), ci = m.weight.imag(), r2 = r * r;
+        for (int j = 0; j < acq.np; ++j) {
+            const double delta = origin + j * step - w;
+            y[j] += (cr * r + ci * delta) / (r2 + delta * delta);
+        }
+    }
+}
+
+void exchange_spectrum(quorvex::List<double>& yvector, const ExchangeSystem& system) {
+    spectrum_of_modes(yvector, exchange_modes(system), acquisition_of(system.settings()));
+}
+
+}  // namespace tessaly
