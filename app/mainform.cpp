@@ -645,8 +645,7 @@ void MainForm::fitToMeasured() {
 
     tessaly::FitRequest request;
     request.start = start;
-    request.data = {measured_->hz, measured_->y, measured_->observeMHz,
-                    measured_->nucleus.empty() ? start.observe : measured_->nucleus};
+    request.data = *measured_;
     request.regionsPpm = {{dialog.fromBox->value(), dialog.toBox->value()}};
     request.fix = dialog.fixed();
     request.fitWidth = dialog.widthBox->isChecked();

@@ -57,8 +57,10 @@ void describe(QCommandLineParser& parser) {
          QStringLiteral("LIST")},
         {QStringLiteral("tie"), QStringLiteral("Names that stay equal, e.g. \"A-X,B-X\"; repeatable."),
          QStringLiteral("LIST")},
-        {QStringLiteral("loss"), QStringLiteral("Robust loss: cauchy (default), huber or none."),
-         QStringLiteral("LOSS"), QStringLiteral("cauchy")},
+        {QStringLiteral("loss"),
+         QStringLiteral("auto (default: least squares, Cauchy where the spectrum holds signal the system\n"
+                        "cannot explain), cauchy, huber or none (least squares always)."),
+         QStringLiteral("LOSS"), QStringLiteral("auto")},
         {QStringLiteral("out"), QStringLiteral("Where the fitted system is written."),
          QStringLiteral("FILE")},
         {QStringLiteral("png"), QStringLiteral("Draw the fitted simulation over the measured spectrum."),
@@ -135,8 +137,7 @@ FitJob read_job(const QCommandLineParser& parser) {
     } catch (const MeasuredFileError& e) {
         throw InputError(job.measuredPath + QStringLiteral(": ") + QString::fromStdString(e.what()));
     }
-    job.request.data = {job.measured->hz, job.measured->y, job.measured->observeMHz,
-                        job.measured->nucleus.empty() ? job.request.start.observe : job.measured->nucleus};
+    job.request.data = *job.measured;
     for (const QString& text : parser.values(QStringLiteral("region")))
         job.request.regionsPpm.push_back(region(text));
     job.request.vary = names(parser.value(QStringLiteral("vary")));
@@ -151,15 +152,17 @@ FitJob read_job(const QCommandLineParser& parser) {
             ++it;
         }
     const QString loss = parser.value(QStringLiteral("loss")).trimmed().toLower();
-    if (loss == QLatin1String("cauchy"))
+    if (loss == QLatin1String("auto"))
+        job.request.loss = Loss::None;
+    else if (loss == QLatin1String("cauchy"))
         job.request.loss = Loss::Cauchy;
     else if (loss == QLatin1String("huber"))
         job.request.loss = Loss::Huber;
     else if (loss == QLatin1String("none"))
-        job.request.loss = Loss::None;
+        job.request.robustWhenNeeded = false;
     else
         throw InputError(
-            QStringLiteral("--loss: %1 is not cauchy, huber or none").arg(quote_user_text(loss)));
+            QStringLiteral("--loss: %1 is not auto, cauchy, huber or none").arg(quote_user_text(loss)));
 
     std::vector<OutputRequest> outputs{{QStringLiteral("out"), parser.value(QStringLiteral("out"))}};
     if (parser.isSet(QStringLiteral("png")))
@@ -207,6 +210,12 @@ QString table(const FitResult& result) {
                 .arg(result.converged
                          ? QStringLiteral("converged")
                          : QStringLiteral("NOT converged: ") + QString::fromStdString(result.message));
+    if (!result.lossReason.empty())
+        text += QStringLiteral("# %1\n").arg(QString::fromStdString(result.lossReason));
+    for (const FittedCorrelation& c : result.correlations)
+        text += QStringLiteral("# %1 and %2 correlated, r = %3\n")
+                    .arg(QString::fromStdString(c.first), QString::fromStdString(c.second))
+                    .arg(c.r, 0, 'f', 3);
     return text;
 }
 
