@@ -2,6 +2,7 @@
 
 #include <ceres/ceres.h>
 #include <ceres/normal_prior.h>
+#include <glog/logging.h>
 
 #include <Eigen/Dense>
 #include <algorithm>
@@ -9,14 +10,18 @@
 #include <cmath>
 #include <limits>
 #include <memory>
+#include <mutex>
 
 #include "fit/fitinput.h"
 #include "fit/linederivatives.h"
+#include "fit/robustchoice.h"
+#include "fit/signflips.h"
 #include "fit/spinparameters.h"
 #include "fit/stagedata.h"
 #include "fit/stagemodel.h"
 #include "fit/stageplan.h"
 #include "fit/uncertainty.h"
+#include "fit/verdict.h"
 
 namespace tessaly {
 
@@ -32,6 +37,16 @@ constexpr double kMaxWidth = 1000.0;
 constexpr double kResolved = 2.0;
 constexpr double kSmallestCoupling = 2.0;  // Hz
 constexpr int kBroadIterations = 6;        // a broadened stage only has to reach the next one's basin
+constexpr double kZeroStart = 0.25;        // line widths: where a coupling that starts at 0 starts
+constexpr int kMostSignFlips = 4;
+// A flip is kept when it lowers the cost by more than this many times the
+// residual variance: Δχ² = 25, five standard deviations of one parameter.
+// The overall sign, or a coupling whose sign the spectrum does not show,
+// changes the cost by the noise's chance alone.
+constexpr double kBetterChiSquare = 25.0;
+// A fit whose residual is within this many times the noise's variance per
+// point has left nothing a sign could explain: the restarts are skipped.
+constexpr double kExplainedToNoise = 4.0;
 
 // scale, offset and slope := the linear least-squares fit of the stage's data
 // by the model's lines and a sloped baseline, the other parameters as they are.
@@ -72,11 +87,15 @@ std::string quoted_names(const std::vector<int>& columns, const std::vector<std:
     return text;
 }
 
+// With update_state_every_iteration the values are the solver's current
+// point whenever the callback runs; the last of them is kept, since a stage
+// that a cancel inside an evaluation ends by failure may hand back another.
 class StageCallback : public ceres::IterationCallback {
   public:
-    StageCallback(const FitProgress* progress, int stage, int before)
-        : progress_(progress), stage_(stage), before_(before) {}
+    StageCallback(const FitProgress* progress, int stage, int before, const std::vector<double>& values)
+        : progress_(progress), stage_(stage), before_(before), values_(values), last_(values) {}
     ceres::CallbackReturnType operator()(const ceres::IterationSummary& summary) override {
+        last_ = values_;
         if (!progress_) return ceres::SOLVER_CONTINUE;
         // A rejected step reports the cost it would have had; the point stays.
         if (summary.step_is_successful) cost_ = summary.cost;
@@ -91,10 +110,13 @@ class StageCallback : public ceres::IterationCallback {
         return ceres::SOLVER_CONTINUE;
     }
     bool cancelled() const { return cancelled_; }
+    const std::vector<double>& last_point() const { return last_; }
 
   private:
     const FitProgress* progress_;
     int stage_, before_;
+    const std::vector<double>& values_;
+    std::vector<double> last_;
     double cost_ = 0.0;
     bool cancelled_ = false;
 };
@@ -109,13 +131,21 @@ class Fitter {
     std::unique_ptr<ceres::Problem> build_problem(ceres::LossFunction* loss);
     void add_stage_prior(ceres::Problem& problem, double broadening);
     double misfit();
+    void start_off_zero();
     void check_determined();
     bool run_stage(int index, double broadening, bool polish);
+    bool run_stages(const std::vector<double>& widths, std::size_t first, int& index);
+    bool turn_robust_if_needed(const std::vector<double>& widths, int& index);
+    double objective();
+    bool explore_signs(const std::vector<double>& widths, int& index);
+    bool cancel_requested() const { return progress_ && progress_->cancel && progress_->cancel->load(); }
+    Uncertainty uncertainty();
+    std::vector<std::string> pinned() const;
     FitResult report(bool cancelled);
 
     const FitRequest& request_;
     const FitProgress* progress_;
-    const MeasuredData& data_;
+    const MeasuredSpectrum& data_;
     std::vector<std::pair<double, double>> regionsPpm_, regionsHz_;
     SpinParameterSet set_;
     ModelLayout layout_;
@@ -124,7 +154,7 @@ class Fitter {
     StageModel model_;
     std::vector<bool> free_;
     std::vector<std::string> names_;
-    std::vector<double> values_, starts_;
+    std::vector<double> values_, starts_, initial_;
     double noise_ = 0.0;
     StageData full_, stage_;
     std::unique_ptr<ceres::LossFunction> loss_;
@@ -132,6 +162,10 @@ class Fitter {
     ceres::Solver::Summary summary_;
     int iterations_ = 0;
     double lossScale_ = 0.0;
+    Loss lossKind_;
+    double lossNoise_ = 0.0;  // the noise the loss is scaled to
+    std::string lossReason_;
+    std::vector<std::string> flipped_;
 };
 
 SpinParameterSet checked_parameters(const FitRequest& request,
@@ -172,7 +206,9 @@ Fitter::Fitter(const FitRequest& request, const LineModel& model, const FitProgr
       layout_{static_cast<int>(set_.varied.size())},
       reference_(middle(regionsHz_)),
       lines_(model, set_.system, set_.varied, data_.observeMHz),
-      model_(lines_, layout_, request.fitGaussianShare, reference_) {
+      model_(lines_, layout_, request.fitGaussianShare, reference_),
+      lossKind_(request.loss) {
+    if (progress_) lines_.set_cancel(progress_->cancel);
     free_.assign(layout_.total(), true);
     free_[layout_.width()] = request.fitWidth;
     free_[layout_.eta()] = request.fitGaussianShare;
@@ -186,6 +222,7 @@ Fitter::Fitter(const FitRequest& request, const LineModel& model, const FitProgr
     values_[layout_.scale()] = 1.0;
 
     noise_ = noise_level(data_.y);
+    lossNoise_ = noise_;
     full_ = make_stage(data_.hz, data_.y, regionsHz_, 0.0, noise_);
     const auto freeCount = static_cast<std::size_t>(std::count(free_.begin(), free_.end(), true));
     if (full_.hz.size() < freeCount)
@@ -246,6 +283,14 @@ void Fitter::add_stage_prior(ceres::Problem& problem, double broadening) {
     }
 }
 
+// The spectrum is even in a weak coupling, so at J = 0 its slope vanishes
+// and the solver would never leave; a quarter of the line width is within
+// any coupling's reach and far from the lines' resolution.
+void Fitter::start_off_zero() {
+    for (int k = 0; k < layout_.spin; ++k)
+        if (!set_.varied[k].isShift && values_[k] == 0.0) values_[k] = kZeroStart * values_[layout_.width()];
+}
+
 // A spin parameter or the width that no line in the regions responds to
 // would give a meaningless error; name it instead.
 void Fitter::check_determined() {
@@ -279,8 +324,9 @@ bool Fitter::run_stage(int index, double broadening, bool polish) {
     if (index == 0) starts_ = values_;
     problem_.reset();
     const double rms = polish ? 0.0 : std::sqrt(misfit() / static_cast<double>(stage_.hz.size()));
-    lossScale_ = loss_scale(request_.loss, stage_.noise, rms);
-    loss_ = make_loss(request_.loss, lossScale_);
+    const double noise = broadening > 0.0 ? stage_.noise * lossNoise_ / noise_ : lossNoise_;
+    lossScale_ = loss_scale(lossKind_, noise, rms);
+    loss_ = make_loss(lossKind_, lossScale_);
     problem_ = build_problem(loss_.get());
     for (int k = 0; k < layout_.spin; ++k)
         if (held[k]) problem_->SetParameterBlockConstant(&values_[k]);
@@ -297,69 +343,239 @@ bool Fitter::run_stage(int index, double broadening, bool polish) {
     options.max_num_iterations = last ? 100 : kBroadIterations;
     options.function_tolerance = last ? final_function_tolerance(stage_.hz.size()) : 1e-3;
     options.parameter_tolerance = last ? 1e-8 : 1e-4;
-    StageCallback callback(progress_, index, iterations_);
+    options.update_state_every_iteration = true;
+    StageCallback callback(progress_, index, iterations_, values_);
     options.callbacks.push_back(&callback);
     ceres::Solve(options, problem_.get(), &summary_);
     if (!summary_.iterations.empty()) iterations_ += static_cast<int>(summary_.iterations.size()) - 1;
+    if (cancel_requested() && !callback.cancelled()) {
+        // Cancelled inside an evaluation: the solver failed on it.
+        values_ = callback.last_point();
+        return false;
+    }
     if (summary_.termination_type == ceres::FAILURE) model_.rethrow_model_error();
     return !callback.cancelled();
 }
 
+// Runs widths[first ..] and, for a robust loss, the polish at the noise's
+// scale; false when cancelled.
+bool Fitter::run_stages(const std::vector<double>& widths, std::size_t first, int& index) {
+    for (std::size_t s = first; s < widths.size(); ++s)
+        if (!run_stage(index++, widths[s], false)) return false;
+    const double noiseScale = loss_scale(lossKind_, lossNoise_, 0.0);
+    if (lossKind_ != Loss::None && lossScale_ > kPolishRatio * noiseScale)
+        return run_stage(index++, 0.0, true);
+    return true;
+}
+
+// After least squares: fit again from the start with a Cauchy loss when the
+// residual holds signal the model cannot explain (robustchoice.h). From the
+// start, not from the least-squares point: that point was pulled by the
+// signal, and a loss at the noise's scale would see every line it misses as
+// an outlier; the stages' graduated scale is what keeps a robust fit in the
+// right basin. False when cancelled.
+bool Fitter::turn_robust_if_needed(const std::vector<double>& widths, int& index) {
+    if (lossKind_ != Loss::None || !request_.robustWhenNeeded) return true;
+    stage_ = full_;
+    model_.set_stage(stage_, LineDerivatives::Derivatives::Forward);
+    if (!model_.update(values_.data(), false)) model_.rethrow_model_error();
+    std::vector<double> lines(stage_.hz.size());
+    const double o = values_[layout_.offset()], sl = values_[layout_.slope()];
+    for (std::size_t i = 0; i < stage_.hz.size(); ++i) {
+        lines[i] = model_.value()[i] - o - sl * (stage_.hz[i] - reference_);
+    }
+    const std::string where =
+        unexplained_signal(stage_.hz, stage_.y, model_.value(), lines, data_.observeMHz);
+    if (where.empty()) return true;
+    lossKind_ = Loss::Cauchy;
+    lossReason_ =
+        "least squares left signal the system cannot explain (" + where + "); a Cauchy loss bounds it";
+    values_ = initial_;
+    return run_stages(widths, 0, index);
+}
+
+// The last stage's cost on the full data, the loss at the noise's scale:
+// comparable between restarts whatever scale their stages ended at.
+double Fitter::objective() {
+    stage_ = full_;
+    model_.set_stage(stage_, LineDerivatives::Derivatives::Forward);
+    if (!model_.update(values_.data(), false)) model_.rethrow_model_error();
+    const std::unique_ptr<ceres::LossFunction> loss =
+        make_loss(lossKind_, loss_scale(lossKind_, lossNoise_, 0.0));
+    double sum = 0.0;
+    for (std::size_t i = 0; i < stage_.hz.size(); ++i) {
+        const double r = stage_.y[i] - model_.value()[i];
+        double rho[3] = {r * r, 1.0, 0.0};
+        if (loss) loss->Evaluate(r * r, rho);
+        sum += rho[0];
+    }
+    return sum;
+}
+
+// Restarts from the start with one coupling's sign flipped (and the flips
+// kept so far), through every stage; a flip that lowers the cost is kept and
+// the candidates are taken anew from it. False when cancelled.
+bool Fitter::explore_signs(const std::vector<double>& widths, int& index) {
+    if (!request_.exploreSigns) return true;
+    std::vector<double> best = values_, start = initial_;
+    double bestCost = objective();
+    ceres::Solver::Summary bestSummary = summary_;
+    std::vector<int> tried;
+    const auto freeCount = static_cast<double>(std::count(free_.begin(), free_.end(), true));
+    const double perPoint = bestCost / (static_cast<double>(full_.hz.size()) - freeCount);
+    if (perPoint <= kExplainedToNoise * noise_ * noise_) return true;
+    const double better = kBetterChiSquare * perPoint;
+    for (bool improved = true; improved;) {
+        improved = false;
+        for (int k :
+             sign_candidates(set_.system, set_.varied, best.data(), best[layout_.width()], kMostSignFlips)) {
+            if (std::find(tried.begin(), tried.end(), k) != tried.end()) continue;
+            tried.push_back(k);
+            // The whole plan from the start: from the best point the other
+            // parameters have already bent to the wrong sign.
+            values_ = start;
+            values_[k] = -values_[k];
+            if (!run_stages(widths, 0, index)) return false;
+            const double cost = objective();
+            if (!(cost < bestCost - better)) continue;
+            best = values_;
+            start[k] = -start[k];
+            bestCost = cost;
+            bestSummary = summary_;
+            flipped_.push_back(names_[k]);
+            tried = {k};
+            improved = true;
+            break;
+        }
+    }
+    values_ = best;
+    summary_ = bestSummary;
+    return true;
+}
+
 FitResult Fitter::run() {
     const std::vector<double> widths = stage_widths(request_, data_.observeMHz, median_spacing(data_.hz));
-    check_determined();
-    bool cancelled = false;
-    std::size_t s = 0;
-    for (; s < widths.size() && !cancelled; ++s)
-        cancelled = !run_stage(static_cast<int>(s), widths[s], false);
-    const double noiseScale = loss_scale(request_.loss, noise_, 0.0);
-    if (!cancelled && request_.loss != Loss::None && lossScale_ > kPolishRatio * noiseScale)
-        cancelled = !run_stage(static_cast<int>(s), 0.0, true);
-    return report(cancelled);
+    bool done = false;
+    try {
+        start_off_zero();
+        check_determined();
+        int index = 0;
+        initial_ = values_;
+        done = run_stages(widths, 0, index) && turn_robust_if_needed(widths, index) &&
+               explore_signs(widths, index);
+    } catch (const EvaluationCancelled&) {
+        // Cancelled while the start was looked at, before any stage: the
+        // start is the best point there is.
+        if (starts_.empty()) starts_ = values_;
+    }
+    return report(!done);
+}
+
+// The uncertainty at the current values over the full data, from central
+// line derivatives (the steps were found with forward ones, which are as
+// good for the way down), each point weighted as the last stage's loss
+// weighs it.
+Uncertainty Fitter::uncertainty() {
+    stage_ = full_;
+    model_.set_stage(stage_, LineDerivatives::Derivatives::Central);
+    if (!model_.update(values_.data(), true)) model_.rethrow_model_error();
+    std::vector<double> residual(stage_.hz.size()), weight;
+    for (std::size_t i = 0; i < stage_.hz.size(); ++i) {
+        residual[i] = stage_.y[i] - model_.value()[i];
+        if (!loss_) continue;
+        double rho[3];
+        loss_->Evaluate(residual[i] * residual[i], rho);
+        weight.push_back(rho[1]);
+    }
+    // Lines move 1 Hz per Hz of a coupling or of the width, observeMHz per ppm.
+    std::vector<double> hzPerUnit(layout_.total(), 0.0);
+    for (int k = 0; k <= layout_.width(); ++k)
+        hzPerUnit[k] = k < layout_.spin && set_.varied[k].isShift ? data_.observeMHz : 1.0;
+    return estimate_uncertainty(model_.jacobian(), residual, weight, stage_.hz, free_, hzPerUnit,
+                                values_[layout_.width()]);
+}
+
+// A sentence for every spin parameter and the width that sits at its bound.
+std::vector<std::string> Fitter::pinned() const {
+    std::vector<std::string> sentences;
+    for (int k = 0; k < layout_.spin; ++k) {
+        const SpinParameter& p = set_.varied[k];
+        const std::string text =
+            pinned_sentence(p.name, values_[k], p.lower, p.upper, p.isShift ? "ppm" : "Hz");
+        if (!text.empty()) sentences.push_back(text);
+    }
+    if (free_[layout_.width()]) {
+        const std::string text =
+            pinned_sentence("line width", values_[layout_.width()], kMinWidth, kMaxWidth, "Hz");
+        if (!text.empty()) sentences.push_back(text);
+    }
+    return sentences;
 }
 
 FitResult Fitter::report(bool cancelled) {
+    lines_.set_cancel(nullptr);
     FitResult result;
     result.iterations = iterations_;
-    result.converged = !cancelled && summary_.termination_type == ceres::CONVERGENCE;
-    result.message = cancelled ? "cancelled" : summary_.message;
+    result.loss = lossKind_;
+    result.lossReason = lossReason_;
+    result.signFlips = flipped_;
     Uncertainty u;
     u.stdError.assign(values_.size(), std::numeric_limits<double>::quiet_NaN());
-    if (!cancelled) {
-        // The steps were found with forward line derivatives, which are as
-        // good for the way down; the errors come from central ones.
-        model_.set_stage(stage_, LineDerivatives::Derivatives::Central);
-        u = estimate_uncertainty(*problem_, values_, free_, summary_.final_cost,
-                                 static_cast<int>(stage_.hz.size()), layout_.offset(), layout_.slope());
-        if (!u.determined) {
-            if (!model_.update(values_.data(), true)) model_.rethrow_model_error();
-            const std::vector<int> dependent = dependent_columns(
-                model_.jacobian(), free_, hz_scales(layout_, set_.varied, data_.observeMHz));
-            result.message = dependent.empty() ? "the covariance is singular"
-                                               : "undetermined: " + quoted_names(dependent, names_);
-        }
-    }
+    u.covariance.assign(values_.size() * values_.size(), 0.0);
+    if (!cancelled) u = uncertainty();
+    result.reducedChiSquare = u.variance;
+    result.correlationLength = u.correlationLength;
+    result.errorInflation = std::sqrt(u.correlationLength);
+    for (const Correlation& c : u.strong)
+        result.correlations.push_back({names_[c.first], names_[c.second], c.r});
+    for (const std::vector<int>& combination : u.undetermined)
+        result.undetermined.push_back(undetermined_words(combination, names_));
+
     stage_ = full_;
     model_.set_stage(stage_, LineDerivatives::Derivatives::Central);
     if (!model_.update(values_.data(), false)) model_.rethrow_model_error();
-    double misfit = 0.0, norm = 0.0;
+    const double o = values_[layout_.offset()], s = values_[layout_.slope()], r = reference_;
+    double misfit = 0.0, norm = 0.0, signal = 0.0;
     for (std::size_t i = 0; i < stage_.hz.size(); ++i) {
-        misfit += (stage_.y[i] - model_.value()[i]) * (stage_.y[i] - model_.value()[i]);
+        const double residual = stage_.y[i] - model_.value()[i];
+        const double aboveBaseline = stage_.y[i] - o - s * (stage_.hz[i] - r);
+        misfit += residual * residual;
         norm += stage_.y[i] * stage_.y[i];
+        signal += aboveBaseline * aboveBaseline;
     }
     result.residualPercent = norm > 0.0 ? 100.0 * std::sqrt(misfit / norm) : 0.0;
+
+    if (cancelled) {
+        result.message = "cancelled";
+    } else {
+        VerdictInput verdict;
+        verdict.solverConverged = summary_.termination_type == ceres::CONVERGENCE;
+        verdict.solverMessage = summary_.message;
+        verdict.scale = values_[layout_.scale()];
+        verdict.unexplainedShare = signal > 0.0 ? std::sqrt(misfit / signal) : 1.0;
+        verdict.pinned = pinned();
+        verdict.undetermined = result.undetermined;
+        result.reasons = verdict_reasons(verdict);
+        result.converged = result.reasons.empty();
+        for (const std::string& reason : result.reasons)
+            result.message += (result.message.empty() ? "" : "; ") + reason;
+        if (result.converged) result.message = summary_.message;
+    }
 
     for (int k = 0; k < layout_.total(); ++k) {
         if (!free_[k] || k >= layout_.offset()) continue;
         result.parameters.push_back({names_[k], starts_[k], values_[k], u.stdError[k]});
     }
     // The baseline is fitted about the regions' middle; reported about 0 Hz.
-    const double o = values_[layout_.offset()], s = values_[layout_.slope()], r = reference_;
+    const std::size_t total = values_.size();
     const double so = u.stdError[layout_.offset()], ss = u.stdError[layout_.slope()];
+    const double offsetSlope = u.covariance[layout_.offset() * total + layout_.slope()];
     const double offsetError =
-        std::sqrt(std::max(0.0, so * so + r * r * ss * ss - 2.0 * r * u.offsetSlopeCovariance));
+        std::isfinite(so) && std::isfinite(ss)
+            ? std::sqrt(std::max(0.0, so * so + r * r * ss * ss - 2.0 * r * offsetSlope))
+            : so;
     result.parameters.push_back({"baseline offset", starts_[layout_.offset()] - starts_[layout_.slope()] * r,
-                                 o - s * r, u.determined ? offsetError : u.stdError[layout_.offset()]});
+                                 o - s * r, offsetError});
     result.parameters.push_back({"baseline slope", starts_[layout_.slope()], s, ss});
 
     result.fitted = set_.system;
@@ -374,10 +590,20 @@ FitResult Fitter::report(bool cancelled) {
     return result;
 }
 
+// Ceres logs through glog, which writes warnings (a nearly rank-deficient
+// Jacobian, logging before InitGoogleLogging) to standard error. Only fatal
+// messages are let through; InitGoogleLogging is left to the program, as a
+// second call would abort.
+void quiet_solver_log() {
+    static std::once_flag once;
+    std::call_once(once, [] { FLAGS_minloglevel = google::GLOG_FATAL; });
+}
+
 }  // namespace
 
 FitResult fit_spin_system(const FitRequest& request, const LineModel& model, const FitProgress* progress) {
     const auto started = std::chrono::steady_clock::now();
+    quiet_solver_log();
     Fitter fitter(request, model, progress);
     FitResult result = fitter.run();
     result.seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();

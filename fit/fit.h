@@ -27,17 +27,50 @@
 //    W exceeds twice a coupling (at least 2 Hz) or the line width, that
 //    parameter is held; the others are held near their value at the stage's
 //    start by a normal prior of width W.
-//  * Robust loss. Cauchy or Huber, scaled to the noise of the measured
-//    spectrum (median absolute difference of neighbouring points) but at a
-//    stage never below its starting misfit, so that the loss tightens as the
-//    fit closes in (graduated non-convexity); a last stage that began at
-//    more than twice the noise's scale is repeated at the noise's own.
-//  * Uncertainties. ceres::Covariance at the minimum, scaled by the residual
-//    variance σ² = 2·cost / (m − n).
+//  * Loss. Least squares by default. A robust loss (Cauchy or Huber, scaled
+//    to the noise of the measured spectrum, median absolute difference of
+//    neighbouring points, but at a stage never below its starting misfit, so
+//    that the loss tightens as the fit closes in: graduated non-convexity)
+//    is used when the request asks for one, or when the least-squares
+//    minimum leaves signal the model cannot explain: few points far beyond
+//    the noise where the system has no line (the rule is stated in
+//    robustchoice.h). The fit is then repeated from the start with a Cauchy
+//    loss, and the result says so (loss, lossReason). A last robust stage that began at more than
+//    twice the noise's scale is repeated at the noise's own.
+//  * Couplings that start at 0. A weak coupling splits lines by ±J/2, so
+//    the spectrum is even in J and its derivative vanishes at 0: a varied
+//    coupling that starts at 0 starts at a quarter of the line width instead,
+//    where the slope is there and the sign does not matter.
+//  * Signs. Where partners are strongly coupled the spectrum depends on the
+//    relative signs of couplings (X coupled to an AB pair, 1H coupled to 19F
+//    nuclei with large F–F couplings), and a fit keeps the signs it starts
+//    with. After a fit whose residual per point is above four times the
+//    noise's variance (a fit down to the noise leaves nothing a sign could
+//    explain), each coupling that touches a strongly coupled group
+//    (signflips.h; at most four, the largest first) is flipped in turn in
+//    the start (with the flips kept so far) and the whole fit rerun; a flip
+//    that lowers the cost significantly (Δχ² > 25) is kept, and the search
+//    goes on from it. So a start with every sign positive reaches the right
+//    relative signs; the overall sign of all couplings is never determined
+//    by a spectrum.
+//  * Verdict. converged is true only when the solver converged and the
+//    result means something: the intensity scale is positive, the residual
+//    is below 90 % of the signal above the fitted baseline, no spin
+//    parameter and not the width sits at a bound, and every varied quantity
+//    is determined. Each failed condition is a sentence in `reasons`. A
+//    Gaussian share of 0 or 1 is a pure line shape, not a pinned parameter.
+//  * Uncertainties. From the Jacobian at the minimum (central line
+//    derivatives), scaled by the reduced χ² of the residual and by its
+//    correlation length in points (oversampled or structured residuals
+//    carry fewer independent points than they have); see uncertainty.h.
+//    Pairs correlated beyond |r| = 0.9 are listed, and combinations the
+//    spectrum does not determine are named in words with their remedy
+//    (their errors are +∞, never NaN).
 //
 // Everything is done on the calling thread; the progress callback is called
-// there too. Every failure of the input throws FitError with text a user can
-// act on; the line model's own exceptions pass through.
+// there too. Ceres' own log (glog) is turned down to fatal messages on the
+// first fit, so that nothing of it reaches a terminal. Every failure of the input throws FitError with text a
+// user can act on; the line model's own exceptions pass through.
 #ifndef TESSALY_FIT_FIT_H
 #define TESSALY_FIT_FIT_H
 
@@ -48,6 +81,7 @@
 #include <vector>
 
 #include "fit/fiterror.h"
+#include "measured/measured_spectrum.h"
 #include "simulation/linestamper.h"
 #include "simulation/spinsystem.h"
 
@@ -57,15 +91,6 @@ namespace tessaly {
 // system.settings.frequency. Called many times per fit, always from the
 // fitting thread.
 using LineModel = std::function<std::vector<StampedLine>(const SpinSystem&)>;
-
-// A measured spectrum: points at hz (strictly ascending, hz = ppm·observeMHz),
-// intensities y, of `nucleus` observed at observeMHz.
-struct MeasuredData {
-    std::vector<double> hz;
-    std::vector<double> y;
-    double observeMHz = 0.0;
-    std::string nucleus = "1H";
-};
 
 enum class Loss { None, Cauchy, Huber };
 
@@ -83,22 +108,27 @@ enum class Loss { None, Cauchy, Huber };
 //    to the region that holds its start.
 //  * broadeningHz: the Gaussian FWHM of each stage, ending with 0; empty
 //    chooses them from the start (see fit_spin_system).
+//  * loss: the loss asked for; None is least squares, turned robust when
+//    the data demand it unless robustWhenNeeded is false.
+//  * exploreSigns: the restarts with flipped couplings described above.
 struct FitRequest {
     SpinSystem start;
-    MeasuredData data;
+    MeasuredSpectrum data;  // hz strictly ascending; ppm is not read; an empty nucleus is the observed one
     std::vector<std::pair<double, double>> regionsPpm;
     std::vector<std::string> vary;
     std::vector<std::string> fix;
     std::vector<std::vector<std::string>> ties;
-    bool fitWidth = true;           // else start.settings.lineWidth stays
-    bool fitGaussianShare = false;  // else gaussianShare stays
-    double gaussianShare = 0.0;     // η of the pseudo-Voigt, start value, in [0, 1]
-    Loss loss = Loss::Cauchy;
+    bool fitWidth = true;          // else start.settings.lineWidth stays
+    bool fitGaussianShare = true;  // else gaussianShare stays
+    double gaussianShare = 0.0;    // η of the pseudo-Voigt, start value, in [0, 1]
+    Loss loss = Loss::None;
+    bool robustWhenNeeded = true;
+    bool exploreSigns = true;
     std::vector<double> broadeningHz;
 };
 
-// One fitted quantity. stdError is NaN when the fit was cancelled or the
-// parameter is undetermined.
+// One fitted quantity. stdError is NaN only when the fit was cancelled, +∞
+// when the spectrum does not determine the quantity (see FitResult::undetermined).
 struct FittedParameter {
     std::string name;  // as in FitRequest ("A", "A-B", a tie as "A-B=A-C"), or "line width",
                        // "gaussian share", "scale", "baseline offset", "baseline slope"
@@ -107,26 +137,45 @@ struct FittedParameter {
     double stdError;
 };
 
+// Two fitted quantities whose estimates are strongly correlated.
+struct FittedCorrelation {
+    std::string first, second;  // names as in FittedParameter
+    double r;                   // correlation coefficient, |r| > 0.9
+};
+
 struct FitResult {
     SpinSystem fitted;                        // start with the fitted values and line width
     std::vector<FittedParameter> parameters;  // the varied spin parameters first, in order of naming
     double lineWidth = 0.0;                   // Hz
     double gaussianShare = 0.0;
     double scale = 0.0;
-    double baselineOffset = 0.0;   // baseline(hz) = offset + slope·hz
-    double baselineSlope = 0.0;    // per Hz
-    double residualPercent = 0.0;  // 100·‖y − model‖ / ‖y‖ over the regions, unbroadened
-    int iterations = 0;            // over all stages
-    double seconds = 0.0;          // wall time
-    bool converged = false;        // the last stage ended by the solver's convergence test
-    std::string message;           // the solver's last report, "cancelled", or what is undetermined
+    double baselineOffset = 0.0;       // baseline(hz) = offset + slope·hz
+    double baselineSlope = 0.0;        // per Hz
+    double residualPercent = 0.0;      // 100·‖y − model‖ / ‖y‖ over the regions, unbroadened
+    int iterations = 0;                // over all stages
+    double seconds = 0.0;              // wall time
+    bool converged = false;            // the solver converged and no reason below applies
+    std::vector<std::string> reasons;  // why the result is not to be trusted, one sentence each
+    std::string message;               // "cancelled", the reasons joined by "; ", or the solver's last report
+    Loss loss = Loss::None;            // the loss of the last stage
+    std::string lossReason;            // why a robust loss was used; empty for least squares
+    std::vector<std::string> signFlips;  // couplings whose sign the restarts turned, by name
+    // Standard errors: the Jacobian's covariance times the reduced χ² and the
+    // residual's correlation length in points (errorInflation² of it).
+    double reducedChiSquare = 0.0;  // σ² of the residual, intensity units squared
+    double correlationLength = 1.0;
+    double errorInflation = 1.0;                  // √correlationLength
+    std::vector<FittedCorrelation> correlations;  // |r| > 0.9, strongest first
+    std::vector<std::string> undetermined;        // each combination in words with its remedy
 };
 
 // Observes a fit from the fitting thread. `onIteration` (may be empty) gets
 // the stage (0 = broadest), the iteration counted over all stages, and the
 // cost of the current point. Setting *cancel (may be null) stops the fit at
 // the end of the current iteration; the result then holds the best point so
-// far, converged = false, message "cancelled", standard errors NaN.
+// far, converged = false, message "cancelled", standard errors NaN. The flag
+// is also read inside an evaluation, between the line lists of the finite
+// differences, so a long evaluation stops within one line list.
 struct FitProgress {
     std::function<void(int stage, int iteration, double cost)> onIteration;
     const std::atomic<bool>* cancel = nullptr;
@@ -136,19 +185,21 @@ struct FitProgress {
 // broadest W is the larger of 0.04 ppm and 4 Hz; each next W is a third of
 // the last, down to half the start's line width, then 0. Stages narrower than
 // two point spacings are skipped. The lines are computed at the measured
-// frequency. A singular covariance at the end leaves the errors NaN and
-// names the parameters it cannot tell apart in `message`.
+// frequency. A singular covariance at the end names the combinations it
+// cannot tell apart in `undetermined` and `reasons`.
 //
 // Throws FitError when: data are empty, of unequal lengths or not ascending;
-// a region reaches outside the measured spectrum; the data's nucleus is not
-// the observed one, or its frequency differs from the system's
+// a region reaches outside the measured spectrum; the data's nucleus is given
+// and is not the observed one, or its frequency differs from the system's
 // (settings.frequency scaled by the observed nucleus's magnetogyric ratio
 // over 1H's) by more than 1e-4 relative; a name in vary, fix or ties names
 // nothing, or a tie mixes shifts and couplings; a varied shift lies outside
 // every region or belongs to an unobserved nucleus; nothing is left to vary;
 // the regions hold fewer points than parameters; no line falls within the
 // regions; or a spin parameter or the width is undetermined at the start
-// (the spectrum in the regions does not depend on it).
+// (the spectrum in the regions does not depend on it, as a coupling between
+// groups of one shift tied together; a coupling that starts at 0 is moved
+// off 0 first, see above).
 FitResult fit_spin_system(const FitRequest& request, const LineModel& model,
                           const FitProgress* progress = nullptr);
 

@@ -19,7 +19,7 @@ std::string fixed(double value, int decimals) {
     return text;
 }
 
-void check_data(const MeasuredData& data) {
+void check_data(const MeasuredSpectrum& data) {
     if (data.hz.size() != data.y.size())
         throw FitError("the measured spectrum has " + std::to_string(data.hz.size()) +
                        " abscissa values but " + std::to_string(data.y.size()) + " intensities");
@@ -41,8 +41,8 @@ double magnetogyric_ratio(const std::string& nucleus) {
     }
 }
 
-void check_observation(const MeasuredData& data, const SpinSystem& system) {
-    if (data.nucleus != system.observe)
+void check_observation(const MeasuredSpectrum& data, const SpinSystem& system) {
+    if (!data.nucleus.empty() && data.nucleus != system.observe)
         throw FitError("the measured spectrum is of " + data.nucleus + " but the system observes " +
                        system.observe);
     const double expected = observe_frequency(system);
@@ -52,7 +52,7 @@ void check_observation(const MeasuredData& data, const SpinSystem& system) {
 }
 
 std::vector<std::pair<double, double>> regions_ppm(const FitRequest& request) {
-    const MeasuredData& data = request.data;
+    const MeasuredSpectrum& data = request.data;
     const double lowest = data.hz.front() / data.observeMHz, highest = data.hz.back() / data.observeMHz;
     if (request.regionsPpm.empty()) return {{lowest, highest}};
     std::vector<std::pair<double, double>> regions;
@@ -70,9 +70,12 @@ std::vector<std::pair<double, double>> regions_ppm(const FitRequest& request) {
 
 }  // namespace
 
+double nucleus_frequency(const SpinSystem& system, const std::string& nucleus) {
+    return system.settings.frequency * std::abs(magnetogyric_ratio(nucleus) / magnetogyric_ratio("1H"));
+}
+
 double observe_frequency(const SpinSystem& system) {
-    return system.settings.frequency *
-           std::abs(magnetogyric_ratio(system.observe) / magnetogyric_ratio("1H"));
+    return nucleus_frequency(system, system.observe);
 }
 
 std::vector<std::pair<double, double>> checked_regions(const FitRequest& request) {

@@ -3,6 +3,7 @@
 #ifndef TESSALY_FIT_FITINPUT_H
 #define TESSALY_FIT_FITINPUT_H
 
+#include <string>
 #include <utility>
 #include <vector>
 
@@ -14,6 +15,10 @@ namespace tessaly {
 // observed nucleus by the magnetogyric ratios. Throws FitError for an
 // unknown nucleus.
 double observe_frequency(const SpinSystem& system);
+
+// The frequency in MHz at which `nucleus` resonates in the system's field.
+// Throws FitError for an unknown nucleus.
+double nucleus_frequency(const SpinSystem& system, const std::string& nucleus);
 
 // The regions of `request` in ppm, each (low, high), or the whole measured
 // spectrum when none are given. Throws FitError for inconsistent data

@@ -83,6 +83,10 @@ LineDerivatives::LineDerivatives(const LineModel& model, const SpinSystem& syste
 
 const LineDerivatives::Lines& LineDerivatives::lines_at(const double* values, int k, double offset,
                                                         Lines& out) {
+    // One line list of a large system takes tens of milliseconds, and an
+    // evaluation with derivatives one or two per parameter: checked here, a
+    // cancel takes effect within one list.
+    if (cancel_ && cancel_->load()) throw EvaluationCancelled();
     std::copy(values, values + varied_.size(), point_.begin());
     if (k >= 0) point_[k] += offset;
     apply_spin_parameters(system_, varied_, point_.data());

@@ -14,6 +14,8 @@
 #ifndef TESSALY_FIT_LINEDERIVATIVES_H
 #define TESSALY_FIT_LINEDERIVATIVES_H
 
+#include <atomic>
+#include <exception>
 #include <utility>
 #include <vector>
 
@@ -30,6 +32,11 @@ struct LineSet {
     std::vector<double> dHeight;     // [line·parameters + k]: dHeight/dp_k
 };
 
+// Thrown by LineDerivatives::evaluate when the fit's cancel flag is set.
+struct EvaluationCancelled : std::exception {
+    const char* what() const noexcept override { return "cancelled"; }
+};
+
 class LineDerivatives {
   public:
     // `system` is the fit's system (SpinParameterSet::system, at the
@@ -43,6 +50,10 @@ class LineDerivatives {
     // Parameters the solver holds constant for now: their derivatives are 0
     // and cost no line lists. Empty holds none.
     void hold(std::vector<bool> held) { held_ = std::move(held); }
+
+    // A flag read before every line list; once set, evaluate throws
+    // EvaluationCancelled. Null reads nothing; the flag must outlive its use.
+    void set_cancel(const std::atomic<bool>* cancel) { cancel_ = cancel; }
 
     // lines := the lines of the system at values[0 .. varied.size()), with
     // their derivatives unless `derivatives` is None (then those stay empty).
@@ -59,6 +70,7 @@ class LineDerivatives {
     double hzPerPpm_;
     std::vector<double> point_;
     std::vector<bool> held_;
+    const std::atomic<bool>* cancel_ = nullptr;
     Lines base_, moved_, minus_, plus_;
 };
 

@@ -23,8 +23,7 @@ std::string formatted(const char* format, Args... args) {
 FitRequest fit_request(const SpinSystem& start, const MeasuredSpectrum& measured, std::string* note) {
     FitRequest request;
     request.start = at_measured_frequency(start, measured, note);
-    request.data = {measured.hz, measured.y, measured.observeMHz,
-                    measured.nucleus.empty() ? start.observe : measured.nucleus};
+    request.data = measured;
     return request;
 }
 
@@ -39,6 +38,9 @@ std::string fit_report_table(const FitResult& result) {
     text += formatted("# residual %.4g %% of the measured spectrum's norm over the regions; %d iterations, %.2f s; ",
                       result.residualPercent, result.iterations, result.seconds);
     text += (result.converged ? std::string("converged") : "NOT converged: " + result.message) + "\n";
+    if (!result.lossReason.empty()) text += "# " + result.lossReason + "\n";
+    for (const FittedCorrelation& c : result.correlations)
+        text += formatted("# %s and %s correlated, r = %.3f\n", c.first.c_str(), c.second.c_str(), c.r);
     return text;
 }
 

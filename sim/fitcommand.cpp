@@ -63,8 +63,10 @@ void describe(QCommandLineParser& parser) {
          QStringLiteral("LIST")},
         {QStringLiteral("tie"), QStringLiteral("Names that stay equal, e.g. \"A-X,B-X\"; repeatable."),
          QStringLiteral("LIST")},
-        {QStringLiteral("loss"), QStringLiteral("Robust loss: cauchy (default), huber or none."),
-         QStringLiteral("LOSS"), QStringLiteral("cauchy")},
+        {QStringLiteral("loss"),
+         QStringLiteral("auto (default: least squares, Cauchy where the spectrum holds signal the system\n"
+                        "cannot explain), cauchy, huber or none (least squares always)."),
+         QStringLiteral("LOSS"), QStringLiteral("auto")},
         {QStringLiteral("out"),
          QStringLiteral("Where the fitted system is written; - for standard output (the table then goes to "
                         "standard error)."),
@@ -142,15 +144,17 @@ FitJob read_job(const QCommandLineParser& parser, QTextStream& err) {
         }
     const QString lossText = parser.value(QStringLiteral("loss"));
     const QString loss = lossText.trimmed().toLower();
-    if (loss == QLatin1String("cauchy"))
+    if (loss == QLatin1String("auto"))
+        job.request.loss = Loss::None;
+    else if (loss == QLatin1String("cauchy"))
         job.request.loss = Loss::Cauchy;
     else if (loss == QLatin1String("huber"))
         job.request.loss = Loss::Huber;
     else if (loss == QLatin1String("none"))
-        job.request.loss = Loss::None;
+        job.request.robustWhenNeeded = false;
     else
         throw InputError(
-            QStringLiteral("--loss: %1 is not cauchy, huber or none").arg(quote_user_text(lossText)));
+            QStringLiteral("--loss: %1 is not auto, cauchy, huber or none").arg(quote_user_text(lossText)));
 
     job.targets = resolve_outputs(outputs, {{job.systemPath, QStringLiteral("spin-system file")},
                                             {job.measuredPath, QStringLiteral("measured spectrum")}});

@@ -103,8 +103,8 @@ TEST(LineShapes, UnevenAbscissaAndGaussianShare) {
 }
 
 // A peak the system does not have, as tall as the tallest line and 1.5 Hz
-// beside the outermost one: the Cauchy loss keeps the fit at the truth, least
-// squares is pulled away.
+// beside the outermost one: the fit sees it, turns to a Cauchy loss, says so
+// and stays at the truth; least squares held to is pulled away.
 TEST(RobustLoss, BoundsAnUnmodelledPeak) {
     CaseRun run = case_run(ab_case(), 21);
     constexpr double kImpurityHz = 1029.2, kImpurityHeight = 1.0;
@@ -113,12 +113,20 @@ TEST(RobustLoss, BoundsAnUnmodelledPeak) {
         run.request.data.y[i] += kImpurityHeight / (1.0 + 4.0 * u * u);
     }
     const FitResult robust = fit_spin_system(run.request, proton_lines);
-    run.request.loss = tessaly::Loss::None;
+    EXPECT_EQ(robust.loss, tessaly::Loss::Cauchy);
+    EXPECT_NE(robust.lossReason.find("near 2.058"), std::string::npos) << robust.lossReason;
+    run.request.robustWhenNeeded = false;
     const FitResult plain = fit_spin_system(run.request, proton_lines);
     const Verdict robustVerdict = judge(ab_case(), robust, run.scale);
-    const Verdict plainVerdict = judge(ab_case(), plain, run.scale);
     EXPECT_EQ(robustVerdict.within, robustVerdict.judged) << robustVerdict.misses;
-    EXPECT_LT(plainVerdict.within, plainVerdict.judged) << "least squares was not disturbed";
+    // Least squares' errors grow with its structured residual, so it is
+    // judged by the robust fit's errors.
+    bool pulled = false;
+    for (std::size_t k = 0; k < 4; ++k)
+        pulled = pulled || std::abs(plain.parameters[k].value -
+                                    true_value(ab_case(), plain.parameters[k].name, run.scale)) >
+                               3.0 * robust.parameters[k].stdError;
+    EXPECT_TRUE(pulled) << "least squares was not disturbed";
 }
 
 TEST(Progress, ReportsStagesInOrderAndEveryIteration) {
@@ -206,6 +214,7 @@ TEST(BadInput, IsRefusedWithAClearMessage) {
          [](FitRequest& r) {
              r.fix = {"A", "B", "A-B"};
              r.fitWidth = false;
+             r.fitGaussianShare = false;
          },
          "nothing left to vary"},
         {"tie of unknown labels",
@@ -232,7 +241,7 @@ TEST(BadInput, IsRefusedWithAClearMessage) {
              r.vary = {"A"};
              r.regionsPpm = {{2.0, 2.0002}};
          },
-         "the regions hold 2 points, fewer than the 5 parameters fitted"},
+         "the regions hold 2 points, fewer than the 6 parameters fitted"},
         {"shift outside the regions",
          [](FitRequest& r) {
              r.regionsPpm = {{1.9, 2.02}};

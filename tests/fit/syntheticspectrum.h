@@ -22,10 +22,38 @@ struct SyntheticSettings {
     double gaussianShare = 0.0;
     unsigned seed = 1;
     bool jitter = false;  // points moved randomly by up to a third of their spacing
+    // The noise smoothed by a Gaussian of this FWHM in points (0: white), at
+    // the same standard deviation: an oversampled spectrum.
+    double noiseCorrelation = 0.0;
 };
 
+// Seeded N(0, σ²) noise, smoothed as SyntheticSettings::noiseCorrelation says.
+inline std::vector<double> synthetic_noise(int points, double sigma, double correlation, std::mt19937& rng) {
+    std::normal_distribution<double> normal(0.0, 1.0);
+    std::vector<double> white(points);
+    for (double& w : white) w = normal(rng);
+    if (!(correlation > 0.0)) {
+        for (double& w : white) w *= sigma;
+        return white;
+    }
+    const int reach = static_cast<int>(std::ceil(2.0 * correlation));
+    std::vector<double> kernel;
+    double squares = 0.0;
+    for (int k = -reach; k <= reach; ++k) {
+        const double t = k / correlation;
+        kernel.push_back(std::exp(-4.0 * std::log(2.0) * t * t));
+        squares += kernel.back() * kernel.back();
+    }
+    std::vector<double> smooth(points, 0.0);
+    for (int i = 0; i < points; ++i)
+        for (int k = -reach; k <= reach; ++k)
+            smooth[i] += kernel[k + reach] * white[(i + k + points) % points];
+    for (double& v : smooth) v *= sigma / std::sqrt(squares);
+    return smooth;
+}
+
 struct Synthetic {
-    tessaly::MeasuredData data;
+    tessaly::MeasuredSpectrum data;
     double scale;  // the intensity scale a fit should find
 };
 
@@ -34,11 +62,15 @@ inline Synthetic synthetic_spectrum(const tessaly::SpinSystem& truth, const Synt
     const double mhz = truth.settings.frequency, w = truth.settings.lineWidth, eta = s.gaussianShare;
     std::mt19937 rng(s.seed);
     std::uniform_real_distribution<double> jitter(-1.0 / 3.0, 1.0 / 3.0);
-    Synthetic out{{{}, {}, mhz, "1H"}, 0.0};
+    Synthetic out{{}, 0.0};
+    out.data.observeMHz = mhz;
+    out.data.nucleus = "1H";
     const double step = (s.toPpm - s.fromPpm) * mhz / (s.points - 1);
-    for (int i = 0; i < s.points; ++i)
+    for (int i = 0; i < s.points; ++i) {
         out.data.hz.push_back(s.fromPpm * mhz +
                               (i + (s.jitter && i > 0 && i + 1 < s.points ? jitter(rng) : 0.0)) * step);
+        out.data.ppm.push_back(out.data.hz.back() / mhz);
+    }
     std::vector<double> lines(s.points, 0.0);
     for (const tessaly::StampedLine& line : model(truth))
         for (int i = 0; i < s.points; ++i) {
@@ -48,10 +80,10 @@ inline Synthetic synthetic_spectrum(const tessaly::SpinSystem& truth, const Synt
         }
     const double tallest = *std::max_element(lines.begin(), lines.end());
     out.scale = 1.0 / tallest;
-    std::normal_distribution<double> noise(0.0, 1.0 / s.snr);
+    const std::vector<double> noise = synthetic_noise(s.points, 1.0 / s.snr, s.noiseCorrelation, rng);
     for (int i = 0; i < s.points; ++i)
         out.data.y.push_back(lines[i] / tallest + s.offset +
-                             s.slopePerHz * (out.data.hz[i] - out.data.hz[0]) + noise(rng));
+                             s.slopePerHz * (out.data.hz[i] - out.data.hz[0]) + noise[i]);
     return out;
 }
 
