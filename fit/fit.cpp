@@ -22,6 +22,8 @@
 #include "fit/stageplan.h"
 #include "fit/uncertainty.h"
 #include "fit/verdict.h"
+#include "simulation/limits.h"
+#include "text/quoting.h"
 
 namespace tessaly {
 
@@ -29,7 +31,8 @@ namespace {
 
 constexpr double kPolishRatio = 2.0;  // see loss_scale
 constexpr double kMinWidth = 1e-3;    // Hz
-constexpr double kMaxWidth = 1000.0;
+// A fitted width is one the file can hold.
+constexpr double kMaxWidth = limits::kMaxLineWidth;
 // A coupling or the line width varies only from the stage whose broadening is
 // below this many times its size (a coupling at least kSmallestCoupling): a
 // blurred multiplet says little about its splittings and widths, and what
@@ -66,7 +69,15 @@ void start_linear_parameters(StageModel& model, std::vector<double>& values, dou
         rhs += v * stage.y[i];
         lines += std::abs(model.value()[i]);
     }
-    if (!(lines > 0.0)) throw FitError("no line of the system falls within the regions");
+    if (!(lines > 0.0)) {
+        // Lines narrower than the points' spacing can fall between them all.
+        const double spacing = median_spacing(stage.hz);
+        if (values[layout.width()] < spacing)
+            throw FitError("the line width " + message_number(values[layout.width()]) +
+                           " Hz is below the measured spectrum's point spacing; start with a width of at least " +
+                           message_number(spacing) + " Hz");
+        throw FitError("no line of the system falls within the regions");
+    }
     const Eigen::Vector3d x = normal.colPivHouseholderQr().solve(rhs);
     values[layout.scale()] = x(0);
     values[layout.offset()] = x(1);
@@ -171,7 +182,8 @@ class Fitter {
 SpinParameterSet checked_parameters(const FitRequest& request,
                                     const std::vector<std::pair<double, double>>& regions) {
     if (!(request.start.settings.lineWidth >= kMinWidth && request.start.settings.lineWidth <= kMaxWidth))
-        throw FitError("the start line width must lie between 0.001 and 1000 Hz");
+        throw FitError("the start line width must lie between " + message_number(kMinWidth) + " and " +
+                       message_number(kMaxWidth) + " Hz");
     if (!(request.gaussianShare >= 0.0 && request.gaussianShare <= 1.0))
         throw FitError("the Gaussian share must lie between 0 and 1");
     SpinParameterSet set =

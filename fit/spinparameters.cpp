@@ -157,11 +157,10 @@ void bound_shift(SpinParameter& p, const SpinSystem& system,
 }
 
 void bound_coupling(SpinParameter& p) {
-    constexpr double kMaxCoupling = 1000.0;
-    if (std::abs(p.start) > kMaxCoupling)
+    if (std::abs(p.start) > limits::kMaxCoupling)
         throw FitError("the coupling '" + p.name + "' starts beyond ±1000 Hz");
-    p.lower = -kMaxCoupling;
-    p.upper = kMaxCoupling;
+    p.lower = -limits::kMaxCoupling;
+    p.upper = limits::kMaxCoupling;
 }
 
 }  // namespace

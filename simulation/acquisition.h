@@ -1,28 +1,14 @@
 // The settings of one simulated spectrum and the numbers derived from them,
 // in one place for the window, tessaly-sim, the tools and the tests: the
-// ranges each setting may take, the points and spectral width they give, and
-// the abscissa on which the points lie.
+// points and spectral width they give, and the abscissa on which the points
+// lie. Their ranges are in limits.h.
 #ifndef TESSALY_SIMULATION_ACQUISITION_H
 #define TESSALY_SIMULATION_ACQUISITION_H
 
 #include "quorvex/base/list.h"
+#include "simulation/limits.h"
 
 namespace tessaly {
-
-// The ranges of the settings, as the window's fields offer them. A line
-// width is any positive value up to the maximum (the window's lower bound
-// follows the point spacing).
-namespace limits {
-inline constexpr double kMinFrequency = 1.0;  // MHz
-inline constexpr double kMaxFrequency = 10000.0;
-inline constexpr double kMaxLineWidth = 99.99;  // Hz
-inline constexpr int kMinPointsK = 1;           // points in units of 1024
-inline constexpr int kMaxPointsK = 512;
-inline constexpr double kMinWidthPpm = 1.0;
-inline constexpr double kMaxWidthPpm = 99.99;
-inline constexpr double kMaxCoupling = 1000.0;  // |J| in Hz
-inline constexpr int kMaxWindowSpins = 7;       // protons the window's table holds
-}  // namespace limits
 
 // What a user sets: frequency, line width, points and spectral width. The
 // defaults are the window's.

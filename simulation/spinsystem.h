@@ -10,21 +10,9 @@
 
 #include "quorvex/base/matrix.h"
 #include "simulation/acquisition.h"
+#include "simulation/limits.h"
 
 namespace tessaly {
-
-// How large a system may be, beside the settings' ranges in acquisition.h.
-namespace limits {
-inline constexpr double kMaxShift = 10000.0;  // |δ| in ppm
-inline constexpr int kMaxGroups = 64;
-inline constexpr int kMaxGroupCount = 16;   // members of one group
-// Π (2I+1)^count over the groups that the exact block path takes: 16 spins ½.
-inline constexpr int kMaxStates = 1 << 16;
-// A whole molecule: log2 Π (2I+1)^count at most this (a group counts by its
-// members, a spin 1 as log2 3); beyond kMaxStates it is simulated in
-// weakly coupled clusters (moleculelines.h).
-inline constexpr int kMaxSpinEquivalents = 64;
-}  // namespace limits
 
 // `count` magnetically equivalent nuclei: every member couples equally to
 // every member of any other group. A single spin is a group of one.

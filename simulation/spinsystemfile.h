@@ -15,7 +15,7 @@
 //
 // Every field is checked: unknown fields, wrong types and values out of range
 // are refused, never passed over. Settings keep the ranges of limits:: in
-// acquisition.h; shifts lie within ±limits::kMaxShift ppm, couplings within
+// limits.h; shifts lie within ±limits::kMaxShift ppm, couplings within
 // ±limits::kMaxCoupling Hz; the system has at most limits::kMaxSpinEquivalents spins ½
 // (log2 of its states).
 // Only 1H is observed for now.
@@ -36,8 +36,8 @@ namespace json {
 class Value;
 }
 
-// Larger files are refused unread: a spin system takes a few kilobytes.
-inline constexpr std::size_t kMaxSpinSystemFileBytes = 4 * 1024 * 1024;
+// Larger files are refused unread.
+using limits::kMaxSpinSystemFileBytes;
 
 // A file that cannot be read or breaks a rule. The message names the place:
 // "malformed JSON at line 3, column 17: ..." for the syntax, else the field,

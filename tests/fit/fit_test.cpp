@@ -257,6 +257,21 @@ TEST(BadInput, IsRefusedWithAClearMessage) {
          "the measured spectrum has 4096 abscissa values but 4095 intensities"},
         {"abscissa not ascending", [](FitRequest& r) { std::swap(r.data.hz[5], r.data.hz[6]); },
          "the measured abscissa does not ascend at point 6"},
+        {"lines narrower than the points' spacing",
+         [](FitRequest& r) {
+             r.start.settings.lineWidth = 0.001;
+             // Every 64th point: 7 Hz apart, where the lines reach 0.05 Hz.
+             tessaly::MeasuredSpectrum sparse;
+             for (std::size_t i = 0; i < r.data.hz.size(); i += 64) {
+                 sparse.hz.push_back(r.data.hz[i]);
+                 sparse.ppm.push_back(r.data.ppm.empty() ? 0.0 : r.data.ppm[i]);
+                 sparse.y.push_back(r.data.y[i]);
+             }
+             sparse.observeMHz = r.data.observeMHz;
+             r.data = sparse;
+         },
+         "the line width 0.001 Hz is below the measured spectrum's point spacing; start with a width of at "
+         "least "},
     };
     for (const Row& row : rows) {
         FitRequest request = case_run(ab_case(), 1).request;
