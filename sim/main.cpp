@@ -11,6 +11,7 @@
 #include <cstdio>
 #include <memory>
 
+#include "sim/eyringcommand.h"
 #include "sim/fitcommand.h"
 #include "sim/simcommand.h"
 #include "sim/temporaryfiles.h"
@@ -79,5 +80,6 @@ int main(int argc, char* argv[]) {
         return tessaly::run_fit_command(arguments, err, &interrupted);
     }
     tessaly::remove_temporaries_on_signals();
+    if (tessaly::is_eyring_command(arguments)) return tessaly::run_eyring_command(arguments, err);
     return tessaly::run_command(arguments, err);
 }

@@ -4,6 +4,7 @@
 #include <QCoreApplication>
 #include <QFile>
 #include <QFileInfo>
+#include <algorithm>
 #include <exception>
 #include <new>
 #include <optional>
@@ -14,6 +15,7 @@
 #include "exchange/exchangespectrum.h"
 #include "quorvex/base/exceptions.h"
 #include "session/overlaytext.h"
+#include "sim/eyringcommand.h"
 #include "sim/fitcommand.h"
 #include "sim/inputerror.h"
 #include "sim/outputfiles.h"
@@ -194,7 +196,10 @@ int print(const QString& text, QTextStream& err) {
 }  // namespace
 
 bool needs_widgets(const QStringList& arguments) {
-    if (is_fit_command(arguments)) return arguments.contains(QStringLiteral("--png"));
+    if (is_fit_command(arguments) || is_eyring_command(arguments))
+        return std::any_of(arguments.begin(), arguments.end(), [](const QString& a) {
+            return a == QLatin1String("--png") || a.startsWith(QLatin1String("--png="));
+        });
     QCommandLineParser parser;
     describe_options(parser);
     return parser.parse(arguments) &&

@@ -63,6 +63,7 @@ class tst_SimCommand : public QObject {
     void fitRefusesBadInput();
     void examplesRunWithTheirGroups_data();
     void examplesRunWithTheirGroups();
+    void dimethylformamideExampleSimulatesItsExchange();
     void helpAndVersion();
 
   private:
@@ -713,6 +714,24 @@ void tst_SimCommand::helpAndVersion() {
     for (const char* option : {"--csv <FILE>", "--jcamp <FILE>", "--png <FILE>", "--pdf <FILE>", "--lines",
                                "--units <UNITS>", "--size <WxH>", "--range <FROM:TO>", "Exit status"})
         QVERIFY2(help.out.contains(QLatin1String(option)), option);
+}
+
+// The example under exchange goes the exchange path: a spectrum is written,
+// and the line table names both methyls, whose lines the rotation broadens.
+void tst_SimCommand::dimethylformamideExampleSimulatesItsExchange() {
+    const QString file = QStringLiteral(TESSALY_EXAMPLES "/dimethylformamide.json");
+    const Run written = run({file, "--csv", path("dmf.csv")});
+    QCOMPARE(written.code, 0);
+    QCOMPARE(written.err, QString());
+    QVERIFY(readFile(path("dmf.csv")).count('\n') > 1000);
+    const Run lines = run({file, "--lines"});
+    QCOMPARE(lines.code, 0);
+    QSet<QString> named;
+    for (const QString& line : lines.out.split('\n', Qt::SkipEmptyParts))
+        if (!line.startsWith('#'))
+            for (const QString& methyl : {QStringLiteral("Me1"), QStringLiteral("Me2")})
+                if (line.contains(methyl)) named << methyl;
+    QCOMPARE(named, (QSet<QString>{"Me1", "Me2"}));
 }
 
 QTEST_GUILESS_MAIN(tst_SimCommand)
