@@ -5,6 +5,7 @@
 
 #include "session/measuredopen.h"
 #include "simulation/blockspectrum.h"
+#include "simulation/moleculelines.h"
 
 namespace tessaly {
 
@@ -18,6 +19,13 @@ std::string formatted(const char* format, Args... args) {
     return std::string(buffer, n < 0 ? 0 : std::min<std::size_t>(std::size_t(n), sizeof buffer - 1));
 }
 
+// The block path where it can go, being exact and the faster of the two for
+// the small systems most fits are; the clusters only beyond it.
+std::vector<StampedLine> fit_lines(const SpinSystem& system) {
+    if (block_path_takes(resolve_spin_system(system))) return block_stamped_lines(system);
+    return molecule_stamped_lines(system);
+}
+
 }  // namespace
 
 FitRequest fit_request(const SpinSystem& start, const MeasuredSpectrum& measured, std::string* note) {
@@ -28,7 +36,7 @@ FitRequest fit_request(const SpinSystem& start, const MeasuredSpectrum& measured
 }
 
 FitResult run_fit(const FitRequest& request, const FitProgress* progress) {
-    return fit_spin_system(request, block_stamped_lines, progress);
+    return fit_spin_system(request, fit_lines, progress);
 }
 
 std::string fit_report_table(const FitResult& result) {

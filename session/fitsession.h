@@ -16,10 +16,17 @@ namespace tessaly {
 // A request to fit `start` to `measured` with the library's defaults, its
 // frequency matched to the spectrum's (see at_measured_frequency; *note says
 // when it was). Throws FrequencyMismatchError.
-FitRequest fit_request(const SpinSystem& start, const MeasuredSpectrum& measured, std::string* note = nullptr);
+FitRequest fit_request(const SpinSystem& start, const MeasuredSpectrum& measured,
+                       std::string* note = nullptr);
 
-// fit_spin_system with the line model both programs fit with: the block
-// path's lines, exact for every system either program takes.
+// fit_spin_system with the line model both programs fit with, chosen on
+// every call of the model: the block path's lines (exact) when the block path
+// can take the system, else molecule_stamped_lines at its default tolerance
+// (weakly coupled clusters, up to limits::kMaxSpinEquivalents spins ½), whose
+// partition is recomputed each time and so follows the moving shifts. The
+// block path's limits depend on the groups and the couplings present, not
+// on their values. Throws what fit_spin_system and the line model throw
+// (SimulationLimitError beyond kMaxSpinEquivalents).
 FitResult run_fit(const FitRequest& request, const FitProgress* progress = nullptr);
 
 // The table of start, fitted value and standard error, one line per

@@ -24,6 +24,7 @@
 #include "sim/readingnotes.h"
 #include "sim/usertext.h"
 #include "simulation/blockspectrum.h"
+#include "simulation/moleculelines.h"
 #include "simulation/spinsystemfile.h"
 
 namespace tessaly {
@@ -39,6 +40,8 @@ void describe(QCommandLineParser& parser) {
         "line-shape least squares, starting from the values in SYSTEM.json, and writes the\n"
         "fitted system to --out. By default every shift and every coupling given in the file\n"
         "varies, and the line width; couplings absent from the file stay 0 unless named.\n"
+        "Systems the exact block path cannot take (up to 64 spins 1/2) are fitted in weakly\n"
+        "coupled clusters at a tolerance of 0.05 Hz, recomputed as the shifts move.\n"
         "Exit status: 0 converged, 1 not converged or cancelled (the best point is still\n"
         "written) or writing failed, 2 bad input (nothing was written)."));
     parser.addHelpOption();
@@ -113,8 +116,13 @@ FitJob read_job(const QCommandLineParser& parser, QTextStream& err) {
     SpinSystem start;
     try {
         start = load_spin_system(QFile::encodeName(job.systemPath).toStdString());
+        // Refused here rather than at the fit's first line list, before the
+        // measured spectrum is read; the default options are those run_fit uses.
+        require_molecule_limits(start, MoleculeOptions{});
     } catch (const SpinSystemFileError& e) {
         throw InputError(QString::fromStdString(e.what()));
+    } catch (const std::exception& e) {  // SpinSystemError, SimulationLimitError
+        throw InputError(job.systemPath + QStringLiteral(": ") + QString::fromStdString(e.what()));
     }
     job.measuredPath = parser.value(QStringLiteral("measured"));
     try {

@@ -27,11 +27,6 @@ void check_size(const SpinModel& model) {
                                    " can be simulated");
 }
 
-bool block_path_takes(const SpinModel& model) {
-    return model.dimension <= limits::kMaxStates &&
-           block_statistics(model).largestBlock <= limits::kMaxBlockStates;
-}
-
 // Adds the lines of one cluster, weighted field by field; `state` numbers
 // the states on from cluster to cluster.
 void add_cluster_lines(std::vector<BlockLine>& lines, int& state, const SpinModel& model,

@@ -205,4 +205,9 @@ void require_block_limits(const BlockStatistics& statistics) {
                                    " can be diagonalised (use equivalent groups to shrink it)");
 }
 
+bool block_path_takes(const SpinModel& model) {
+    return model.dimension <= limits::kMaxStates &&
+           block_statistics(model).largestBlock <= limits::kMaxBlockStates;
+}
+
 }  // namespace tessaly

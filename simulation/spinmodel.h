@@ -124,6 +124,11 @@ BlockStatistics block_statistics(const SpinModel& model);
 // limits::kMaxBlockStates, naming its size and the limit.
 void require_block_limits(const BlockStatistics& statistics);
 
+// Whether the exact block path can take `model`: its dimension within
+// limits::kMaxStates and its largest block within limits::kMaxBlockStates.
+// Counts blocks only within kMaxStates, so it throws nothing.
+bool block_path_takes(const SpinModel& model);
+
 }  // namespace tessaly
 
 #endif

@@ -1,20 +1,24 @@
 // A fit as both programs run it: a spin system written for a nominal 600 MHz
 // fitted to a spectrum recorded at 600.1329 MHz finds the system that made
-// it, and the report words the verdict.
+// it, a molecule beyond the block path is fitted by its clusters, and the
+// report words the verdict.
 #include "session/fitsession.h"
 
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <random>
 #include <string>
+#include <vector>
 
 #include "session/measuredopen.h"
 #include "simulation/blockspectrum.h"
+#include "simulation/moleculelines.h"
 
 namespace {
 
 constexpr double kRecordedMHz = 600.1329;
-constexpr double kShiftTolerance = 2e-4;  // ppm
+constexpr double kShiftTolerance = 2e-4;     // ppm
 constexpr double kCouplingTolerance = 0.05;  // Hz
 
 tessaly::SpinSystem ab_system(double mhz, double shiftB, double j) {
@@ -66,9 +70,92 @@ TEST(FitSession, NominalFrequencyFitsTheRecordedSpectrum) {
     EXPECT_EQ(tessaly::fit_verdict(result).rfind("Converged, residual ", 0), 0u);
 }
 
+// A made-up 20-proton molecule, CH3-(CH2)7-O-CO-CH3 with the fourth CH2
+// diastereotopic, shifts spread over 0.9-4 ppm at 500 MHz: 2^20 states,
+// beyond the block path, and its CH2-CH2 couplings too strong for a
+// tolerance of 0.05 Hz within the cluster limit, as real chains are.
+tessaly::SpinSystem chain_molecule() {
+    tessaly::SpinSystem system;
+    system.settings.frequency = 500.0;
+    system.settings.lineWidth = 1.2;
+    system.groups = {{"H1", 0.88, 3, "1H"},  {"H2", 1.32, 2, "1H"},  {"H3", 1.76, 2, "1H"},
+                     {"H4a", 2.15, 1, "1H"}, {"H4b", 2.35, 1, "1H"}, {"H5", 2.75, 2, "1H"},
+                     {"H6", 3.15, 2, "1H"},  {"H7", 3.55, 2, "1H"},  {"H8", 3.98, 2, "1H"},
+                     {"Ac", 2.01, 3, "1H"}};
+    system.couplings = {{0, 1, 7.3}, {1, 2, 7.1}, {2, 3, 6.8}, {2, 4, 7.6}, {3, 4, -13.0},
+                        {3, 5, 6.5}, {4, 5, 8.0}, {5, 6, 7.0}, {6, 7, 6.9}, {7, 8, 6.6}};
+    return system;
+}
+
+// Lorentzians of the clusters' lines at a tolerance far tighter than the
+// fit's, on 0.25 Hz steps over 0.7-4.2 ppm, with seeded Gaussian noise so
+// that the standard errors come from noise and not from the model's error.
+tessaly::MeasuredSpectrum recorded_molecule(const tessaly::SpinSystem& truth) {
+    constexpr double kTruthToleranceHz = 1e-3;
+    constexpr double kNoise = 0.004;  // of the spectrum's height scale
+    tessaly::MoleculeOptions options;
+    options.toleranceHz = kTruthToleranceHz;
+    const std::vector<tessaly::StampedLine> lines =
+        tessaly::stamped_lines(tessaly::molecule_lines(truth, options).lines);
+    tessaly::MeasuredSpectrum m;
+    m.observeMHz = truth.settings.frequency;
+    const double w = truth.settings.lineWidth;
+    std::mt19937 random(20261215);
+    std::normal_distribution<double> noise(0.0, kNoise);
+    for (double hz = 0.7 * m.observeMHz; hz < 4.2 * m.observeMHz; hz += 0.25) {
+        double y = noise(random);
+        for (const tessaly::StampedLine& line : lines) {
+            const double u = hz - line.frequency;
+            y += line.amplitude / (1.0 + 4.0 * u * u / (w * w));
+        }
+        m.ppm.push_back(hz / m.observeMHz);
+        m.hz.push_back(hz);
+        m.y.push_back(y);
+    }
+    return m;
+}
+
+double parameter_value(const tessaly::SpinSystem& system, const std::string& name) {
+    for (const tessaly::SpinGroup& g : system.groups)
+        if (g.label == name) return g.shift;
+    for (const tessaly::GroupCoupling& c : system.couplings)
+        if (system.groups[c.first].label + "-" + system.groups[c.second].label == name) return c.j;
+    ADD_FAILURE() << "no parameter " << name;
+    return NAN;
+}
+
+TEST(FitSession, MoleculeBeyondTheBlockPathIsFittedByItsClusters) {
+    constexpr double kErrorShare = 0.1;  // of the start's offset
+    const tessaly::SpinSystem truth = chain_molecule();
+    ASSERT_FALSE(tessaly::block_path_takes(tessaly::resolve_spin_system(truth)));
+    tessaly::SpinSystem start = truth;
+    start.groups[2].shift += 0.01;  // H3
+    start.groups[5].shift -= 0.01;  // H5
+    start.groups[7].shift += 0.01;  // H7
+    start.couplings[5].j += 1.0;    // H4a-H5
+    tessaly::FitRequest request = tessaly::fit_request(start, recorded_molecule(truth));
+    request.vary = {"H3", "H5", "H7", "H4a-H5"};
+    request.regionsPpm = {{1.65, 1.88}, {2.05, 2.45}, {2.62, 2.88}, {3.42, 3.68}};
+    request.fitGaussianShare = false;
+    request.exploreSigns = false;
+    const tessaly::FitResult result = tessaly::run_fit(request);
+    ASSERT_TRUE(result.converged) << result.message;
+    ASSERT_GE(result.parameters.size(), request.vary.size());
+    for (std::size_t k = 0; k < request.vary.size(); ++k) {
+        const tessaly::FittedParameter& p = result.parameters[k];  // the varied ones first, as named
+        ASSERT_EQ(p.name, request.vary[k]);
+        const double expected = parameter_value(truth, p.name);
+        EXPECT_LT(std::abs(p.value - expected), 3.0 * p.stdError)
+            << p.name << ": expected " << expected << ", fitted " << p.value << " +- " << p.stdError;
+        // Errors as wide as the start's offset would let any answer pass.
+        EXPECT_LT(p.stdError, kErrorShare * std::abs(p.start - expected)) << p.name;
+    }
+}
+
 TEST(FitSession, AnotherInstrumentIsRefusedBeforeFitting) {
     const tessaly::MeasuredSpectrum measured = recorded(ab_system(kRecordedMHz, 2.05, 8.0));
-    EXPECT_THROW(tessaly::fit_request(ab_system(400.0, 2.05, 8.0), measured), tessaly::FrequencyMismatchError);
+    EXPECT_THROW(tessaly::fit_request(ab_system(400.0, 2.05, 8.0), measured),
+                 tessaly::FrequencyMismatchError);
 }
 
 TEST(FitSession, ReportSaysWhyAFitDidNotConverge) {

@@ -59,6 +59,7 @@ class tst_SimCommand : public QObject {
     void overlayPictureShowsTheMeasuredPeak();
     void fitFindsTheSystemThatMadeTheSpectrum();
     void fitStopsAtCtrlCWithTheBestPoint();
+    void fitTakesAMoleculeBeyondTheBlockPath();
     void fitRefusesBadInput_data();
     void fitRefusesBadInput();
     void examplesRunWithTheirGroups_data();
@@ -635,6 +636,32 @@ void tst_SimCommand::fitStopsAtCtrlCWithTheBestPoint() {
     const tessaly::SpinSystem fitted =
         tessaly::load_spin_system(QFile::encodeName(path("fitted.json")).toStdString());
     QCOMPARE(fitted.groups.size(), size_t(6));
+}
+
+// Twenty protons (2^20 states, beyond the block path) simulated by our own
+// clusters and fitted from a shift 0.01 ppm off.
+void tst_SimCommand::fitTakesAMoleculeBeyondTheBlockPath() {
+    const QByteArray spins =
+        R"("spins": [{"label": "CH3", "shift": 0.88, "count": 3}, {"label": "C2", "shift": 1.32, "count": 2},
+        {"label": "C3", "shift": 1.76, "count": 2}, {"label": "C4", "shift": 2.25, "count": 2},
+        {"label": "C5", "shift": 2.75, "count": 2}, {"label": "C6", "shift": 3.15, "count": 2},
+        {"label": "C7", "shift": 3.55, "count": 2}, {"label": "C8", "shift": 3.98, "count": 2},
+        {"label": "Ac", "shift": 2.01, "count": 3}],
+        "couplings": [{"between": ["CH3", "C2"], "J": 7.3}, {"between": ["C2", "C3"], "J": 7.1},
+        {"between": ["C3", "C4"], "J": 7.4}, {"between": ["C4", "C5"], "J": 6.9},
+        {"between": ["C5", "C6"], "J": 7.0}, {"between": ["C6", "C7"], "J": 6.8},
+        {"between": ["C7", "C8"], "J": 6.6}]})";
+    const QByteArray settings = R"({"frequency": 500, "lineWidth": 1.0, "pointsK": 16, "widthPpm": 4.2, )";
+    writeFile(path("truth.json"), settings + spins);
+    QCOMPARE(run({path("truth.json"), "--jcamp", path("measured.jdx")}).code, 0);
+    writeFile(path("start.json"), settings + QByteArray(spins).replace("2.75", "2.76"));
+    const Run result = run({"fit", path("start.json"), "--measured", path("measured.jdx"), "--region",
+                            "2.6:2.9", "--vary", "C5", "--out", path("fitted.json")});
+    QCOMPARE(result.code, 0);
+    const tessaly::SpinSystem fitted =
+        tessaly::load_spin_system(QFile::encodeName(path("fitted.json")).toStdString());
+    QVERIFY2(std::fabs(fitted.groups[4].shift - 2.75) < 2e-4,
+             qPrintable(QString::number(fitted.groups[4].shift)));
 }
 
 void tst_SimCommand::fitRefusesBadInput_data() {
