@@ -18,7 +18,9 @@
 // acquisition.h; shifts lie within ±limits::kMaxShift ppm, couplings within
 // ±limits::kMaxCoupling Hz; the system has at most limits::kMaxSpinEquivalents spins ½
 // (log2 of its states).
-// Only 1H is observed for now.
+// Only 1H is observed for now. A fitted system also carries what the fit found
+// (standard errors beside the values, a "fit" record; see fitrecordfile.h),
+// which is read and written back but never simulated.
 #ifndef TESSALY_SIMULATION_SPINSYSTEMFILE_H
 #define TESSALY_SIMULATION_SPINSYSTEMFILE_H
 
