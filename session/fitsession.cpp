@@ -94,6 +94,7 @@ SpinSystem fitted_system_with_record(const FitResult& result, const FitRequest& 
 FitRequest fit_request(const SpinSystem& start, const MeasuredSpectrum& measured, std::string* note) {
     FitRequest request;
     request.start = at_measured_frequency(start, measured, note);
+    request.gaussianShare = start.settings.gaussianShare;
     request.data = measured;
     return request;
 }

@@ -49,6 +49,7 @@ SpectrumSettings read_settings(const Value& top) {
     SpectrumSettings s;
     s.frequency = read_number(top, "frequency", {}, s.frequency);
     s.lineWidth = read_number(top, "lineWidth", {}, s.lineWidth);
+    s.gaussianShare = read_number(top, "gaussianShare", {}, s.gaussianShare);
     s.pointsK =
         read_whole(top, "pointsK", {}, s.pointsK, limits::kMinPointsK, limits::kMaxPointsK, "K points");
     s.widthPpm = read_number(top, "widthPpm", {}, s.widthPpm);
@@ -185,8 +186,8 @@ Value spin_system_file_object(std::string_view text, std::initializer_list<const
 }
 
 SpinSystem parse_spin_system(std::string_view text) {
-    const Value top = spin_system_file_object(
-        text, {"frequency", "lineWidth", "pointsK", "widthPpm", "observe", "spins", "couplings", "fit"});
+    const Value top = spin_system_file_object(text, {"frequency", "lineWidth", "gaussianShare", "pointsK",
+                                                     "widthPpm", "observe", "spins", "couplings", "fit"});
     SpinSystem system;
     read_spin_system_settings(top, system);
     read_spin_system_spins(top, system);
@@ -251,6 +252,9 @@ std::string spin_system_json(const SpinSystem& system) {
     std::string out = "{\n";
     write_setting(out, "frequency", system.settings.frequency);
     write_setting(out, "lineWidth", system.settings.lineWidth);
+    // Pure Lorentzian lines, the default, leave a file as it always was.
+    if (system.settings.gaussianShare != 0.0)
+        write_setting(out, "gaussianShare", system.settings.gaussianShare);
     write_setting(out, "pointsK", system.settings.pointsK);
     write_setting(out, "widthPpm", system.settings.widthPpm);
     out += "  \"observe\": ";

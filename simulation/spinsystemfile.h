@@ -8,7 +8,8 @@
 //    "couplings": [{"between": ["A", "CH3"], "J": 1.2}, {"between": ["A", "F"], "J": -8.5}]}
 //
 // Only "spins" is required, and of each spin only its shift; the settings
-// default to the window's, a label to the spin's letter (A, B, ...), "count"
+// default to the window's ("gaussianShare", η in [0, 1], the Gaussian part of
+// every line's pseudo-Voigt shape, to 0: pure Lorentzian lines), a label to the spin's letter (A, B, ...), "count"
 // to 1 and "nucleus" and "observe" to 1H. A spin with a count is a group of
 // that many magnetically equivalent nuclei. Couplings name spins by label;
 // pairs not named are uncoupled.

@@ -88,6 +88,8 @@ TEST(FitSession, TheFittedSystemKeepsWhatTheFitFound) {
     EXPECT_EQ(fitted.fit->regionsPpm, request.regionsPpm);
     EXPECT_EQ(fitted.fit->loss, "leastSquares");
     EXPECT_EQ(fitted.fit->lineWidth, result.lineWidth);
+    EXPECT_EQ(fitted.fit->gaussianShare, result.gaussianShare);
+    EXPECT_EQ(fitted.settings.gaussianShare, result.gaussianShare);  // and the simulation uses it
     EXPECT_EQ(fitted.fit->residualPercent, result.residualPercent);
     EXPECT_TRUE(fitted.fit->converged);
     EXPECT_TRUE(fitted.fit->reasons.empty());

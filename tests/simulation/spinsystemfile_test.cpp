@@ -171,6 +171,9 @@ const RefusedCase kRefused[] = {
     {"EscapeInUnknownLabel",
      with_two_spins(R"(, "couplings": [{"between": ["A", "B\n\u001b]0;x\u0007"], "J": 7}])"),
      "couplings[0].between: unknown label \"B\\n\\x1b]0;x\\x07\""},
+    {"GaussianShareAboveOne", with_two_spins(R"(, "gaussianShare": 1.2)"),
+     "gaussianShare: 1.2 is out of range (from 0 to 1)"},
+    {"GaussianShareAsText", with_two_spins(R"(, "gaussianShare": "0.5")"), "gaussianShare: must be a number"},
     // What a fit adds.
     {"ShiftErrorAsText", R"({"spins": [{"shift": 1, "shiftError": "0.1"}]})",
      "spins[0].shiftError: must be a number"},
@@ -429,6 +432,7 @@ TEST(SpinSystemFile, AFittedFileWritesBackAsItWasRead) {
         "{\n"
         "  \"frequency\": 600.1329,\n"
         "  \"lineWidth\": 0.9,\n"
+        "  \"gaussianShare\": 0.25,\n"
         "  \"pointsK\": 64,\n"
         "  \"widthPpm\": 12,\n"
         "  \"observe\": \"1H\",\n"
@@ -452,6 +456,7 @@ TEST(SpinSystemFile, AFittedFileWritesBackAsItWasRead) {
         "}\n";
     const SpinSystem s = parse_spin_system(fitted);
     EXPECT_EQ(tessaly::spin_system_json(s), fitted);
+    EXPECT_EQ(s.settings.gaussianShare, 0.25);
     ASSERT_TRUE(s.groups[0].shiftError.has_value());
     EXPECT_EQ(*s.groups[0].shiftError, 0.00012);
     EXPECT_FALSE(s.groups[1].shiftError.has_value());
