@@ -4,6 +4,7 @@
 #include <stdexcept>
 
 #include "exchange/exchangerules.h"
+#include "simulation/fitrecordfile.h"
 #include "simulation/spinsystemrules.h"
 #include "text/json.h"
 #include "text/quoting.h"
@@ -181,10 +182,12 @@ void write_items(std::string& out, const char* key, const List& list, Write writ
 }  // namespace
 
 ExchangeSystem parse_exchange_system(std::string_view text) {
-    const Value top = spin_system_file_object(text, {"frequency", "lineWidth", "pointsK", "widthPpm",
-                                                     "observe", "spins", "couplings", "species", "exchange"});
+    const Value top =
+        spin_system_file_object(text, {"frequency", "lineWidth", "gaussianShare", "pointsK", "widthPpm", "observe",
+                                       "spins", "couplings", "fit", "species", "exchange"});
     SpinSystem base;
     read_spin_system_settings(top, base);
+    read_fit_record(top, base);
     ExchangeSystem system;
     if (top.find("species")) {
         read_species(top, base, system);

@@ -594,6 +594,7 @@ FitResult Fitter::report(bool cancelled) {
     apply_spin_parameters(result.fitted, set_.varied, values_.data());
     result.fitted.settings = request_.start.settings;
     result.fitted.settings.lineWidth = values_[layout_.width()];
+    result.fitted.settings.gaussianShare = values_[layout_.eta()];
     result.lineWidth = values_[layout_.width()];
     result.gaussianShare = values_[layout_.eta()];
     result.scale = values_[layout_.scale()];

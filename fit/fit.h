@@ -144,7 +144,7 @@ struct FittedCorrelation {
 };
 
 struct FitResult {
-    SpinSystem fitted;                        // start with the fitted values and line width
+    SpinSystem fitted;                        // start with the fitted values, line width and Gaussian share
     std::vector<FittedParameter> parameters;  // the varied spin parameters first, in order of naming
     double lineWidth = 0.0;                   // Hz
     double gaussianShare = 0.0;

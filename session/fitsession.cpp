@@ -1,7 +1,9 @@
 #include "session/fitsession.h"
 
 #include <algorithm>
+#include <cmath>
 #include <cstdio>
+#include <ctime>
 
 #include "session/measuredopen.h"
 #include "simulation/blockspectrum.h"
@@ -26,11 +28,81 @@ std::vector<StampedLine> fit_lines(const SpinSystem& system) {
     return molecule_stamped_lines(system);
 }
 
+// Each member of a tie ("A-B=A-C") is a group label (its shift) or two
+// labels joined by '-' (their coupling, in either order).
+std::vector<std::string> tie_members(const std::string& name) {
+    std::vector<std::string> members;
+    std::size_t begin = 0;
+    for (std::size_t end; (end = name.find('=', begin)) != std::string::npos; begin = end + 1)
+        members.push_back(name.substr(begin, end - begin));
+    members.push_back(name.substr(begin));
+    return members;
+}
+
+void attach_error(SpinSystem& system, const FittedParameter& parameter) {
+    if (!std::isfinite(parameter.stdError)) return;
+    for (const std::string& member : tie_members(parameter.name)) {
+        for (SpinGroup& group : system.groups)
+            if (group.label == member) group.shiftError = parameter.stdError;
+        for (GroupCoupling& c : system.couplings) {
+            const std::string& a = system.groups[c.first].label;
+            const std::string& b = system.groups[c.second].label;
+            if (member == a + '-' + b || member == b + '-' + a) c.jError = parameter.stdError;
+        }
+    }
+}
+
+const char* loss_name(Loss loss) {
+    switch (loss) {
+        case Loss::Cauchy:
+            return "cauchy";
+        case Loss::Huber:
+            return "huber";
+        case Loss::None:
+            break;
+    }
+    return "leastSquares";
+}
+
+std::string utc_now() {
+    const std::time_t now = std::time(nullptr);
+    std::tm utc{};
+    gmtime_r(&now, &utc);
+    char text[32];
+    std::strftime(text, sizeof text, "%Y-%m-%dT%H:%M:%SZ", &utc);
+    return text;
+}
+
+FitRecord fit_record(const FitResult& result, const FitRequest& request) {
+    FitRecord record;
+    record.regionsPpm = request.regionsPpm;
+    if (record.regionsPpm.empty() && !request.data.ppm.empty())
+        record.regionsPpm.emplace_back(request.data.ppm.front(), request.data.ppm.back());
+    record.loss = loss_name(result.loss);
+    record.lineWidth = result.lineWidth;
+    record.gaussianShare = result.gaussianShare;
+    record.residualPercent = result.residualPercent;
+    record.converged = result.converged;
+    record.reasons = result.reasons;
+    if (!result.converged && record.reasons.empty() && !result.message.empty())
+        record.reasons.push_back(result.message);
+    record.date = utc_now();
+    return record;
+}
+
 }  // namespace
+
+SpinSystem fitted_system_with_record(const FitResult& result, const FitRequest& request) {
+    SpinSystem system = result.fitted;
+    for (const FittedParameter& parameter : result.parameters) attach_error(system, parameter);
+    system.fit = fit_record(result, request);
+    return system;
+}
 
 FitRequest fit_request(const SpinSystem& start, const MeasuredSpectrum& measured, std::string* note) {
     FitRequest request;
     request.start = at_measured_frequency(start, measured, note);
+    request.gaussianShare = start.settings.gaussianShare;
     request.data = measured;
     return request;
 }
@@ -43,8 +115,9 @@ std::string fit_report_table(const FitResult& result) {
     std::string text = formatted("#%-23s %18s %18s %14s\n", "parameter", "start", "fitted", "std error");
     for (const FittedParameter& p : result.parameters)
         text += formatted(" %-23s %18.10g %18.10g %14.3g\n", p.name.c_str(), p.start, p.value, p.stdError);
-    text += formatted("# residual %.4g %% of the measured spectrum's norm over the regions; %d iterations, %.2f s; ",
-                      result.residualPercent, result.iterations, result.seconds);
+    text += formatted(
+        "# residual %.4g %% of the measured spectrum's norm over the regions; %d iterations, %.2f s; ",
+        result.residualPercent, result.iterations, result.seconds);
     text += (result.converged ? std::string("converged") : "NOT converged: " + result.message) + "\n";
     if (!result.lossReason.empty()) text += "# " + result.lossReason + "\n";
     for (const FittedCorrelation& c : result.correlations)
@@ -53,9 +126,10 @@ std::string fit_report_table(const FitResult& result) {
 }
 
 std::string fit_verdict(const FitResult& result) {
-    return (result.converged ? std::string("Converged") : "Not converged: " + result.message) + ", residual " +
-           formatted("%.3g", result.residualPercent) + " % of the measured spectrum over the regions, " +
-           std::to_string(result.iterations) + " iterations, " + formatted("%.2f", result.seconds) + " s.";
+    return (result.converged ? std::string("Converged") : "Not converged: " + result.message) +
+           ", residual " + formatted("%.3g", result.residualPercent) +
+           " % of the measured spectrum over the regions, " + std::to_string(result.iterations) +
+           " iterations, " + formatted("%.2f", result.seconds) + " s.";
 }
 
 }  // namespace tessaly

@@ -34,6 +34,14 @@ FitResult run_fit(const FitRequest& request, const FitProgress* progress = nullp
 // iterations, the time and the verdict.
 std::string fit_report_table(const FitResult& result);
 
+// result.fitted with what the fit found, to be written with it: the finite
+// standard error of each fitted shift and coupling (a tie's on each member;
+// an undetermined one, +∞, is left out) and the record of the fit (the
+// request's regions, or the measured spectrum's span when it gave none; the
+// loss, width and Gaussian share found; the residual; the verdict; the time
+// of this call in UTC).
+SpinSystem fitted_system_with_record(const FitResult& result, const FitRequest& request);
+
 // One sentence: converged or why not, and the residual.
 std::string fit_verdict(const FitResult& result);
 

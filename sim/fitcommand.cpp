@@ -229,8 +229,9 @@ int run_fit_command(const QStringList& arguments, QTextStream& err, const std::a
         return kExitBadInput;
     }
     try {
-        std::vector<OutputFile> files{
-            {job.targets[0], QByteArray::fromStdString(spin_system_json(result.fitted))}};
+        // The file keeps the errors and the record of the fit beside the values.
+        const std::string fitted = spin_system_json(fitted_system_with_record(result, job.request));
+        std::vector<OutputFile> files{{job.targets[0], QByteArray::fromStdString(fitted)}};
         if (job.targets.size() > 1) {
             SimulationRun run = run_simulation(result.fitted);
             run.overlay = make_overlay(run, std::move(*job.measured), ppm_range(job.plot, run.acquisition.frequency));

@@ -8,6 +8,7 @@ Acquisition acquisition_of(const SpectrumSettings& settings) {
     acq.frequency = settings.frequency;
     acq.swHz = settings.frequency * settings.widthPpm;
     acq.lineWidth = settings.lineWidth;
+    acq.gaussianShare = settings.gaussianShare;
     return acq;
 }
 

@@ -10,23 +10,25 @@
 
 namespace tessaly {
 
-// What a user sets: frequency, line width, points and spectral width. The
+// What a user sets: frequency, line width and its Gaussian share, points and spectral width. The
 // defaults are the window's.
 struct SpectrumSettings {
-    double frequency = 500.0;  // MHz
-    double lineWidth = 1.0;    // Hz, full width at half height
-    int pointsK = 64;          // points in units of 1024
-    double widthPpm = 12.0;    // spectral width
+    double frequency = 500.0;    // MHz
+    double lineWidth = 1.0;      // Hz, full width at half height
+    int pointsK = 64;            // points in units of 1024
+    double widthPpm = 12.0;      // spectral width
+    double gaussianShare = 0.0;  // η of the pseudo-Voigt lines, in [0, 1]; 0 is pure Lorentzian
 };
 
 // The acquisition of one run: np points over [fromHz, fromHz + swHz), point k
 // centred on fromHz + k·resolution. The window's spectrum starts at 0 Hz.
 struct Acquisition {
-    int np = 65536;            // points of the spectrum
-    double frequency = 500.0;  // spectrometer frequency, MHz
-    double swHz = 6000.0;      // spectral width, Hz
-    double lineWidth = 1.0;    // full width at half height, Hz
-    double fromHz = 0.0;       // centre of point 0
+    int np = 65536;              // points of the spectrum
+    double frequency = 500.0;    // spectrometer frequency, MHz
+    double swHz = 6000.0;        // spectral width, Hz
+    double lineWidth = 1.0;      // full width at half height, Hz
+    double fromHz = 0.0;         // centre of point 0
+    double gaussianShare = 0.0;  // η: lines are (1 − η)·Lorentzian + η·Gaussian of lineWidth
     double resolution() const { return swHz / np; }
 };
 

@@ -1,4 +1,5 @@
-// The truncated Lorentzian every line is stamped with.
+// The truncated Lorentzian every line is stamped with, and the Gaussian that
+// joins it in a pseudo-Voigt line.
 #ifndef TESSALY_SIMULATION_LINESHAPE_H
 #define TESSALY_SIMULATION_LINESHAPE_H
 
@@ -15,6 +16,17 @@ double lorentzian_height(double offset_points, double resolution, double lineWid
 
 // lineshape[i] = lorentzian_height(i, resolution, lineWidth) for every item.
 void fill_lorentzian(quorvex::List<double>& lineshape, double lineWidth, double resolution);
+
+// Height of a Gaussian of full width `lineWidth` at half height at
+// `offset_points`·resolution from its centre: 2^(−4·(offset·resolution / lineWidth)²).
+double gaussian_height(double offset_points, double resolution, double lineWidth);
+
+// Samples to each side of a line's Gaussian part: trunc(kGaussianReach·lineWidth
+// / resolution), at least 1. kGaussianReach widths out the Gaussian is at
+// 2^−64 of its height, below a double's resolution of the peak, so the cut
+// changes no sum by more than rounding does.
+inline constexpr double kGaussianReach = 4.0;
+std::int64_t gaussian_length(const Acquisition& acq);
 
 // Samples to each side of a line's centre: trunc(10·lineWidth / resolution),
 // at least 1, so a line narrower than one point still has its centre sample.

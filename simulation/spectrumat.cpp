@@ -23,7 +23,7 @@ bool evenly_spaced(const std::vector<double>& ppm) {
 }  // namespace
 
 std::vector<double> spectrum_at(const std::vector<StampedLine>& lines, double frequency, double lineWidth,
-                                const std::vector<double>& ppm) {
+                                const std::vector<double>& ppm, double gaussianShare) {
     const std::size_t n = ppm.size();
     std::vector<double> y(n, 0.0);
     if (n == 0) return y;
@@ -34,6 +34,7 @@ std::vector<double> spectrum_at(const std::vector<StampedLine>& lines, double fr
         acq.swHz = (ppm[n - 1] - ppm[0]) * frequency * static_cast<double>(n) / static_cast<double>(n - 1);
         acq.fromHz = ppm[0] * frequency;
         acq.lineWidth = lineWidth;
+        acq.gaussianShare = gaussianShare;
         quorvex::List<double> stamped;
         stamp_spectrum(stamped, lines, acq);
         std::copy(stamped.begin(), stamped.end(), y.begin());
@@ -45,8 +46,11 @@ std::vector<double> spectrum_at(const std::vector<StampedLine>& lines, double fr
         auto k = std::lower_bound(ppm.begin(), ppm.end(), centre - reach);
         for (; k != ppm.end() && *k <= centre + reach; ++k) {
             const double offset = (*k - centre) * frequency;  // Hz
-            y[static_cast<std::size_t>(k - ppm.begin())] +=
-                line.amplitude * lorentzian_height(offset, 1.0, lineWidth);
+            double height = lorentzian_height(offset, 1.0, lineWidth);
+            if (gaussianShare > 0.0)
+                height =
+                    (1.0 - gaussianShare) * height + gaussianShare * gaussian_height(offset, 1.0, lineWidth);
+            y[static_cast<std::size_t>(k - ppm.begin())] += line.amplitude * height;
         }
     }
     return y;

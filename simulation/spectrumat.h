@@ -10,12 +10,14 @@
 namespace tessaly {
 
 // The lines (stamped heights, frequencies in Hz at `frequency` MHz) as
-// Lorentzians of full width lineWidth at the points ppm, which must ascend.
+// Lorentzians of full width lineWidth at the points ppm, which must ascend;
+// pseudo-Voigt lines with a Gaussian share η = gaussianShare > 0, as
+// stamp_spectrum makes them.
 // Evenly spaced points (to 1e-6 of a spacing) are stamped exactly as a
 // spectrum of their own window; others take each line's shape at their own
 // positions, out to ten widths as stamping does.
 std::vector<double> spectrum_at(const std::vector<StampedLine>& lines, double frequency, double lineWidth,
-                                const std::vector<double>& ppm);
+                                const std::vector<double>& ppm, double gaussianShare = 0.0);
 
 // The factor a that brings a·simulated closest to measured (least squares)
 // over the points with low <= ppm <= high; 0 when the simulation has no

@@ -5,7 +5,9 @@
 #ifndef TESSALY_SIMULATION_SPINSYSTEM_H
 #define TESSALY_SIMULATION_SPINSYSTEM_H
 
+#include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "quorvex/base/matrix.h"
@@ -18,9 +20,10 @@ namespace tessaly {
 // every member of any other group. A single spin is a group of one.
 struct SpinGroup {
     std::string label;
-    double shift = 0.0;          // ppm on the scale of its own nucleus
-    int count = 1;               // members, at least 1
-    std::string nucleus = "1H";  // a name of quorvex's nucleus table, e.g. "19F", "2H"
+    double shift = 0.0;                               // ppm on the scale of its own nucleus
+    int count = 1;                                    // members, at least 1
+    std::string nucleus = "1H";                       // a name of quorvex's nucleus table, e.g. "19F", "2H"
+    std::optional<double> shiftError = std::nullopt;  // ppm, a fit's standard error; never simulated
 };
 
 // J between every member of one group and every member of another, in Hz.
@@ -29,6 +32,20 @@ struct GroupCoupling {
     int first;   // group index
     int second;  // group index, different from first
     double j;
+    std::optional<double> jError = std::nullopt;  // Hz, a fit's standard error; never simulated
+};
+
+// What the fit that produced a system found, kept in its file so that the
+// file says how far to trust it. Never simulated.
+struct FitRecord {
+    std::vector<std::pair<double, double>> regionsPpm;  // the ranges compared
+    std::string loss;                                   // "leastSquares", "cauchy" or "huber"
+    double lineWidth = 0.0;                             // Hz, fitted
+    double gaussianShare = 0.0;                         // fitted
+    double residualPercent = 0.0;
+    bool converged = false;
+    std::vector<std::string> reasons;  // why the result is not to be trusted; empty when converged
+    std::string date;                  // ISO 8601 in UTC, "2026-12-15T13:40:05Z"
 };
 
 struct SpinSystem {
@@ -36,6 +53,7 @@ struct SpinSystem {
     std::string observe = "1H";  // the observed nucleus
     std::vector<SpinGroup> groups;
     std::vector<GroupCoupling> couplings;  // each pair at most once
+    std::optional<FitRecord> fit;          // present in a fitted system
 };
 
 // The three below take a system that keeps the file's rules (coupling indices

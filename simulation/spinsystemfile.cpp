@@ -3,6 +3,7 @@
 #include <cmath>
 #include <initializer_list>
 
+#include "simulation/fitrecordfile.h"
 #include "simulation/spinsystemrules.h"
 #include "text/json.h"
 #include "text/quoting.h"
@@ -48,6 +49,7 @@ SpectrumSettings read_settings(const Value& top) {
     SpectrumSettings s;
     s.frequency = read_number(top, "frequency", {}, s.frequency);
     s.lineWidth = read_number(top, "lineWidth", {}, s.lineWidth);
+    s.gaussianShare = read_number(top, "gaussianShare", {}, s.gaussianShare);
     s.pointsK =
         read_whole(top, "pointsK", {}, s.pointsK, limits::kMinPointsK, limits::kMaxPointsK, "K points");
     s.widthPpm = read_number(top, "widthPpm", {}, s.widthPpm);
@@ -59,12 +61,13 @@ void read_spin(const Value& value, SpinSystem& system) {
     const int index = static_cast<int>(system.groups.size());
     const std::string place = rules::item("spins", index);
     if (!value.is_object()) fail(place, "must be an object");
-    refuse_unknown_fields(value, {"label", "shift", "count", "nucleus"}, place);
+    refuse_unknown_fields(value, {"label", "shift", "shiftError", "count", "nucleus"}, place);
     SpinGroup& group = system.groups.emplace_back();
     group.label = rules::trimmed(read_text(value, "label", place, rules::default_label(index)));
     rules::check_label(system, index);
     require(value, "shift", place);
     group.shift = read_number(value, "shift", place, 0.0);
+    group.shiftError = read_fit_error(value, "shiftError", place);
     group.count = read_whole(value, "count", place, 1, 1, limits::kMaxGroupCount, "");
     group.nucleus = read_text(value, "nucleus", place, group.nucleus);
     rules::check_group(system, index);
@@ -91,7 +94,7 @@ void read_coupling(const Value& value, SpinSystem& system) {
     const int index = static_cast<int>(system.couplings.size());
     const std::string place = rules::item("couplings", index);
     if (!value.is_object()) fail(place, "must be an object");
-    refuse_unknown_fields(value, {"between", "J"}, place);
+    refuse_unknown_fields(value, {"between", "J", "JError"}, place);
     const std::string betweenPlace = field(place, "between");
     const Value* between = value.find("between");
     if (!between || !between->is_array() || between->items().size() != 2)
@@ -99,7 +102,8 @@ void read_coupling(const Value& value, SpinSystem& system) {
     const int first = group_index(system, between->items()[0], betweenPlace);
     const int second = group_index(system, between->items()[1], betweenPlace);
     require(value, "J", place);
-    system.couplings.push_back({first, second, read_number(value, "J", place, 0.0)});
+    system.couplings.push_back(
+        {first, second, read_number(value, "J", place, 0.0), read_fit_error(value, "JError", place)});
     rules::check_coupling(system, index);
 }
 
@@ -110,11 +114,18 @@ void read_couplings(const Value& top, SpinSystem& system) {
     for (const Value& coupling : couplings->items()) read_coupling(coupling, system);
 }
 
+void write_error(std::string& out, const char* key, const std::optional<double>& error) {
+    if (!error) return;
+    out += std::string(", \"") + key + "\": ";
+    json::append_number(out, *error);
+}
+
 void write_spin(std::string& out, const SpinGroup& group) {
     out += "{\"label\": ";
     json::append_string(out, group.label);
     out += ", \"shift\": ";
     json::append_number(out, group.shift);
+    write_error(out, "shiftError", group.shiftError);
     if (group.count != 1) out += ", \"count\": " + std::to_string(group.count);
     if (group.nucleus != "1H") {
         out += ", \"nucleus\": ";
@@ -130,6 +141,7 @@ void write_coupling(std::string& out, const SpinSystem& system, const GroupCoupl
     json::append_string(out, system.groups[c.second].label);
     out += "], \"J\": ";
     json::append_number(out, c.j);
+    write_error(out, "JError", c.jError);
     out += '}';
 }
 
@@ -174,11 +186,12 @@ Value spin_system_file_object(std::string_view text, std::initializer_list<const
 }
 
 SpinSystem parse_spin_system(std::string_view text) {
-    const Value top = spin_system_file_object(
-        text, {"frequency", "lineWidth", "pointsK", "widthPpm", "observe", "spins", "couplings"});
+    const Value top = spin_system_file_object(text, {"frequency", "lineWidth", "gaussianShare", "pointsK",
+                                                     "widthPpm", "observe", "spins", "couplings", "fit"});
     SpinSystem system;
     read_spin_system_settings(top, system);
     read_spin_system_spins(top, system);
+    read_fit_record(top, system);
     return system;
 }
 
@@ -224,9 +237,14 @@ void check_spin_system(const SpinSystem& system) {
     for (int k = 0; k < static_cast<int>(system.groups.size()); ++k) {
         rules::check_label(system, k);
         rules::check_group(system, k);
+        check_fit_error(system.groups[k].shiftError, rules::field(rules::item("spins", k), "shiftError"));
     }
     rules::check_states(system);
-    for (int k = 0; k < static_cast<int>(system.couplings.size()); ++k) rules::check_coupling(system, k);
+    for (int k = 0; k < static_cast<int>(system.couplings.size()); ++k) {
+        rules::check_coupling(system, k);
+        check_fit_error(system.couplings[k].jError, rules::field(rules::item("couplings", k), "JError"));
+    }
+    if (system.fit) check_fit_record(*system.fit);
 }
 
 std::string spin_system_json(const SpinSystem& system) {
@@ -234,12 +252,17 @@ std::string spin_system_json(const SpinSystem& system) {
     std::string out = "{\n";
     write_setting(out, "frequency", system.settings.frequency);
     write_setting(out, "lineWidth", system.settings.lineWidth);
+    // Pure Lorentzian lines, the default, leave a file as it always was.
+    if (system.settings.gaussianShare != 0.0)
+        write_setting(out, "gaussianShare", system.settings.gaussianShare);
     write_setting(out, "pointsK", system.settings.pointsK);
     write_setting(out, "widthPpm", system.settings.widthPpm);
     out += "  \"observe\": ";
     json::append_string(out, system.observe);
     out += ",\n";
-    return out + spin_system_lists_json(system) + "\n}\n";
+    out += spin_system_lists_json(system);
+    if (system.fit) out += ",\n" + fit_record_json(*system.fit);
+    return out + "\n}\n";
 }
 
 std::string spin_system_lists_json(const SpinSystem& system) {

@@ -8,7 +8,8 @@
 //    "couplings": [{"between": ["A", "CH3"], "J": 1.2}, {"between": ["A", "F"], "J": -8.5}]}
 //
 // Only "spins" is required, and of each spin only its shift; the settings
-// default to the window's, a label to the spin's letter (A, B, ...), "count"
+// default to the window's ("gaussianShare", η in [0, 1], the Gaussian part of
+// every line's pseudo-Voigt shape, to 0: pure Lorentzian lines), a label to the spin's letter (A, B, ...), "count"
 // to 1 and "nucleus" and "observe" to 1H. A spin with a count is a group of
 // that many magnetically equivalent nuclei. Couplings name spins by label;
 // pairs not named are uncoupled.
@@ -18,7 +19,9 @@
 // limits.h; shifts lie within ±limits::kMaxShift ppm, couplings within
 // ±limits::kMaxCoupling Hz; the system has at most limits::kMaxSpinEquivalents spins ½
 // (log2 of its states).
-// Only 1H is observed for now.
+// Only 1H is observed for now. A fitted system also carries what the fit found
+// (standard errors beside the values, a "fit" record; see fitrecordfile.h),
+// which is read and written back but never simulated.
 #ifndef TESSALY_SIMULATION_SPINSYSTEMFILE_H
 #define TESSALY_SIMULATION_SPINSYSTEMFILE_H
 

@@ -85,6 +85,8 @@ void check_settings(const SpectrumSettings& s) {
     check_range(s.frequency, limits::kMinFrequency, limits::kMaxFrequency, false, "frequency", "MHz");
     check_finite(s.lineWidth, "lineWidth");
     check_range(s.lineWidth, 0.0, limits::kMaxLineWidth, true, "lineWidth", "Hz");
+    check_finite(s.gaussianShare, "gaussianShare");
+    check_range(s.gaussianShare, 0.0, 1.0, false, "gaussianShare", "");
     check_range(s.pointsK, limits::kMinPointsK, limits::kMaxPointsK, false, "pointsK", "K points");
     check_finite(s.widthPpm, "widthPpm");
     check_range(s.widthPpm, limits::kMinWidthPpm, limits::kMaxWidthPpm, false, "widthPpm", "ppm");

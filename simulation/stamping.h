@@ -12,7 +12,11 @@ namespace tessaly {
 
 // yvector := acq.np zeros, then every line added as a truncated Lorentzian of
 // acq.lineWidth (LineStamper), its samples binned to the nearest point of the
-// window [fromHz, fromHz + swHz). Samples below the first point's own half
+// window [fromHz, fromHz + swHz). With a Gaussian share η > 0 each line is a
+// pseudo-Voigt, (1 − η)·Lorentzian + η·Gaussian of the same full width at half
+// height, so its peak is still its amplitude; the Gaussian is cut at
+// kGaussianReach widths (lineshape.h) and binned as the Lorentzian is. At η = 0
+// the spectrum is the Lorentzians' alone, bit for bit. Samples below the first point's own half
 // width (fromHz − ½·resolution) or from the last point's upper half width on
 // are dropped, so a line at the window's edge keeps its true height there.
 // Throws InvalidParameter "BaseHistogram" for np < 1 or swHz <= 0.

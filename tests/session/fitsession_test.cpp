@@ -14,6 +14,7 @@
 #include "session/measuredopen.h"
 #include "simulation/blockspectrum.h"
 #include "simulation/moleculelines.h"
+#include "simulation/spinsystemfile.h"
 
 namespace {
 
@@ -150,6 +151,62 @@ TEST(FitSession, MoleculeBeyondTheBlockPathIsFittedByItsClusters) {
         // Errors as wide as the start's offset would let any answer pass.
         EXPECT_LT(p.stdError, kErrorShare * std::abs(p.start - expected)) << p.name;
     }
+}
+
+// The written system keeps the errors and the record of the fit, and reads
+// back with them.
+TEST(FitSession, TheFittedSystemKeepsWhatTheFitFound) {
+    const tessaly::MeasuredSpectrum measured = recorded(ab_system(kRecordedMHz, 2.05, 8.0));
+    tessaly::FitRequest request = tessaly::fit_request(ab_system(kRecordedMHz, 2.06, 7.0), measured);
+    request.regionsPpm = {{2.15, 1.95}};
+    request.loss = tessaly::Loss::None;
+    request.robustWhenNeeded = false;
+    const tessaly::FitResult result = tessaly::run_fit(request);
+    ASSERT_TRUE(result.converged) << result.message;
+
+    const tessaly::SpinSystem fitted = tessaly::fitted_system_with_record(result, request);
+    ASSERT_EQ(result.parameters[0].name, "A");
+    ASSERT_EQ(result.parameters[2].name, "A-B");
+    EXPECT_EQ(fitted.groups[0].shiftError, result.parameters[0].stdError);
+    EXPECT_EQ(fitted.couplings[0].jError, result.parameters[2].stdError);
+    EXPECT_GT(*fitted.couplings[0].jError, 0.0);
+    ASSERT_TRUE(fitted.fit.has_value());
+    EXPECT_EQ(fitted.fit->regionsPpm, request.regionsPpm);
+    EXPECT_EQ(fitted.fit->loss, "leastSquares");
+    EXPECT_EQ(fitted.fit->lineWidth, result.lineWidth);
+    EXPECT_EQ(fitted.fit->gaussianShare, result.gaussianShare);
+    EXPECT_EQ(fitted.settings.gaussianShare, result.gaussianShare);  // and the simulation uses it
+    EXPECT_EQ(fitted.fit->residualPercent, result.residualPercent);
+    EXPECT_TRUE(fitted.fit->converged);
+    EXPECT_TRUE(fitted.fit->reasons.empty());
+
+    const std::string text = tessaly::spin_system_json(fitted);
+    EXPECT_EQ(tessaly::spin_system_json(tessaly::parse_spin_system(text)), text);
+}
+
+// A tie's error lands on each member; an undetermined one (+∞) is left out,
+// and a fit that stopped says why.
+TEST(FitSession, ErrorsLandOnTheirGroupsAndCouplings) {
+    tessaly::FitResult result;
+    result.fitted = ab_system(600.0, 2.05, 8.0);
+    result.fitted.groups.push_back({"C", 3.0});
+    result.fitted.couplings.push_back({2, 0, 1.0});
+    result.parameters = {{"A=C", 2.0, 2.0, 0.001}, {"B", 2.05, 2.05, INFINITY}, {"B-A=A-C", 8.0, 8.0, 0.02}};
+    result.message = "cancelled";
+    result.lineWidth = 1.0;
+    tessaly::FitRequest request;
+    request.data.ppm = {1.9, 2.2};
+
+    const tessaly::SpinSystem fitted = tessaly::fitted_system_with_record(result, request);
+    EXPECT_EQ(fitted.groups[0].shiftError, 0.001);
+    EXPECT_FALSE(fitted.groups[1].shiftError.has_value());
+    EXPECT_EQ(fitted.groups[2].shiftError, 0.001);
+    EXPECT_EQ(fitted.couplings[0].jError, 0.02);
+    EXPECT_EQ(fitted.couplings[1].jError, 0.02);
+    const std::vector<std::pair<double, double>> whole{{1.9, 2.2}};
+    EXPECT_EQ(fitted.fit->regionsPpm, whole);
+    EXPECT_EQ(fitted.fit->reasons, std::vector<std::string>{"cancelled"});
+    EXPECT_NO_THROW(tessaly::spin_system_json(fitted));
 }
 
 TEST(FitSession, AnotherInstrumentIsRefusedBeforeFitting) {

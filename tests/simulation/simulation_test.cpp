@@ -115,6 +115,61 @@ TEST(LineShape, ANarrowLineKeepsItsCentreSample) {
     EXPECT_DOUBLE_EQ(*std::max_element(y.begin(), y.end()), 1.0);
 }
 
+// The Gaussian part of a pseudo-Voigt line against its closed form: 1 Hz
+// points, a line of 8 Hz on a point. Height a at the centre, a/2 at w/2
+// (both exact in binary), area a·(w/2)·√(π/ln 2); its area over the
+// Lorentzian's, whose samples reach 79.5 Hz, is √(π/ln 2) / (2·atan(79.5/(w/2))).
+TEST(Stamping, TheGaussianPartHasItsClosedFormHeightWidthAndArea) {
+    constexpr double kArea = 1e-12;  // relative; the sampled Gaussian sums to its integral
+    constexpr double kRatio = 1e-5;  // the Lorentzian's sum against its midpoint integral
+    const double w = 8.0, a = 0.75, pi = std::acos(-1.0);
+    Acquisition acq = acquisition(100.0, 10.24, 1, w);  // 1024 points of 1 Hz
+    ASSERT_EQ(acq.resolution(), 1.0);
+    const auto area = [&](double eta) {
+        acq.gaussianShare = eta;
+        List<double> y;
+        tessaly::stamp_spectrum(y, {{a, 512.0}}, acq);
+        if (eta == 1.0) {
+            EXPECT_EQ(y[512], a);
+            EXPECT_EQ(y[516], a / 2);
+            EXPECT_EQ(y[508], a / 2);
+        }
+        double sum = 0.0;
+        for (double v : y) sum += v;
+        return sum * acq.resolution();
+    };
+    const double gaussian = area(1.0), lorentzian = area(0.0);
+    const double root = std::sqrt(pi / std::log(2.0));
+    EXPECT_NEAR(gaussian, a * w / 2 * root, kArea * gaussian);
+    EXPECT_NEAR(gaussian / lorentzian, root / (2.0 * std::atan(79.5 / (w / 2))), kRatio);
+}
+
+// (1 − η)·Lorentzian + η·Gaussian, with lines off the points, at the window's
+// edges and outside it, in a window that does not start at 0 Hz; the peak of
+// a line on a point stays its amplitude.
+TEST(Stamping, PseudoVoigtIsTheSumOfItsParts) {
+    Acquisition acq = acquisition(100.0, 10.24, 1, 3.0);
+    acq.fromHz = -200.0;
+    const std::vector<tessaly::StampedLine> lines = {{1.0, 0.0},   {0.5, 123.37}, {0.25, -200.4},
+                                                     {2.0, 823.0}, {1.0, -205.0}, {1.0, 830.0}};
+    const auto spectrum = [&](double eta) {
+        acq.gaussianShare = eta;
+        List<double> y;
+        tessaly::stamp_spectrum(y, lines, acq);
+        return y;
+    };
+    const double eta = 0.3;
+    const List<double> lorentzian = spectrum(0.0), gaussian = spectrum(1.0), voigt = spectrum(eta);
+    List<double> sum(acq.np, 0.0);
+    for (int k = 0; k < acq.np; ++k) sum[k] = (1.0 - eta) * lorentzian[k] + eta * gaussian[k];
+    expect_same_spectrum(sum, voigt);
+
+    acq.gaussianShare = eta;
+    List<double> alone;
+    tessaly::stamp_spectrum(alone, {{1.0, 0.0}}, acq);
+    EXPECT_NEAR(alone[200], 1.0, kExact);
+}
+
 TEST(Abscissa, StepsFromZero) {
     List<double> x;
     tessaly::fill_abscissa(x, 4, 0.5);

@@ -35,6 +35,19 @@ TEST(SpectrumAt, AnEvenGridIsTheStampedWindow) {
         ASSERT_NEAR(y[k], stamped[static_cast<unsigned>(k)], 1e-9) << k;
 }
 
+// Both parts of a pseudo-Voigt line are 1 at its centre and ½ at half its
+// width from it, whatever η; a width away the Lorentzian is 1/5, the
+// Gaussian 2^−4.
+TEST(SpectrumAt, PseudoVoigtLinesKeepTheirHeightAndWidth) {
+    const std::vector<tessaly::StampedLine> line = {{0.8, 1000.0}};
+    constexpr double kPpmRounding = 1e-12;  // 2.001 ppm is 0.5 Hz off the line only to about 1e-13
+    const std::vector<double> y = tessaly::spectrum_at(line, 500.0, 1.0, {2.0, 2.001, 2.002, 2.5}, 0.4);
+    EXPECT_NEAR(y[0], 0.8, kPpmRounding);
+    EXPECT_NEAR(y[1], 0.4, kPpmRounding);
+    EXPECT_NEAR(y[2], 0.8 * (0.6 / 5 + 0.4 / 16), kPpmRounding);
+    EXPECT_EQ(y[3], 0.0);  // beyond ten widths
+}
+
 TEST(SpectrumAt, AnyOtherGridTakesTheShapesAtItsPoints) {
     // Uneven: the line shapes evaluated where the points are.
     const std::vector<double> ppm = {1.99, 2.0, 2.0001, 2.003, 2.0146, 2.05, 2.4, 2.401};

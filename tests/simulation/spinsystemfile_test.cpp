@@ -44,6 +44,15 @@ std::string spins(int n, const char* spin = R"({"shift": 1})") {
     return json + "]}";
 }
 
+// The "fit" member of a fitted file, after a comma, with `from` replaced by `to`.
+std::string fitted_record(const std::string& from, const std::string& to) {
+    std::string record = R"(, "fit": {"regions": [[7.4, 7.1]], "loss": "cauchy", "lineWidth": 1, )"
+                         R"("gaussianShare": 0.25, "residualPercent": 1.5, "converged": false, )"
+                         R"("reasons": ["the width sits at a bound"], "date": "2026-12-15T13:40:05Z"})";
+    record.replace(record.find(from), from.size(), to);
+    return record;
+}
+
 struct RefusedCase {
     const char* name;
     std::string json;
@@ -162,6 +171,39 @@ const RefusedCase kRefused[] = {
     {"EscapeInUnknownLabel",
      with_two_spins(R"(, "couplings": [{"between": ["A", "B\n\u001b]0;x\u0007"], "J": 7}])"),
      "couplings[0].between: unknown label \"B\\n\\x1b]0;x\\x07\""},
+    {"GaussianShareAboveOne", with_two_spins(R"(, "gaussianShare": 1.2)"),
+     "gaussianShare: 1.2 is out of range (from 0 to 1)"},
+    {"GaussianShareAsText", with_two_spins(R"(, "gaussianShare": "0.5")"), "gaussianShare: must be a number"},
+    // What a fit adds.
+    {"ShiftErrorAsText", R"({"spins": [{"shift": 1, "shiftError": "0.1"}]})",
+     "spins[0].shiftError: must be a number"},
+    {"NegativeShiftError", R"({"spins": [{"shift": 1, "shiftError": -0.001}]})",
+     "spins[0].shiftError: must not be negative"},
+    {"NegativeJError", with_two_spins(R"(, "couplings": [{"between": ["A", "B"], "J": 7, "JError": -1}])"),
+     "couplings[0].JError: must not be negative"},
+    {"FitNotObject", with_two_spins(R"(, "fit": [])"), "fit: must be an object"},
+    {"FitUnknownField", with_two_spins(fitted_record(R"("lineWidth": 1)", R"("linewidth": 1)").c_str()),
+     "fit: unknown field \"linewidth\""},
+    {"FitWithoutDate", with_two_spins(fitted_record(R"(, "date": "2026-12-15T13:40:05Z")", "").c_str()),
+     "fit: missing field \"date\""},
+    {"RegionOfOneNumber", with_two_spins(fitted_record("[[7.4, 7.1]]", "[[7.4, 7.1], [2]]").c_str()),
+     "fit.regions[1]: must be two numbers in ppm"},
+    {"UnknownLoss", with_two_spins(fitted_record(R"("cauchy")", R"("tukey")").c_str()),
+     "fit.loss: must be \"leastSquares\", \"cauchy\" or \"huber\""},
+    {"WidthAsText", with_two_spins(fitted_record(R"("lineWidth": 1)", R"("lineWidth": "1")").c_str()),
+     "fit.lineWidth: must be a number"},
+    {"NegativeResidual", with_two_spins(fitted_record("1.5", "-1.5").c_str()),
+     "fit.residualPercent: must not be negative"},
+    {"ShareAboveOne",
+     with_two_spins(fitted_record(R"("gaussianShare": 0.25)", R"("gaussianShare": 1.5)").c_str()),
+     "fit.gaussianShare: 1.5 is out of range (from 0 to 1)"},
+    {"ConvergedAsText", with_two_spins(fitted_record("false", R"("no")").c_str()),
+     "fit.converged: must be true or false"},
+    {"ReasonNotText", with_two_spins(fitted_record(R"(["the width sits at a bound"])", "[3]").c_str()),
+     "fit.reasons[0]: must be a string"},
+    {"DateInLocalTime",
+     with_two_spins(fitted_record("2026-12-15T13:40:05Z", "2026-12-15T14:40:05+01:00").c_str()),
+     "fit.date: must be a date and time in UTC as 2026-12-15T13:40:05Z"},
 };
 
 // Names the case in test listings instead of dumping its bytes.
@@ -383,6 +425,59 @@ TEST(SpinSystemFile, WhatIsWrittenReadsBackTheSame) {
     }
 }
 
+// What a fit adds is read, kept and written back as it was; the simulated
+// values are those of the plain file.
+TEST(SpinSystemFile, AFittedFileWritesBackAsItWasRead) {
+    const std::string fitted =
+        "{\n"
+        "  \"frequency\": 600.1329,\n"
+        "  \"lineWidth\": 0.9,\n"
+        "  \"gaussianShare\": 0.25,\n"
+        "  \"pointsK\": 64,\n"
+        "  \"widthPpm\": 12,\n"
+        "  \"observe\": \"1H\",\n"
+        "  \"spins\": [\n"
+        "    {\"label\": \"A\", \"shift\": 7.26, \"shiftError\": 0.00012},\n"
+        "    {\"label\": \"CH3\", \"shift\": 0.93, \"count\": 3}\n"
+        "  ],\n"
+        "  \"couplings\": [\n"
+        "    {\"between\": [\"A\", \"CH3\"], \"J\": 1.2, \"JError\": 0}\n"
+        "  ],\n"
+        "  \"fit\": {\n"
+        "    \"regions\": [[7.4, 7.1], [1.1, 0.8]],\n"
+        "    \"loss\": \"cauchy\",\n"
+        "    \"lineWidth\": 0.9,\n"
+        "    \"gaussianShare\": 0.25,\n"
+        "    \"residualPercent\": 1.75,\n"
+        "    \"converged\": false,\n"
+        "    \"reasons\": [\"one\", \"\\\"two\\\"\"],\n"
+        "    \"date\": \"2026-12-15T13:40:05Z\"\n"
+        "  }\n"
+        "}\n";
+    const SpinSystem s = parse_spin_system(fitted);
+    EXPECT_EQ(tessaly::spin_system_json(s), fitted);
+    EXPECT_EQ(s.settings.gaussianShare, 0.25);
+    ASSERT_TRUE(s.groups[0].shiftError.has_value());
+    EXPECT_EQ(*s.groups[0].shiftError, 0.00012);
+    EXPECT_FALSE(s.groups[1].shiftError.has_value());
+    EXPECT_EQ(s.couplings[0].jError, 0.0);
+    ASSERT_TRUE(s.fit.has_value());
+    const std::vector<std::pair<double, double>> regions{{7.4, 7.1}, {1.1, 0.8}};
+    EXPECT_EQ(s.fit->regionsPpm, regions);
+    EXPECT_EQ(s.fit->loss, "cauchy");
+    EXPECT_EQ(s.fit->reasons, (std::vector<std::string>{"one", "\"two\""}));
+    EXPECT_FALSE(s.fit->converged);
+
+    // Without them it is a plain file again.
+    SpinSystem plain = s;
+    plain.groups[0].shiftError.reset();
+    plain.couplings[0].jError.reset();
+    plain.fit.reset();
+    const std::string text = tessaly::spin_system_json(plain);
+    EXPECT_EQ(text.find("Error"), std::string::npos) << text;
+    EXPECT_EQ(text.find("\"fit\""), std::string::npos) << text;
+}
+
 TEST(SpinSystemFile, TheWrittenLayout) {
     EXPECT_EQ(tessaly::spin_system_json(grouped()),
               "{\n"
@@ -439,6 +534,22 @@ TEST(SpinSystemFile, NothingIsWrittenThatCouldNotBeReadBack) {
          "observe: only 1H spectra can be simulated; observe \"19F\" is not possible"},
         {"infinite width", [](SpinSystem& s) { s.settings.widthPpm = INFINITY; },
          "widthPpm: must be a finite number"},
+        {"undetermined coupling", [](SpinSystem& s) { s.couplings[1].jError = INFINITY; },
+         "couplings[1].JError: must be a finite number"},
+        {"negative error", [](SpinSystem& s) { s.groups[2].shiftError = -1e-6; },
+         "spins[2].shiftError: must not be negative"},
+        {"region without end",
+         [](SpinSystem& s) {
+             s.fit = tessaly::FitRecord{{{1.0, std::nan("")}}, "huber", 1.0, 0.0, 2.0, true, {},
+                                        "2026-12-15T13:40:05Z"};
+         },
+         "fit.regions[0]: must be two numbers in ppm"},
+        {"no date",
+         [](SpinSystem& s) {
+             s.fit.emplace();
+             s.fit->loss = "leastSquares";
+         },
+         "fit.date: must be a date and time in UTC as 2026-12-15T13:40:05Z"},
     };
     for (const Case& c : cases) {
         SpinSystem s = plain();
