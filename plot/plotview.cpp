@@ -74,6 +74,28 @@ void PlotView::keepHalfOver(double dataXMin, double dataXMax) {
     }
 }
 
+void PlotView::zoomXAbout(double x, double factor, double dataWidth, double minSpan) {
+    double span = xSpan_ * factor;
+    if (span > dataWidth) span = dataWidth;
+    // The not-greater-than form also refuses a NaN factor.
+    if (!(span > 0.0) || (span < xSpan_ && span < minSpan)) return;
+    const double k = span / xSpan_;
+    setRange(x - (x - xMin_) * k, x + (xMax_ - x) * k, yMin_, yMax_);
+}
+
+void PlotView::zoomYAbout(double y, double factor) {
+    if (!(ySpan_ * factor > 0.0)) return;
+    setRange(xMin_, xMax_, y - (y - yMin_) * factor, y + (yMax_ - y) * factor);
+}
+
+bool PlotView::zoomToBox(double x0, double y0, double x1, double y1, double minSpan) {
+    if (x0 > x1) std::swap(x0, x1);
+    if (y0 > y1) std::swap(y0, y1);
+    if (!(x1 - x0 > 0.0) || x1 - x0 < minSpan || !(y1 - y0 > 0.0)) return false;
+    setRange(x0, x1, y0, y1);
+    return true;
+}
+
 void PlotView::scaleX(double factor) {
     setRange(factor * xMin_, factor * xMax_, yMin_, yMax_);
 }

@@ -47,6 +47,17 @@ class PlotView {
     void shift(double m);
     // Moves the x range so that at least half of it lies over [dataXMin, dataXMax].
     void keepHalfOver(double dataXMin, double dataXMax);
+    // Scales the x span by factor (< 1 zooms in) with the value x kept at its
+    // pixel column. The span is capped at dataWidth, since a wider view shows
+    // only empty axis; a step to below minSpan, or to no span, is refused.
+    void zoomXAbout(double x, double factor, double dataWidth, double minSpan = 0.0);
+    // Scales the y span by factor with the value y kept at its pixel row; a
+    // step to no height is refused.
+    void zoomYAbout(double y, double factor);
+    // Shows the box between the data points (x0, y0) and (x1, y1), corners in
+    // any order. A box narrower than minSpan or without height is refused (a
+    // click rather than a drag). Returns whether the view changed.
+    bool zoomToBox(double x0, double y0, double x1, double y1, double minSpan = 0.0);
     // Multiplies both x limits by factor, keeping y: the same region on an
     // axis whose numbers changed scale (ppm and Hz, another frequency).
     void scaleX(double factor);
