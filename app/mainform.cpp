@@ -9,6 +9,7 @@
 #include <QFontDatabase>
 #include <QHeaderView>
 #include <QIcon>
+#include <QLabel>
 #include <QMessageBox>
 #include <QPrintDialog>
 #include <QPrinter>
@@ -16,16 +17,18 @@
 #include <QSignalBlocker>
 #include <QStatusBar>
 #include <algorithm>
+#include <cmath>
 #include <exception>
 #include <memory>
 
 #include "app/aboutform.h"
 #include "app/exportdialog.h"
 #include "app/linelistdock.h"
+#include "app/measuredworkflow.h"
 #include "app/parametersdialog.h"
 #include "app/recentfiles.h"
 #include "app/tablespinbox.h"
-#include "app/measuredworkflow.h"
+#include "plot/cursorreadout.h"
 #include "plot/plotpainter.h"
 #include "plot/plotpictures.h"
 #include "plot/plotprinter.h"
@@ -81,13 +84,18 @@ MainForm::MainForm(QWidget* parent, Qt::WindowFlags flags) : QMainWindow(parent,
     connect(actionClearMeasured, &QAction::triggered, this, &MainForm::clearMeasuredSpectrum);
     connect(actionFit, &QAction::triggered, this, &MainForm::fitToMeasured);
     measured_ = new MeasuredWorkflow(this, plot2D);
-    connect(measured_, &MeasuredWorkflow::statusMessage, this, [this](const QString& text) {
-        statusBar()->showMessage(text);
-    });
+    connect(measured_, &MeasuredWorkflow::statusMessage, this,
+            [this](const QString& text) { statusBar()->showMessage(text); });
     connect(measured_, &MeasuredWorkflow::fitted, this, &MainForm::applyFit);
     connect(measured_, &MeasuredWorkflow::fitEnded, this, &MainForm::fitFinished);
     connect(plot2D, &Plot2DWidget::showHelp, this, &MainForm::updateStatusBar);
     connect(plot2D, &Plot2DWidget::changeUnits, this, &MainForm::changeUnits);
+    // A permanent widget, so the plot's help and other messages keep their place.
+    readout_ = new QLabel(this);
+    readout_->setObjectName(QStringLiteral("cursorReadout"));
+    statusBar()->addPermanentWidget(readout_);
+    connect(plot2D, &Plot2DWidget::cursorMoved, this, &MainForm::showReadout);
+    connect(plot2D, &Plot2DWidget::cursorLeft, readout_, &QLabel::clear);
     connect(parametersTable, &QTableWidget::cellChanged, this, &MainForm::cellChangedActivated);
 
     parametersTable->verticalHeader()->hide();
@@ -557,8 +565,8 @@ void MainForm::applyFit(const tessaly::FitResult& result) {
     rerunFromTable();
     const QString text = QString::fromStdString(tessaly::fit_verdict(result));
     const QString table = QString::fromStdString(tessaly::fit_report_table(result));
-    auto* box = new QMessageBox(QMessageBox::Information, tr("Fit Result"), text + QStringLiteral("\n\n") + table,
-                                QMessageBox::Ok, this);
+    auto* box = new QMessageBox(QMessageBox::Information, tr("Fit Result"),
+                                text + QStringLiteral("\n\n") + table, QMessageBox::Ok, this);
     box->setFont(QFontDatabase::systemFont(QFontDatabase::FixedFont));  // the table's columns
     box->setObjectName(QStringLiteral("fitResult"));
     box->setAttribute(Qt::WA_DeleteOnClose);
@@ -611,4 +619,12 @@ void MainForm::helpAbout() {
 
 void MainForm::updateStatusBar(const QString& text) {
     statusBar()->showMessage(text);
+}
+
+void MainForm::showReadout(double x) {
+    if (std::isnan(x) || store_.yvector.empty()) {
+        readout_->clear();
+        return;
+    }
+    readout_->setText(readoutText(readoutAt(x, store_, plot2D->traces(), plot2D->view())));
 }

@@ -11,13 +11,14 @@
 
 #include "fit/fit.h"
 #include "plot/datastore.h"
-#include "session/exportformat.h"
 #include "quorvex/base/list.h"
+#include "session/exportformat.h"
 #include "simulation/acquisition.h"
 #include "simulation/spinsystem.h"
 #include "ui_mainwindow.h"
 
 class LineListDock;
+class QLabel;
 class MeasuredWorkflow;
 class RecentFiles;
 class tableSpinBox;
@@ -77,6 +78,10 @@ class MainForm : public QMainWindow, public Ui::MainWindow {
     void fileExit();
     void helpAbout();
     void updateStatusBar(const QString& text);
+    // Shows δ, ν and the intensities at abscissa x of the plot in the
+    // status bar's readout; an empty readout for NaN.
+    void showReadout(double x);
+    QLabel* readout() const { return readout_; }
     void changeTableIncrement(double step, int kind);
     void changeUnits(int units);
 
@@ -118,8 +123,9 @@ class MainForm : public QMainWindow, public Ui::MainWindow {
     double swPpm_ = 12.0;  // spectral width
     bool rebuildPending_ = false;
     RecentFiles* recentSystems_ = nullptr;  // a child of the window
-    QString currentFile_;                                // the spin-system file last opened or saved
+    QString currentFile_;                   // the spin-system file last opened or saved
     MeasuredWorkflow* measured_ = nullptr;  // a child of the window
+    QLabel* readout_ = nullptr;             // in the status bar, beside the messages
 };
 
 #endif

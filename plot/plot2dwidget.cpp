@@ -18,6 +18,8 @@ Plot2DWidget::Plot2DWidget(QWidget* parent) : QWidget(parent), xUnits(QStringLit
     pal.setBrush(QPalette::All, QPalette::Window, QBrush(Qt::white));
     setPalette(pal);
     setAutoFillBackground(true);
+    // Moves without a button feed the readout only; a drag still needs a press.
+    setMouseTracking(true);
 }
 
 bool Plot2DWidget::hasPoints() const {
@@ -128,6 +130,7 @@ void Plot2DWidget::enterEvent(QEnterEvent*) {
 
 void Plot2DWidget::leaveEvent(QEvent*) {
     emit showHelp(QString());
+    emit cursorLeft();
 }
 
 void Plot2DWidget::mousePressEvent(QMouseEvent* e) {
@@ -169,6 +172,7 @@ void Plot2DWidget::mouseDoubleClickEvent(QMouseEvent* e) {
 
 void Plot2DWidget::mouseMoveEvent(QMouseEvent* e) {
     dragTo(e->position().toPoint());
+    if (hasPoints()) emit cursorMoved(view_.invTransform(e->position().x(), 0).x());
 }
 
 void Plot2DWidget::requestOtherUnits() {

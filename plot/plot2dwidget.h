@@ -80,6 +80,10 @@ class Plot2DWidget : public QWidget {
   signals:
     void showHelp(const QString& text);
     void changeUnits(int units);
+    // The pointer is over the plot at abscissa x (present units), with or
+    // without a button held; cursorLeft when it has left the plot.
+    void cursorMoved(double x);
+    void cursorLeft();
 
   protected:
     void resizeEvent(QResizeEvent* e) override;

@@ -4,6 +4,7 @@
 #include <QContextMenuEvent>
 #include <QHeaderView>
 #include <QInputDialog>
+#include <QLabel>
 #include <QLineEdit>
 #include <QLocale>
 #include <QMenu>
@@ -106,6 +107,7 @@ class tst_MainForm : public QObject {
     void tabMovesBetweenEditorsOnly();
     void labelsRenameWithF2();
     void ctrlCOnThePlotCopiesThePicture();
+    void readoutShowsValuesUnderThePointer();
 };
 
 void tst_MainForm::startsWithDefaults() {
@@ -654,6 +656,30 @@ void tst_MainForm::ctrlCOnThePlotCopiesThePicture() {
     QCOMPARE(copied.size(), form.plot2D->size() * form.plot2D->devicePixelRatio());
     QCOMPARE(copied.convertToFormat(QImage::Format_RGB32),
              form.plot2D->grab().toImage().convertToFormat(QImage::Format_RGB32));
+}
+
+// One spin at 3 ppm at 500 MHz lies on the point 1500 Hz / (6000 Hz / 65536) = 16384.
+void tst_MainForm::readoutShowsValuesUnderThePointer() {
+    MainForm form;
+    form.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&form));
+    simulateOneSpin(form, 3.0);
+    Plot2DWidget* plot = form.plot2D;
+    plot->setRange(1.0, 3.0, plot->viewYMin(), plot->viewYMax());  // 3 ppm at the left edge
+    QTest::mouseMove(plot, QPoint(0, plot->height() / 2));
+    const double peak = form.dataStore().yvector[16384];
+    QCOMPARE(peak, *std::max_element(form.dataStore().yvector.begin(), form.dataStore().yvector.end()));
+    QCOMPARE(form.readout()->text(),
+             QStringLiteral("δ 3.0000 ppm   ν 1500.00 Hz   I %1").arg(peak, 0, 'g', 4));
+    // The same place read in Hz.
+    form.changeUnits(1);
+    QTest::mouseMove(plot, QPoint(1, plot->height() / 2));
+    QTest::mouseMove(plot, QPoint(0, plot->height() / 2));
+    QVERIFY2(form.readout()->text().startsWith(QStringLiteral("δ 3.0000 ppm   ν 1500.00 Hz")),
+             qPrintable(form.readout()->text()));
+    QEvent leave(QEvent::Leave);
+    QCoreApplication::sendEvent(plot, &leave);
+    QVERIFY(form.readout()->text().isEmpty());
 }
 
 QTEST_MAIN(tst_MainForm)

@@ -45,6 +45,7 @@ class tst_Plot2DWidget : public QObject {
     void shiftClickChangesNothing();
     void wheelZoomsAboutPointer_data();
     void wheelZoomsAboutPointer();
+    void pointerReportsAbscissa();
 
   private:
     QImage render();
@@ -506,6 +507,26 @@ void tst_Plot2DWidget::wheelZoomsAboutPointer() {
     QVERIFY(qAbs(plot_->view().ySpan() - (control ? ySpan * factor : ySpan)) < 1e-9);
     QVERIFY(qAbs(after.x() - before.x()) < 1e-9);
     QVERIFY(qAbs(after.y() - before.y()) < 1e-9);
+}
+
+void tst_Plot2DWidget::pointerReportsAbscissa() {
+    fillLorentzian(*store_);
+    plot_->setData(store_);
+    QSignalSpy moved(plot_, &Plot2DWidget::cursorMoved);
+    QSignalSpy left(plot_, &Plot2DWidget::cursorLeft);
+    // Without a button: x 0 … 10·1023/1024 from right to left, so pixel 160 of 640 is at 3/4 of it.
+    QTest::mouseMove(plot_, QPoint(160, 150));
+    QCOMPARE(moved.size(), 1);
+    QVERIFY(qAbs(moved.at(0).at(0).toDouble() - 0.75 * plot_->dataXMax()) < 1e-12);
+    expectFittedView();  // a move alone is no drag
+    // During a drag it reports the abscissa under the pointer in the new view.
+    QTest::mousePress(plot_, Qt::RightButton, {}, QPoint(160, 150));
+    QTest::mouseMove(plot_, QPoint(200, 150));
+    QVERIFY(qAbs(moved.last().at(0).toDouble() - plot_->view().invTransform(200, 0).x()) < 1e-12);
+    QTest::mouseRelease(plot_, Qt::RightButton, {}, QPoint(200, 150));
+    QEvent leave(QEvent::Leave);
+    QCoreApplication::sendEvent(plot_, &leave);
+    QCOMPARE(left.size(), 1);
 }
 
 QTEST_MAIN(tst_Plot2DWidget)
