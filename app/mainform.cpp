@@ -2,6 +2,7 @@
 
 #include <QApplication>
 #include <QClipboard>
+#include <QCloseEvent>
 #include <QColor>
 #include <QFile>
 #include <QFileDialog>
@@ -62,7 +63,7 @@ constexpr double kNarrowestLine = 0.01;
 MainForm::MainForm(QWidget* parent, Qt::WindowFlags flags) : QMainWindow(parent, flags) {
     setupUi(this);
     statusBar();
-    setWindowTitle(tr("Tessaly"));
+    setWindowTitle(tr("Tessaly") + QStringLiteral("[*]"));
     setWindowIcon(QIcon(QStringLiteral(":/images/j.png")));
     plot2D->setData(&store_);
     // The simulation library owns the ranges; tessaly-sim checks files against the same.
@@ -103,6 +104,7 @@ MainForm::MainForm(QWidget* parent, Qt::WindowFlags flags) : QMainWindow(parent,
     createLineList();
     createPlotCopy();
     createFileActions();
+    setWindowModified(false);
 }
 
 void MainForm::createFileActions() {
@@ -111,22 +113,52 @@ void MainForm::createFileActions() {
                                                           tr("Spin systems (*.json);;All files (*)"));
         if (!path.isEmpty()) openSystem(path);
     });
-    connect(actionSave, &QAction::triggered, this, [this] {
-        if (currentFile_.isEmpty())
-            actionSaveAs->trigger();
-        else
-            saveSystem(currentFile_);
-    });
-    connect(actionSaveAs, &QAction::triggered, this, [this] {
-        QString path = QFileDialog::getSaveFileName(this, tr("Save Spin System"), currentFile_,
-                                                    tr("Spin systems (*.json)"));
-        if (path.isEmpty()) return;
-        if (QFileInfo(path).suffix().isEmpty()) path += QStringLiteral(".json");
-        saveSystem(path);
-    });
+    connect(actionSave, &QAction::triggered, this, &MainForm::fileSave);
+    connect(actionSaveAs, &QAction::triggered, this, &MainForm::fileSaveAs);
     connect(actionExport, &QAction::triggered, this, &MainForm::fileExport);
     recentSystems_ = new RecentFiles(menuRecent, QStringLiteral("recentFiles"), this);
     connect(recentSystems_, &RecentFiles::chosen, this, &MainForm::openSystem);
+}
+
+bool MainForm::fileSave() {
+    return currentFile_.isEmpty() ? fileSaveAs() : saveSystem(currentFile_);
+}
+
+bool MainForm::fileSaveAs() {
+    QString path =
+        QFileDialog::getSaveFileName(this, tr("Save Spin System"), currentFile_, tr("Spin systems (*.json)"));
+    if (path.isEmpty()) return false;
+    if (QFileInfo(path).suffix().isEmpty()) path += QStringLiteral(".json");
+    return saveSystem(path);
+}
+
+bool MainForm::maybeSave() {
+    if (!isWindowModified()) return true;
+    QMessageBox box(QMessageBox::Warning, tr("Unsaved Changes"),
+                    tr("The spin system has been changed. Save the changes?"),
+                    QMessageBox::Save | QMessageBox::Discard | QMessageBox::Cancel, this);
+    box.setObjectName(QStringLiteral("unsavedChanges"));
+    box.setDefaultButton(QMessageBox::Save);
+    box.setEscapeButton(QMessageBox::Cancel);
+    switch (box.exec()) {
+        case QMessageBox::Save:
+            return fileSave();
+        case QMessageBox::Discard:
+            return true;
+        default:
+            return false;
+    }
+}
+
+void MainForm::closeEvent(QCloseEvent* e) {
+    if (maybeSave())
+        e->accept();
+    else
+        e->ignore();
+}
+
+void MainForm::markModified() {
+    setWindowModified(true);
 }
 
 tessaly::SpinSystem MainForm::currentSystem() {
@@ -152,6 +184,8 @@ bool MainForm::openSystem(const QString& path) {
                                   .arg(QFileInfo(path).fileName(), QString::fromStdString(why)));
         return false;
     }
+    // Asked only now, so that a file that cannot be opened costs no decision.
+    if (!maybeSave()) return false;
     // The settings first, as the Parameters dialog sets them, then the table.
     swPpm_ = system.settings.widthPpm;
     pointsK_ = system.settings.pointsK;
@@ -240,7 +274,8 @@ bool MainForm::exportTo(const QString& path, tessaly::ExportFormat format, const
 
 void MainForm::setCurrentFile(const QString& path) {
     currentFile_ = path;
-    setWindowTitle(tr("%1 — Tessaly").arg(QFileInfo(path).fileName()));
+    setWindowTitle(tr("%1[*] — Tessaly").arg(QFileInfo(path).fileName()));
+    setWindowModified(false);
     recentSystems_->add(path);
 }
 
@@ -370,6 +405,7 @@ void MainForm::addEditor(int row, int column, int kind, double value) {
 }
 
 void MainForm::cellChangedActivated(int /*row*/, int column) {
+    markModified();
     if (column == 0)
         scheduleTableRebuild();  // the coupling headers show the labels
     else
@@ -407,6 +443,7 @@ void MainForm::changeTableIncrement(double step, int kind) {
 }
 
 void MainForm::on_spinsSpinBox_valueChanged(int /*value*/) {
+    markModified();
     updateTable();
     rerunFromTable();
 }
@@ -487,12 +524,14 @@ void MainForm::changeUnits(int units) {
 }
 
 void MainForm::on_lwSpinBox_valueChanged(double /*value*/) {
+    markModified();
     if (!simulated_) return;
     runReportingErrors([this] { simulate(); });
     plot2D->update();
 }
 
 void MainForm::on_frequencySpinBox_valueChanged(double value) {
+    markModified();
     if (!simulated_) return;
     const double ratio = value / store_.frequency;
     runReportingErrors([this, ratio] {
@@ -562,6 +601,7 @@ void MainForm::applyFit(const tessaly::FitResult& result) {
     }
     store_.parameters = tessaly::window_parameters(fitted);
     buildTable();
+    markModified();
     rerunFromTable();
     const QString text = QString::fromStdString(tessaly::fit_verdict(result));
     const QString table = QString::fromStdString(tessaly::fit_report_table(result));
@@ -578,6 +618,7 @@ void MainForm::fileParameters() {
     dialog.swSpinBox->setValue(swPpm_);
     dialog.npSpinBox->setValue(pointsK_);
     if (dialog.exec() != QDialog::Accepted) return;
+    markModified();
     swPpm_ = dialog.swSpinBox->value();
     pointsK_ = dialog.npSpinBox->value();
     if (simulated_) {

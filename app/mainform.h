@@ -48,8 +48,16 @@ class MainForm : public QMainWindow, public Ui::MainWindow {
 
     // Reads a spin-system file into the spin count, the table and the
     // settings, as if typed; a file the window cannot show (or read) is
-    // refused in the "Error" box and changes nothing. Returns whether it opened.
+    // refused in the "Error" box and changes nothing. Unsaved changes are
+    // offered for saving first (maybeSave); Cancel keeps them and opens
+    // nothing. Returns whether it opened.
     bool openSystem(const QString& path);
+    // With unsaved changes, asks Save / Discard / Cancel. Returns whether the
+    // caller may go on: nothing unsaved, saved, or discarded.
+    bool maybeSave();
+    // Save and Save As; false when cancelled or not written.
+    bool fileSave();
+    bool fileSaveAs();
     // Writes the window's system to path, atomically; errors go to the
     // "Error" box. Returns whether it was written.
     bool saveSystem(const QString& path);
@@ -92,7 +100,12 @@ class MainForm : public QMainWindow, public Ui::MainWindow {
     // A fit started by fitToMeasured has ended, applied, cancelled or failed.
     void fitFinished();
 
+  protected:
+    void closeEvent(QCloseEvent* e) override;
+
   private:
+    // Every edit of the spin system or the settings marks the title until saved.
+    void markModified();
     // Runs `run`; a library error is shown as the Simulate button shows it.
     // Returns whether it completed.
     bool runReportingErrors(const std::function<void()>& run);

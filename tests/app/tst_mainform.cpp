@@ -22,6 +22,7 @@
 #include "app/parametersdialog.h"
 #include "app/tablespinbox.h"
 #include "dialogdriver.h"
+#include "windowtitle.h"
 #include "quorvex/base/exceptions.h"
 
 namespace {
@@ -113,7 +114,7 @@ class tst_MainForm : public QObject {
 void tst_MainForm::startsWithDefaults() {
     MainForm form;
 
-    QCOMPARE(form.windowTitle(), QStringLiteral("Tessaly"));
+    QCOMPARE(shownTitle(form), QStringLiteral("Tessaly"));
     QVERIFY(!form.windowIcon().isNull());
     QCOMPARE(form.size(), QSize(661, 500));
     QVERIFY(form.minimumSizeHint().width() <= 661 && form.minimumSizeHint().height() <= 500);
