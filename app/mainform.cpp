@@ -10,6 +10,7 @@
 #include <QFontDatabase>
 #include <QHeaderView>
 #include <QIcon>
+#include <QInputDialog>
 #include <QLabel>
 #include <QMessageBox>
 #include <QPrintDialog>
@@ -102,6 +103,7 @@ MainForm::MainForm(QWidget* parent, Qt::WindowFlags flags) : QMainWindow(parent,
     parametersTable->verticalHeader()->hide();
     updateTable();
     createLineList();
+    createViewActions();
     createPlotCopy();
     createFileActions();
     setWindowModified(false);
@@ -302,6 +304,40 @@ void MainForm::createLineList() {
         for (double f : hz) ppm << f / store_.frequency;
         plot2D->setHighlightedLines(ppm);
     });
+}
+
+void MainForm::createViewActions() {
+    // After the line list's entry, which comes first.
+    menuView->addSeparator();
+    QAction* lines = menuView->addAction(tr("&Zoom to Lines"), this, &MainForm::zoomToLines);
+    lines->setObjectName(QStringLiteral("actionZoomToLines"));
+    QAction* range = menuView->addAction(tr("Set &Range…"), this, &MainForm::setViewRange);
+    range->setObjectName(QStringLiteral("actionSetRange"));
+}
+
+void MainForm::zoomToLines() {
+    // 0.1 % of the tallest line: the wings of every line, not the noise of the
+    // baseline; 5 % of the width on each side keeps the outer lines off the edges.
+    constexpr double kLineFraction = 1e-3;
+    constexpr double kMargin = 0.05;
+    if (const auto range = linesXRange(store_.xvector, store_.yvector, kLineFraction, kMargin))
+        plot2D->showXRange(range->first, range->second);
+}
+
+void MainForm::setViewRange() {
+    if (store_.yvector.empty()) return;
+    const QString unit = store_.units == 1 ? tr("Hz") : tr("ppm");
+    const int decimals = store_.units == 1 ? 2 : 4;
+    const double low = plot2D->dataXMin(), high = plot2D->dataXMax();
+    bool ok = false;
+    const double from = QInputDialog::getDouble(this, tr("Set Range"), tr("From (%1):").arg(unit),
+                                                plot2D->viewXMax(), low, high, decimals, &ok);
+    if (!ok) return;
+    const double to = QInputDialog::getDouble(this, tr("Set Range"), tr("To (%1):").arg(unit),
+                                              plot2D->viewXMin(), low, high, decimals, &ok);
+    if (!ok) return;
+    if (!plot2D->showXRange(from, to))
+        statusBar()->showMessage(tr("The range needs two different ends."));
 }
 
 // ---------------------------------------------------------------------------

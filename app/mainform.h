@@ -86,6 +86,10 @@ class MainForm : public QMainWindow, public Ui::MainWindow {
     void fileExit();
     void helpAbout();
     void updateStatusBar(const QString& text);
+    // View › Zoom to Lines: frames every line of the spectrum.
+    void zoomToLines();
+    // View › Set Range: asks for the range in the present units.
+    void setViewRange();
     // Shows δ, ν and the intensities at abscissa x of the plot in the
     // status bar's readout; an empty readout for NaN.
     void showReadout(double x);
@@ -122,6 +126,7 @@ class MainForm : public QMainWindow, public Ui::MainWindow {
     void addBlankItem(int row, int column);
     void addEditor(int row, int column, int kind, double value);
     void createLineList();
+    void createViewActions();
     void createFileActions();
     void setCurrentFile(const QString& path);
     void createPlotCopy();

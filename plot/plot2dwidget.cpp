@@ -36,6 +36,18 @@ void Plot2DWidget::scaleViewX(double factor) {
     view_.scaleX(factor);
 }
 
+bool Plot2DWidget::showXRange(double from, double to) {
+    if (!hasPoints()) return false;
+    findLimits();
+    from = std::clamp(from, dataXMin_, dataXMax_);
+    to = std::clamp(to, dataXMin_, dataXMax_);
+    if (from == to || std::isnan(from) || std::isnan(to)) return false;
+    view_.setSize(width(), height());
+    view_.fitXRange(from, to, store_->xvector, store_->yvector, dataYMin_, dataYMax_);
+    update();
+    return true;
+}
+
 void Plot2DWidget::toScreen(double x, double y, QPointF& out) {
     out = view_.transform(x, y);
 }

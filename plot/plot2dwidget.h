@@ -57,6 +57,10 @@ class Plot2DWidget : public QWidget {
     // Multiplies the visible x limits by factor (PlotView::scaleX) for the
     // present widget size: the same region after the axis changed scale.
     void scaleViewX(double factor);
+    // Shows x from `from` to `to` (either order; clamped to the data) with the
+    // intensities there fitted as resetView fits them; an empty range is refused.
+    // Returns whether the view changed.
+    bool showXRange(double from, double to);
 
     QString xUnits;
     double viewXMin() const { return view_.xMin(); }

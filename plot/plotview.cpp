@@ -14,6 +14,26 @@ int truncToInt(double v) {
     return static_cast<int>(v);
 }
 
+std::optional<std::pair<double, double>> linesXRange(const quorvex::BaseList<double>& x,
+                                                     const quorvex::BaseList<double>& y, double fraction,
+                                                     double margin) {
+    const unsigned n = std::min(x.size(), y.size());
+    if (n < 2) return std::nullopt;
+    double largest = 0.0;
+    for (unsigned k = 0; k < n; ++k) largest = std::max(largest, std::fabs(y[k]));
+    if (!(largest > 0.0)) return std::nullopt;
+    const double threshold = fraction * largest;
+    unsigned first = n, last = 0;
+    for (unsigned k = 0; k < n; ++k) {
+        if (std::fabs(y[k]) <= threshold) continue;
+        first = std::min(first, k);
+        last = k;
+    }
+    const double spacing = std::fabs(x[n - 1] - x[0]) / (n - 1);
+    const double pad = std::max(margin * (x[last] - x[first]), spacing);
+    return std::make_pair(x[first] - pad, x[last] + pad);
+}
+
 void PlotView::setSize(int width, int height) {
     width_ = width;
     height_ = height;

@@ -7,12 +7,23 @@
 #define TESSALY_PLOT_PLOTVIEW_H
 
 #include <QPointF>
+#include <optional>
+#include <utility>
 
 #include "quorvex/base/base_list.h"
 
 // v truncated toward zero to an int. Values beyond the int range saturate and
 // NaN gives 0, so far off-screen points and absurd zooms stay defined.
 int truncToInt(double v);
+
+// The x range that frames every line of the spectrum (x, y): from the first
+// to the last point whose |y| exceeds `fraction` of the largest |y|, widened
+// on each side by `margin` times its width, and by at least one point
+// spacing, so that a single-point line still has a width. x ascending. None
+// for fewer than two points or a spectrum of zeros.
+std::optional<std::pair<double, double>> linesXRange(const quorvex::BaseList<double>& x,
+                                                     const quorvex::BaseList<double>& y, double fraction,
+                                                     double margin);
 
 class PlotView {
   public:

@@ -18,12 +18,13 @@
 #include <vector>
 
 #include "app/aboutform.h"
+#include "app/linelistdock.h"
 #include "app/mainform.h"
 #include "app/parametersdialog.h"
 #include "app/tablespinbox.h"
 #include "dialogdriver.h"
-#include "windowtitle.h"
 #include "quorvex/base/exceptions.h"
+#include "windowtitle.h"
 
 namespace {
 
@@ -109,6 +110,9 @@ class tst_MainForm : public QObject {
     void labelsRenameWithF2();
     void ctrlCOnThePlotCopiesThePicture();
     void readoutShowsValuesUnderThePointer();
+    void viewMenuAddsRangeCommandsLast();
+    void zoomToLinesFramesEveryLine();
+    void setRangeTakesTheTypedEnds();
 };
 
 void tst_MainForm::startsWithDefaults() {
@@ -681,6 +685,66 @@ void tst_MainForm::readoutShowsValuesUnderThePointer() {
     QEvent leave(QEvent::Leave);
     QCoreApplication::sendEvent(plot, &leave);
     QVERIFY(form.readout()->text().isEmpty());
+}
+
+void tst_MainForm::viewMenuAddsRangeCommandsLast() {
+    MainForm form;
+    const QList<QAction*> view = form.menuView->actions();
+    QVERIFY(view.size() >= 4);
+    QCOMPARE(view.first(), form.lineList()->toggleViewAction());
+    QCOMPARE(view[view.size() - 2]->objectName(), QStringLiteral("actionZoomToLines"));
+    QCOMPARE(view.last()->objectName(), QStringLiteral("actionSetRange"));
+    QCOMPARE(view.last()->text(), QStringLiteral("Set &Range…"));
+}
+
+// Spins at 3 and 5 ppm: every point above 0.1 % of the tallest lies in the
+// view, which is little wider than the 2 ppm between the lines.
+void tst_MainForm::zoomToLinesFramesEveryLine() {
+    MainForm form;
+    form.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&form));
+    form.spinsSpinBox->setValue(2);
+    editorAt(form, 0, 1)->setValue(3.0);
+    editorAt(form, 1, 1)->setValue(5.0);
+    form.applyButton->click();
+    const Plot2DWidget* plot = form.plot2D;
+    for (int units : {0, 1}) {
+        form.changeUnits(units);
+        form.zoomToLines();
+        const double unit = units ? 500.0 : 1.0;
+        const DataStore& store = form.dataStore();
+        const double tallest = *std::max_element(store.yvector.begin(), store.yvector.end());
+        for (unsigned k = 0; k < store.yvector.size(); ++k) {
+            if (store.yvector[k] <= 1e-3 * tallest) continue;
+            QVERIFY2(store.xvector[k] >= plot->viewXMin() && store.xvector[k] <= plot->viewXMax(),
+                     qPrintable(QString::number(store.xvector[k])));
+        }
+        QVERIFY2(plot->xSpan() > 2.0 * unit && plot->xSpan() < 2.5 * unit,
+                 qPrintable(QString::number(plot->xSpan())));
+    }
+}
+
+void tst_MainForm::setRangeTakesTheTypedEnds() {
+    MainForm form;
+    form.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&form));
+    simulateOneSpin(form, 3.0);
+    QStringList labels;
+    auto type = [&labels](double value) {
+        return [&labels, value](QInputDialog* dialog) {
+            labels << dialog->labelText();
+            dialog->setDoubleValue(value);
+            dialog->accept();
+        };
+    };
+    whenShown<QInputDialog>(&form, [&](QInputDialog* dialog) {
+        type(2.5)(dialog);
+        whenShown<QInputDialog>(&form, type(4.25));
+    });
+    form.setViewRange();
+    QCOMPARE(labels, QStringList({"From (ppm):", "To (ppm):"}));
+    QCOMPARE(form.plot2D->viewXMin(), 2.5);
+    QCOMPARE(form.plot2D->viewXMax(), 4.25);
 }
 
 QTEST_MAIN(tst_MainForm)

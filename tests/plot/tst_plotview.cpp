@@ -39,6 +39,8 @@ class tst_PlotView : public QObject {
     void zoomYAboutKeepsRow();
     void zoomToBox_data();
     void zoomToBox();
+    void linesXRange_data();
+    void linesXRange();
 };
 
 static PlotView makeView(double xMin, double xMax, double yMin, double yMax, int w = 600, int h = 300) {
@@ -363,6 +365,39 @@ void tst_PlotView::zoomToBox() {
                             .arg(v.xSpan())
                             .arg(v.yMin())
                             .arg(v.ySpan())));
+}
+
+void tst_PlotView::linesXRange_data() {
+    QTest::addColumn<QList<double>>("y");  // at x = 0, 1, 2, ...
+    QTest::addColumn<bool>("found");
+    QTest::addColumn<double>("from");
+    QTest::addColumn<double>("to");
+    // Threshold 0.1 of the largest |y|, margin 0.5 of the width, at least one spacing.
+    QTest::newRow("one wide line") << QList<double>{0, 0.05, 0.5, 1, 1, 1, 0.5, 0.05, 0, 0, 0} << true << 0.0
+                                   << 8.0;
+    QTest::newRow("two lines: both") << QList<double>{0, 1, 0, 0, 0, 0, 0, 0.2, 0} << true << -2.0 << 10.0;
+    QTest::newRow("a dip counts as a line")
+        << QList<double>{0, 0, 0, -2, -1, 0.1, 0.3, 0} << true << 1.5 << 7.5;
+    QTest::newRow("one point: one spacing each way") << QList<double>{0, 0, 3, 0, 0} << true << 1.0 << 3.0;
+    QTest::newRow("all zero") << QList<double>{0, 0, 0} << false << 0.0 << 0.0;
+    QTest::newRow("one point only") << QList<double>{1} << false << 0.0 << 0.0;
+}
+
+void tst_PlotView::linesXRange() {
+    QFETCH(QList<double>, y);
+    QFETCH(bool, found);
+    QFETCH(double, from);
+    QFETCH(double, to);
+    quorvex::List<double> xs(y.size(), 0.0), ys(y.size(), 0.0);
+    for (int k = 0; k < y.size(); ++k) {
+        xs[k] = k;
+        ys[k] = y[k];
+    }
+    const auto range = ::linesXRange(xs, ys, 0.1, 0.5);
+    QCOMPARE(range.has_value(), found);
+    if (!found) return;
+    QVERIFY2(std::fabs(range->first - from) < 1e-12 && std::fabs(range->second - to) < 1e-12,
+             qPrintable(QStringLiteral("%1 .. %2").arg(range->first).arg(range->second)));
 }
 
 QTEST_APPLESS_MAIN(tst_PlotView)
