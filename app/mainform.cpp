@@ -2,6 +2,7 @@
 
 #include <QApplication>
 #include <QClipboard>
+#include <QCloseEvent>
 #include <QColor>
 #include <QFile>
 #include <QFileDialog>
@@ -9,6 +10,8 @@
 #include <QFontDatabase>
 #include <QHeaderView>
 #include <QIcon>
+#include <QInputDialog>
+#include <QLabel>
 #include <QMessageBox>
 #include <QPrintDialog>
 #include <QPrinter>
@@ -16,16 +19,18 @@
 #include <QSignalBlocker>
 #include <QStatusBar>
 #include <algorithm>
+#include <cmath>
 #include <exception>
 #include <memory>
 
 #include "app/aboutform.h"
 #include "app/exportdialog.h"
 #include "app/linelistdock.h"
+#include "app/measuredworkflow.h"
 #include "app/parametersdialog.h"
 #include "app/recentfiles.h"
 #include "app/tablespinbox.h"
-#include "app/measuredworkflow.h"
+#include "plot/cursorreadout.h"
 #include "plot/plotpainter.h"
 #include "plot/plotpictures.h"
 #include "plot/plotprinter.h"
@@ -59,7 +64,7 @@ constexpr double kNarrowestLine = 0.01;
 MainForm::MainForm(QWidget* parent, Qt::WindowFlags flags) : QMainWindow(parent, flags) {
     setupUi(this);
     statusBar();
-    setWindowTitle(tr("Tessaly"));
+    setWindowTitle(tr("Tessaly") + QStringLiteral("[*]"));
     setWindowIcon(QIcon(QStringLiteral(":/images/j.png")));
     plot2D->setData(&store_);
     // The simulation library owns the ranges; tessaly-sim checks files against the same.
@@ -81,20 +86,27 @@ MainForm::MainForm(QWidget* parent, Qt::WindowFlags flags) : QMainWindow(parent,
     connect(actionClearMeasured, &QAction::triggered, this, &MainForm::clearMeasuredSpectrum);
     connect(actionFit, &QAction::triggered, this, &MainForm::fitToMeasured);
     measured_ = new MeasuredWorkflow(this, plot2D);
-    connect(measured_, &MeasuredWorkflow::statusMessage, this, [this](const QString& text) {
-        statusBar()->showMessage(text);
-    });
+    connect(measured_, &MeasuredWorkflow::statusMessage, this,
+            [this](const QString& text) { statusBar()->showMessage(text); });
     connect(measured_, &MeasuredWorkflow::fitted, this, &MainForm::applyFit);
     connect(measured_, &MeasuredWorkflow::fitEnded, this, &MainForm::fitFinished);
     connect(plot2D, &Plot2DWidget::showHelp, this, &MainForm::updateStatusBar);
     connect(plot2D, &Plot2DWidget::changeUnits, this, &MainForm::changeUnits);
+    // A permanent widget, so the plot's help and other messages keep their place.
+    readout_ = new QLabel(this);
+    readout_->setObjectName(QStringLiteral("cursorReadout"));
+    statusBar()->addPermanentWidget(readout_);
+    connect(plot2D, &Plot2DWidget::cursorMoved, this, &MainForm::showReadout);
+    connect(plot2D, &Plot2DWidget::cursorLeft, readout_, &QLabel::clear);
     connect(parametersTable, &QTableWidget::cellChanged, this, &MainForm::cellChangedActivated);
 
     parametersTable->verticalHeader()->hide();
     updateTable();
     createLineList();
+    createViewActions();
     createPlotCopy();
     createFileActions();
+    setWindowModified(false);
 }
 
 void MainForm::createFileActions() {
@@ -103,22 +115,52 @@ void MainForm::createFileActions() {
                                                           tr("Spin systems (*.json);;All files (*)"));
         if (!path.isEmpty()) openSystem(path);
     });
-    connect(actionSave, &QAction::triggered, this, [this] {
-        if (currentFile_.isEmpty())
-            actionSaveAs->trigger();
-        else
-            saveSystem(currentFile_);
-    });
-    connect(actionSaveAs, &QAction::triggered, this, [this] {
-        QString path = QFileDialog::getSaveFileName(this, tr("Save Spin System"), currentFile_,
-                                                    tr("Spin systems (*.json)"));
-        if (path.isEmpty()) return;
-        if (QFileInfo(path).suffix().isEmpty()) path += QStringLiteral(".json");
-        saveSystem(path);
-    });
+    connect(actionSave, &QAction::triggered, this, &MainForm::fileSave);
+    connect(actionSaveAs, &QAction::triggered, this, &MainForm::fileSaveAs);
     connect(actionExport, &QAction::triggered, this, &MainForm::fileExport);
     recentSystems_ = new RecentFiles(menuRecent, QStringLiteral("recentFiles"), this);
     connect(recentSystems_, &RecentFiles::chosen, this, &MainForm::openSystem);
+}
+
+bool MainForm::fileSave() {
+    return currentFile_.isEmpty() ? fileSaveAs() : saveSystem(currentFile_);
+}
+
+bool MainForm::fileSaveAs() {
+    QString path =
+        QFileDialog::getSaveFileName(this, tr("Save Spin System"), currentFile_, tr("Spin systems (*.json)"));
+    if (path.isEmpty()) return false;
+    if (QFileInfo(path).suffix().isEmpty()) path += QStringLiteral(".json");
+    return saveSystem(path);
+}
+
+bool MainForm::maybeSave() {
+    if (!isWindowModified()) return true;
+    QMessageBox box(QMessageBox::Warning, tr("Unsaved Changes"),
+                    tr("The spin system has been changed. Save the changes?"),
+                    QMessageBox::Save | QMessageBox::Discard | QMessageBox::Cancel, this);
+    box.setObjectName(QStringLiteral("unsavedChanges"));
+    box.setDefaultButton(QMessageBox::Save);
+    box.setEscapeButton(QMessageBox::Cancel);
+    switch (box.exec()) {
+        case QMessageBox::Save:
+            return fileSave();
+        case QMessageBox::Discard:
+            return true;
+        default:
+            return false;
+    }
+}
+
+void MainForm::closeEvent(QCloseEvent* e) {
+    if (maybeSave())
+        e->accept();
+    else
+        e->ignore();
+}
+
+void MainForm::markModified() {
+    setWindowModified(true);
 }
 
 tessaly::SpinSystem MainForm::currentSystem() {
@@ -144,6 +186,8 @@ bool MainForm::openSystem(const QString& path) {
                                   .arg(QFileInfo(path).fileName(), QString::fromStdString(why)));
         return false;
     }
+    // Asked only now, so that a file that cannot be opened costs no decision.
+    if (!maybeSave()) return false;
     // The settings first, as the Parameters dialog sets them, then the table.
     swPpm_ = system.settings.widthPpm;
     pointsK_ = system.settings.pointsK;
@@ -232,7 +276,8 @@ bool MainForm::exportTo(const QString& path, tessaly::ExportFormat format, const
 
 void MainForm::setCurrentFile(const QString& path) {
     currentFile_ = path;
-    setWindowTitle(tr("%1 — Tessaly").arg(QFileInfo(path).fileName()));
+    setWindowTitle(tr("%1[*] — Tessaly").arg(QFileInfo(path).fileName()));
+    setWindowModified(false);
     recentSystems_->add(path);
 }
 
@@ -259,6 +304,40 @@ void MainForm::createLineList() {
         for (double f : hz) ppm << f / store_.frequency;
         plot2D->setHighlightedLines(ppm);
     });
+}
+
+void MainForm::createViewActions() {
+    // After the line list's entry, which comes first.
+    menuView->addSeparator();
+    QAction* lines = menuView->addAction(tr("&Zoom to Lines"), this, &MainForm::zoomToLines);
+    lines->setObjectName(QStringLiteral("actionZoomToLines"));
+    QAction* range = menuView->addAction(tr("Set &Range…"), this, &MainForm::setViewRange);
+    range->setObjectName(QStringLiteral("actionSetRange"));
+}
+
+void MainForm::zoomToLines() {
+    // 0.1 % of the tallest line: the wings of every line, not the noise of the
+    // baseline; 5 % of the width on each side keeps the outer lines off the edges.
+    constexpr double kLineFraction = 1e-3;
+    constexpr double kMargin = 0.05;
+    if (const auto range = linesXRange(store_.xvector, store_.yvector, kLineFraction, kMargin))
+        plot2D->showXRange(range->first, range->second);
+}
+
+void MainForm::setViewRange() {
+    if (store_.yvector.empty()) return;
+    const QString unit = store_.units == 1 ? tr("Hz") : tr("ppm");
+    const int decimals = store_.units == 1 ? 2 : 4;
+    const double low = plot2D->dataXMin(), high = plot2D->dataXMax();
+    bool ok = false;
+    const double from = QInputDialog::getDouble(this, tr("Set Range"), tr("From (%1):").arg(unit),
+                                                plot2D->viewXMax(), low, high, decimals, &ok);
+    if (!ok) return;
+    const double to = QInputDialog::getDouble(this, tr("Set Range"), tr("To (%1):").arg(unit),
+                                              plot2D->viewXMin(), low, high, decimals, &ok);
+    if (!ok) return;
+    if (!plot2D->showXRange(from, to))
+        statusBar()->showMessage(tr("The range needs two different ends."));
 }
 
 // ---------------------------------------------------------------------------
@@ -362,6 +441,7 @@ void MainForm::addEditor(int row, int column, int kind, double value) {
 }
 
 void MainForm::cellChangedActivated(int /*row*/, int column) {
+    markModified();
     if (column == 0)
         scheduleTableRebuild();  // the coupling headers show the labels
     else
@@ -399,6 +479,7 @@ void MainForm::changeTableIncrement(double step, int kind) {
 }
 
 void MainForm::on_spinsSpinBox_valueChanged(int /*value*/) {
+    markModified();
     updateTable();
     rerunFromTable();
 }
@@ -479,12 +560,14 @@ void MainForm::changeUnits(int units) {
 }
 
 void MainForm::on_lwSpinBox_valueChanged(double /*value*/) {
+    markModified();
     if (!simulated_) return;
     runReportingErrors([this] { simulate(); });
     plot2D->update();
 }
 
 void MainForm::on_frequencySpinBox_valueChanged(double value) {
+    markModified();
     if (!simulated_) return;
     const double ratio = value / store_.frequency;
     runReportingErrors([this, ratio] {
@@ -554,11 +637,12 @@ void MainForm::applyFit(const tessaly::FitResult& result) {
     }
     store_.parameters = tessaly::window_parameters(fitted);
     buildTable();
+    markModified();
     rerunFromTable();
     const QString text = QString::fromStdString(tessaly::fit_verdict(result));
     const QString table = QString::fromStdString(tessaly::fit_report_table(result));
-    auto* box = new QMessageBox(QMessageBox::Information, tr("Fit Result"), text + QStringLiteral("\n\n") + table,
-                                QMessageBox::Ok, this);
+    auto* box = new QMessageBox(QMessageBox::Information, tr("Fit Result"),
+                                text + QStringLiteral("\n\n") + table, QMessageBox::Ok, this);
     box->setFont(QFontDatabase::systemFont(QFontDatabase::FixedFont));  // the table's columns
     box->setObjectName(QStringLiteral("fitResult"));
     box->setAttribute(Qt::WA_DeleteOnClose);
@@ -570,6 +654,7 @@ void MainForm::fileParameters() {
     dialog.swSpinBox->setValue(swPpm_);
     dialog.npSpinBox->setValue(pointsK_);
     if (dialog.exec() != QDialog::Accepted) return;
+    markModified();
     swPpm_ = dialog.swSpinBox->value();
     pointsK_ = dialog.npSpinBox->value();
     if (simulated_) {
@@ -611,4 +696,12 @@ void MainForm::helpAbout() {
 
 void MainForm::updateStatusBar(const QString& text) {
     statusBar()->showMessage(text);
+}
+
+void MainForm::showReadout(double x) {
+    if (std::isnan(x) || store_.yvector.empty()) {
+        readout_->clear();
+        return;
+    }
+    readout_->setText(readoutText(readoutAt(x, store_, plot2D->traces(), plot2D->view())));
 }

@@ -11,13 +11,14 @@
 
 #include "fit/fit.h"
 #include "plot/datastore.h"
-#include "session/exportformat.h"
 #include "quorvex/base/list.h"
+#include "session/exportformat.h"
 #include "simulation/acquisition.h"
 #include "simulation/spinsystem.h"
 #include "ui_mainwindow.h"
 
 class LineListDock;
+class QLabel;
 class MeasuredWorkflow;
 class RecentFiles;
 class tableSpinBox;
@@ -47,8 +48,16 @@ class MainForm : public QMainWindow, public Ui::MainWindow {
 
     // Reads a spin-system file into the spin count, the table and the
     // settings, as if typed; a file the window cannot show (or read) is
-    // refused in the "Error" box and changes nothing. Returns whether it opened.
+    // refused in the "Error" box and changes nothing. Unsaved changes are
+    // offered for saving first (maybeSave); Cancel keeps them and opens
+    // nothing. Returns whether it opened.
     bool openSystem(const QString& path);
+    // With unsaved changes, asks Save / Discard / Cancel. Returns whether the
+    // caller may go on: nothing unsaved, saved, or discarded.
+    bool maybeSave();
+    // Save and Save As; false when cancelled or not written.
+    bool fileSave();
+    bool fileSaveAs();
     // Writes the window's system to path, atomically; errors go to the
     // "Error" box. Returns whether it was written.
     bool saveSystem(const QString& path);
@@ -77,6 +86,14 @@ class MainForm : public QMainWindow, public Ui::MainWindow {
     void fileExit();
     void helpAbout();
     void updateStatusBar(const QString& text);
+    // View › Zoom to Lines: frames every line of the spectrum.
+    void zoomToLines();
+    // View › Set Range: asks for the range in the present units.
+    void setViewRange();
+    // Shows δ, ν and the intensities at abscissa x of the plot in the
+    // status bar's readout; an empty readout for NaN.
+    void showReadout(double x);
+    QLabel* readout() const { return readout_; }
     void changeTableIncrement(double step, int kind);
     void changeUnits(int units);
 
@@ -87,7 +104,12 @@ class MainForm : public QMainWindow, public Ui::MainWindow {
     // A fit started by fitToMeasured has ended, applied, cancelled or failed.
     void fitFinished();
 
+  protected:
+    void closeEvent(QCloseEvent* e) override;
+
   private:
+    // Every edit of the spin system or the settings marks the title until saved.
+    void markModified();
     // Runs `run`; a library error is shown as the Simulate button shows it.
     // Returns whether it completed.
     bool runReportingErrors(const std::function<void()>& run);
@@ -104,6 +126,7 @@ class MainForm : public QMainWindow, public Ui::MainWindow {
     void addBlankItem(int row, int column);
     void addEditor(int row, int column, int kind, double value);
     void createLineList();
+    void createViewActions();
     void createFileActions();
     void setCurrentFile(const QString& path);
     void createPlotCopy();
@@ -118,8 +141,9 @@ class MainForm : public QMainWindow, public Ui::MainWindow {
     double swPpm_ = 12.0;  // spectral width
     bool rebuildPending_ = false;
     RecentFiles* recentSystems_ = nullptr;  // a child of the window
-    QString currentFile_;                                // the spin-system file last opened or saved
+    QString currentFile_;                   // the spin-system file last opened or saved
     MeasuredWorkflow* measured_ = nullptr;  // a child of the window
+    QLabel* readout_ = nullptr;             // in the status bar, beside the messages
 };
 
 #endif

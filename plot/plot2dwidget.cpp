@@ -4,7 +4,9 @@
 #include <QMouseEvent>
 #include <QPainter>
 #include <QPalette>
+#include <QWheelEvent>
 #include <algorithm>
+#include <cmath>
 #include <iostream>
 #include <utility>
 
@@ -16,6 +18,8 @@ Plot2DWidget::Plot2DWidget(QWidget* parent) : QWidget(parent), xUnits(QStringLit
     pal.setBrush(QPalette::All, QPalette::Window, QBrush(Qt::white));
     setPalette(pal);
     setAutoFillBackground(true);
+    // Moves without a button feed the readout only; a drag still needs a press.
+    setMouseTracking(true);
 }
 
 bool Plot2DWidget::hasPoints() const {
@@ -30,6 +34,18 @@ void Plot2DWidget::setRange(double xMin, double xMax, double yMin, double yMax) 
 void Plot2DWidget::scaleViewX(double factor) {
     view_.setSize(width(), height());
     view_.scaleX(factor);
+}
+
+bool Plot2DWidget::showXRange(double from, double to) {
+    if (!hasPoints()) return false;
+    findLimits();
+    from = std::clamp(from, dataXMin_, dataXMax_);
+    to = std::clamp(to, dataXMin_, dataXMax_);
+    if (from == to || std::isnan(from) || std::isnan(to)) return false;
+    view_.setSize(width(), height());
+    view_.fitXRange(from, to, store_->xvector, store_->yvector, dataYMin_, dataYMax_);
+    update();
+    return true;
 }
 
 void Plot2DWidget::toScreen(double x, double y, QPointF& out) {
@@ -75,6 +91,19 @@ void Plot2DWidget::resizeEvent(QResizeEvent*) {
 void Plot2DWidget::paintEvent(QPaintEvent*) {
     QPainter p(this);
     draw(&p);
+    // The box belongs to the screen only, not to printed or exported pictures.
+    if (boxing_) {
+        p.setPen(QPen(Qt::darkGray, 1, Qt::DashLine));
+        p.setBrush(Qt::NoBrush);
+        p.drawRect(zoomBox());
+    }
+}
+
+QRect Plot2DWidget::zoomBox() const {
+    if (!boxing_) return QRect();
+    // From corner pixel to corner pixel; QRect::normalized would move inverted edges by one.
+    return QRect(QPoint(std::min(anchorX_, boxEnd_.x()), std::min(anchorY_, boxEnd_.y())),
+                 QPoint(std::max(anchorX_, boxEnd_.x()), std::max(anchorY_, boxEnd_.y())));
 }
 
 void Plot2DWidget::draw(QPainter* p) {
@@ -113,18 +142,40 @@ void Plot2DWidget::enterEvent(QEnterEvent*) {
 
 void Plot2DWidget::leaveEvent(QEvent*) {
     emit showHelp(QString());
+    emit cursorLeft();
 }
 
 void Plot2DWidget::mousePressEvent(QMouseEvent* e) {
     const QPoint pos = e->position().toPoint();
-    if (unitRect_.contains(pos))
+    if (unitRect_.contains(pos)) {
         requestOtherUnits();
-    else
-        startDrag(pos, e->button());
+        return;
+    }
+    const bool startsBox = released_ && e->button() == Qt::LeftButton && (e->modifiers() & Qt::ShiftModifier);
+    startDrag(pos, e->button());
+    boxing_ = startsBox && hasPoints();
+    boxEnd_ = pos;
 }
 
 void Plot2DWidget::mouseReleaseEvent(QMouseEvent*) {
     released_ = true;
+    if (boxing_) zoomToDraggedBox();
+}
+
+void Plot2DWidget::wheelEvent(QWheelEvent* e) {
+    if (!hasPoints()) return;
+    // One notch (120) in or out by 20 %, as much for half a notch of a fine wheel.
+    const double factor = std::pow(0.8, e->angleDelta().y() / 120.0);
+    view_.setSize(width(), height());
+    const QPointF at = view_.invTransform(e->position().x(), e->position().y());
+    if (e->modifiers() & Qt::ControlModifier) {
+        view_.zoomYAbout(at.y(), factor);
+    } else {
+        view_.zoomXAbout(at.x(), factor, dataXMax_ - dataXMin_, minXSpan());
+        view_.keepHalfOver(dataXMin_, dataXMax_);
+    }
+    e->accept();
+    update();
 }
 
 void Plot2DWidget::mouseDoubleClickEvent(QMouseEvent* e) {
@@ -133,6 +184,7 @@ void Plot2DWidget::mouseDoubleClickEvent(QMouseEvent* e) {
 
 void Plot2DWidget::mouseMoveEvent(QMouseEvent* e) {
     dragTo(e->position().toPoint());
+    if (hasPoints()) emit cursorMoved(view_.invTransform(e->position().x(), 0).x());
 }
 
 void Plot2DWidget::requestOtherUnits() {
@@ -153,18 +205,35 @@ void Plot2DWidget::startDrag(const QPoint& pos, Qt::MouseButton b) {
     button_ = b;
 }
 
+double Plot2DWidget::minXSpan() const {
+    const unsigned points = store_ ? store_->xvector.size() : 0;
+    return points > 1 ? PlotView::kMinSpanPoints * (dataXMax_ - dataXMin_) / (points - 1) : 0.0;
+}
+
+void Plot2DWidget::zoomToDraggedBox() {
+    const QRect box = zoomBox();
+    boxing_ = false;
+    view_.setSize(width(), height());
+    const QPointF a = view_.invTransform(box.left(), box.top());
+    const QPointF b = view_.invTransform(box.right(), box.bottom());
+    view_.zoomToBox(a.x(), a.y(), b.x(), b.y(), minXSpan());
+    update();
+}
+
 void Plot2DWidget::dragTo(const QPoint& pos) {
     // No drag after a press on the unit text, and none over an empty plot,
     // which has no data limits to hold the view to.
     if (released_ || !hasPoints()) return;
+    if (boxing_) {
+        boxEnd_ = pos;
+        update();
+        return;
+    }
     view_.setSize(width(), height());
     const double m = (lastX_ - pos.x()) * view_.xPerPixel();
     const double v = (lastY_ - pos.y()) * view_.yPerPixel();
-    const unsigned points = store_->xvector.size();
-    const double minSpan =
-        points > 1 ? PlotView::kMinSpanPoints * (dataXMax_ - dataXMin_) / (points - 1) : 0.0;
     if (button_ == Qt::LeftButton)
-        view_.scale(m, v, static_cast<double>(anchorX_) / width(), dataXMax_ - dataXMin_, minSpan);
+        view_.scale(m, v, static_cast<double>(anchorX_) / width(), dataXMax_ - dataXMin_, minXSpan());
     else if (button_ == Qt::RightButton)
         view_.shift(m);
     view_.keepHalfOver(dataXMin_, dataXMax_);

@@ -1,7 +1,8 @@
 // Plot2DWidget: the spectrum plot. Shows the DataStore it is given (never
 // owned) with a horizontal axis running right to left, scaled and shifted by
 // mouse drags, reset by a double click; a click on the unit text asks the
-// window to switch units. All painting goes through draw(), which hands the
+// window to switch units. Shift+left-drag zooms to a box, the wheel zooms x
+// about the pointer (with Ctrl, y). All painting goes through draw(), which hands the
 // view and the store to drawPlot (plot/plotpainter.h), for screen, printer and
 // test images alike. The data-to-pixel arithmetic lives in PlotView; this
 // class feeds it pixels and the store's limits.
@@ -56,6 +57,10 @@ class Plot2DWidget : public QWidget {
     // Multiplies the visible x limits by factor (PlotView::scaleX) for the
     // present widget size: the same region after the axis changed scale.
     void scaleViewX(double factor);
+    // Shows x from `from` to `to` (either order; clamped to the data) with the
+    // intensities there fitted as resetView fits them; an empty range is refused.
+    // Returns whether the view changed.
+    bool showXRange(double from, double to);
 
     QString xUnits;
     double viewXMin() const { return view_.xMin(); }
@@ -70,6 +75,8 @@ class Plot2DWidget : public QWidget {
     double xPerPixel() const { return view_.xPerPixel(); }
     double yPerPixel() const { return view_.yPerPixel(); }
     const PlotView& view() const { return view_; }
+    // The box a Shift+left-drag is drawing, in pixels (null when none).
+    QRect zoomBox() const;
     // Where the unit text was last painted: the click target for changing units.
     QRect unitRect() const { return unitRect_; }
     DataStore* store() const { return store_; }
@@ -77,6 +84,10 @@ class Plot2DWidget : public QWidget {
   signals:
     void showHelp(const QString& text);
     void changeUnits(int units);
+    // The pointer is over the plot at abscissa x (present units), with or
+    // without a button held; cursorLeft when it has left the plot.
+    void cursorMoved(double x);
+    void cursorLeft();
 
   protected:
     void resizeEvent(QResizeEvent* e) override;
@@ -87,6 +98,7 @@ class Plot2DWidget : public QWidget {
     void mouseMoveEvent(QMouseEvent* e) override;
     void enterEvent(QEnterEvent* e) override;
     void leaveEvent(QEvent* e) override;
+    void wheelEvent(QWheelEvent* e) override;
 
   private:
     bool hasPoints() const;
@@ -94,6 +106,9 @@ class Plot2DWidget : public QWidget {
     void requestOtherUnits();
     void startDrag(const QPoint& pos, Qt::MouseButton b);
     void dragTo(const QPoint& pos);
+    void zoomToDraggedBox();
+    // The narrowest x span a zoom may reach: PlotView::kMinSpanPoints point spacings.
+    double minXSpan() const;
 
     PlotView view_;
     DataStore* store_ = nullptr;
@@ -107,8 +122,10 @@ class Plot2DWidget : public QWidget {
     double dataYMin_ = 1e36;
     int lastX_ = 0;  // last press or move
     int lastY_ = 0;
-    QRect unitRect_;        // null: contains no point until the axis is painted
-    int button_ = 0;        // button of the last press
+    QRect unitRect_;       // null: contains no point until the axis is painted
+    int button_ = 0;       // button of the last press
+    bool boxing_ = false;  // a Shift+left-drag is drawing a zoom box from the anchor
+    QPoint boxEnd_;
     CurveSummary summary_;  // of the store's yvector, for long pixel columns
     QList<double> highlightedPpm_;
     std::vector<PlotTrace> traces_;

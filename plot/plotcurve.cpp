@@ -103,3 +103,14 @@ QList<QPoint> buildCurve(const quorvex::BaseList<double>& x, const quorvex::Base
     }
     return points;
 }
+
+std::optional<double> interpolateAt(const double* x, const double* y, std::size_t n, double at) {
+    // The negated test also refuses a NaN position.
+    if (n < 2 || !(at >= x[0] && at <= x[n - 1])) return std::nullopt;
+    const std::size_t right = std::max<std::size_t>(1, std::size_t(std::lower_bound(x, x + n, at) - x));
+    const double dx = x[right] - x[right - 1];
+    // Equal abscissae (a repeated point) have no slope between them.
+    if (!(dx > 0.0)) return y[right];
+    const double t = (at - x[right - 1]) / dx;
+    return y[right - 1] + t * (y[right] - y[right - 1]);
+}

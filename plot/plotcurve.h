@@ -9,6 +9,8 @@
 
 #include <QList>
 #include <QPoint>
+#include <cstddef>
+#include <optional>
 
 #include "quorvex/base/base_list.h"
 
@@ -19,6 +21,10 @@ class PlotView;
 // found from its first and last values in constant time, clamped to [0, n).
 // 0 when x has fewer than two points.
 int indexOf(const quorvex::BaseList<double>& x, double value);
+
+// y of the polyline (x, y) at `at`, as the curve is drawn between its points;
+// x ascending. None outside [x[0], x[n-1]] or with fewer than two points.
+std::optional<double> interpolateAt(const double* x, const double* y, std::size_t n, double at);
 
 // Points [first, last) to draw for view.
 struct IndexRange {

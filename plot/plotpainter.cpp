@@ -47,23 +47,30 @@ double traceFactorInView(const std::vector<double>& x, const std::vector<double>
     const double* cy = store.yvector.vector();
     double curveTrace = 0.0, curveCurve = 0.0;
     for (std::size_t k = 0; k < x.size(); ++k) {
-        if (!(x[k] >= low && x[k] <= high) || x[k] < cx[0] || x[k] > cx[points - 1]) continue;
-        const std::size_t right =
-            std::max<std::size_t>(1, std::size_t(std::lower_bound(cx, cx + points, x[k]) - cx));
-        const double t = (x[k] - cx[right - 1]) / (cx[right] - cx[right - 1]);
-        const double curve = cy[right - 1] + t * (cy[right] - cy[right - 1]);
+        if (!(x[k] >= low && x[k] <= high)) continue;
+        const std::optional<double> at = interpolateAt(cx, cy, points, x[k]);
+        if (!at) continue;
+        const double curve = *at;
         curveTrace += curve * y[k];
         curveCurve += curve * curve;
     }
     return curveTrace > 0.0 && curveCurve > 0.0 ? curveCurve / curveTrace : 1.0;
 }
 
+// The trace's abscissa in the store's present units.
+std::vector<double> traceAbscissa(const PlotTrace& trace, const DataStore& store) {
+    const std::size_t n = std::min(trace.ppm.size(), trace.y.size());
+    const double unit = store.units == 1 ? store.frequency : 1.0;
+    std::vector<double> x(n);
+    for (std::size_t k = 0; k < n; ++k) x[k] = trace.ppm[k] * unit;
+    return x;
+}
+
 void drawTrace(QPainter* p, const PlotView& view, const DataStore& store, const PlotTrace& trace) {
     const std::size_t n = std::min(trace.ppm.size(), trace.y.size());
     if (n < 2) return;
-    const double unit = store.units == 1 ? store.frequency : 1.0;
-    std::vector<double> x(n), y(trace.y.begin(), trace.y.begin() + static_cast<std::ptrdiff_t>(n));
-    for (std::size_t k = 0; k < n; ++k) x[k] = trace.ppm[k] * unit;
+    std::vector<double> x = traceAbscissa(trace, store);  // BaseList below wants it writable
+    std::vector<double> y(trace.y.begin(), trace.y.begin() + static_cast<std::ptrdiff_t>(n));
     if (trace.matchCurveInView) {
         const double factor = traceFactorInView(x, y, store, view);
         for (double& v : y) v *= factor;
@@ -116,6 +123,13 @@ void drawHighlights(QPainter* p, const PlotView& view, const DataStore& store, c
 }
 
 }  // namespace
+
+double traceFactor(const PlotTrace& trace, const DataStore& store, const PlotView& view) {
+    if (!trace.matchCurveInView) return 1.0;
+    const std::size_t n = std::min(trace.ppm.size(), trace.y.size());
+    const std::vector<double> y(trace.y.begin(), trace.y.begin() + static_cast<std::ptrdiff_t>(n));
+    return traceFactorInView(traceAbscissa(trace, store), y, store, view);
+}
 
 QList<MarkerLabel> markerLabels(const QList<double>& px, const QStringList& names,
                                 const QFontMetrics& metrics) {

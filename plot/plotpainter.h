@@ -35,6 +35,10 @@ struct PlotTrace {
     bool matchCurveInView = false;
 };
 
+// The factor by which drawPlot multiplies trace's intensities in view: 1
+// unless the trace is matched to the store's curve.
+double traceFactor(const PlotTrace& trace, const DataStore& store, const PlotView& view);
+
 // What the plot shows besides the curve.
 struct PlotDecorations {
     QString xUnits;                 // the unit text at the right end of the axis

@@ -14,6 +14,26 @@ int truncToInt(double v) {
     return static_cast<int>(v);
 }
 
+std::optional<std::pair<double, double>> linesXRange(const quorvex::BaseList<double>& x,
+                                                     const quorvex::BaseList<double>& y, double fraction,
+                                                     double margin) {
+    const unsigned n = std::min(x.size(), y.size());
+    if (n < 2) return std::nullopt;
+    double largest = 0.0;
+    for (unsigned k = 0; k < n; ++k) largest = std::max(largest, std::fabs(y[k]));
+    if (!(largest > 0.0)) return std::nullopt;
+    const double threshold = fraction * largest;
+    unsigned first = n, last = 0;
+    for (unsigned k = 0; k < n; ++k) {
+        if (std::fabs(y[k]) <= threshold) continue;
+        first = std::min(first, k);
+        last = k;
+    }
+    const double spacing = std::fabs(x[n - 1] - x[0]) / (n - 1);
+    const double pad = std::max(margin * (x[last] - x[first]), spacing);
+    return std::make_pair(x[first] - pad, x[last] + pad);
+}
+
 void PlotView::setSize(int width, int height) {
     width_ = width;
     height_ = height;
@@ -72,6 +92,28 @@ void PlotView::keepHalfOver(double dataXMin, double dataXMax) {
         const double d = dataXMin + half - xMax_;
         setRange(xMin_ + d, xMax_ + d, yMin_, yMax_);
     }
+}
+
+void PlotView::zoomXAbout(double x, double factor, double dataWidth, double minSpan) {
+    double span = xSpan_ * factor;
+    if (span > dataWidth) span = dataWidth;
+    // The not-greater-than form also refuses a NaN factor.
+    if (!(span > 0.0) || (span < xSpan_ && span < minSpan)) return;
+    const double k = span / xSpan_;
+    setRange(x - (x - xMin_) * k, x + (xMax_ - x) * k, yMin_, yMax_);
+}
+
+void PlotView::zoomYAbout(double y, double factor) {
+    if (!(ySpan_ * factor > 0.0)) return;
+    setRange(xMin_, xMax_, y - (y - yMin_) * factor, y + (yMax_ - y) * factor);
+}
+
+bool PlotView::zoomToBox(double x0, double y0, double x1, double y1, double minSpan) {
+    if (x0 > x1) std::swap(x0, x1);
+    if (y0 > y1) std::swap(y0, y1);
+    if (!(x1 - x0 > 0.0) || x1 - x0 < minSpan || !(y1 - y0 > 0.0)) return false;
+    setRange(x0, x1, y0, y1);
+    return true;
 }
 
 void PlotView::scaleX(double factor) {

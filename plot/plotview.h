@@ -7,12 +7,23 @@
 #define TESSALY_PLOT_PLOTVIEW_H
 
 #include <QPointF>
+#include <optional>
+#include <utility>
 
 #include "quorvex/base/base_list.h"
 
 // v truncated toward zero to an int. Values beyond the int range saturate and
 // NaN gives 0, so far off-screen points and absurd zooms stay defined.
 int truncToInt(double v);
+
+// The x range that frames every line of the spectrum (x, y): from the first
+// to the last point whose |y| exceeds `fraction` of the largest |y|, widened
+// on each side by `margin` times its width, and by at least one point
+// spacing, so that a single-point line still has a width. x ascending. None
+// for fewer than two points or a spectrum of zeros.
+std::optional<std::pair<double, double>> linesXRange(const quorvex::BaseList<double>& x,
+                                                     const quorvex::BaseList<double>& y, double fraction,
+                                                     double margin);
 
 class PlotView {
   public:
@@ -47,6 +58,17 @@ class PlotView {
     void shift(double m);
     // Moves the x range so that at least half of it lies over [dataXMin, dataXMax].
     void keepHalfOver(double dataXMin, double dataXMax);
+    // Scales the x span by factor (< 1 zooms in) with the value x kept at its
+    // pixel column. The span is capped at dataWidth, since a wider view shows
+    // only empty axis; a step to below minSpan, or to no span, is refused.
+    void zoomXAbout(double x, double factor, double dataWidth, double minSpan = 0.0);
+    // Scales the y span by factor with the value y kept at its pixel row; a
+    // step to no height is refused.
+    void zoomYAbout(double y, double factor);
+    // Shows the box between the data points (x0, y0) and (x1, y1), corners in
+    // any order. A box narrower than minSpan or without height is refused (a
+    // click rather than a drag). Returns whether the view changed.
+    bool zoomToBox(double x0, double y0, double x1, double y1, double minSpan = 0.0);
     // Multiplies both x limits by factor, keeping y: the same region on an
     // axis whose numbers changed scale (ppm and Hz, another frequency).
     void scaleX(double factor);

@@ -53,6 +53,8 @@ int main(int argc, char* argv[]) {
     QString problem;
     QTimer::singleShot(0, &window, [&] {
         problem = exercise(window, boxes);
+        // The exercise's edits are not worth keeping: no question about saving them.
+        window.setWindowModified(false);
         window.actionE_xit->trigger();
     });
     const int code = QApplication::exec();

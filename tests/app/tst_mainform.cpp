@@ -4,6 +4,7 @@
 #include <QContextMenuEvent>
 #include <QHeaderView>
 #include <QInputDialog>
+#include <QLabel>
 #include <QLineEdit>
 #include <QLocale>
 #include <QMenu>
@@ -17,11 +18,13 @@
 #include <vector>
 
 #include "app/aboutform.h"
+#include "app/linelistdock.h"
 #include "app/mainform.h"
 #include "app/parametersdialog.h"
 #include "app/tablespinbox.h"
 #include "dialogdriver.h"
 #include "quorvex/base/exceptions.h"
+#include "windowtitle.h"
 
 namespace {
 
@@ -106,12 +109,16 @@ class tst_MainForm : public QObject {
     void tabMovesBetweenEditorsOnly();
     void labelsRenameWithF2();
     void ctrlCOnThePlotCopiesThePicture();
+    void readoutShowsValuesUnderThePointer();
+    void viewMenuAddsRangeCommandsLast();
+    void zoomToLinesFramesEveryLine();
+    void setRangeTakesTheTypedEnds();
 };
 
 void tst_MainForm::startsWithDefaults() {
     MainForm form;
 
-    QCOMPARE(form.windowTitle(), QStringLiteral("Tessaly"));
+    QCOMPARE(shownTitle(form), QStringLiteral("Tessaly"));
     QVERIFY(!form.windowIcon().isNull());
     QCOMPARE(form.size(), QSize(661, 500));
     QVERIFY(form.minimumSizeHint().width() <= 661 && form.minimumSizeHint().height() <= 500);
@@ -654,6 +661,90 @@ void tst_MainForm::ctrlCOnThePlotCopiesThePicture() {
     QCOMPARE(copied.size(), form.plot2D->size() * form.plot2D->devicePixelRatio());
     QCOMPARE(copied.convertToFormat(QImage::Format_RGB32),
              form.plot2D->grab().toImage().convertToFormat(QImage::Format_RGB32));
+}
+
+// One spin at 3 ppm at 500 MHz lies on the point 1500 Hz / (6000 Hz / 65536) = 16384.
+void tst_MainForm::readoutShowsValuesUnderThePointer() {
+    MainForm form;
+    form.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&form));
+    simulateOneSpin(form, 3.0);
+    Plot2DWidget* plot = form.plot2D;
+    plot->setRange(1.0, 3.0, plot->viewYMin(), plot->viewYMax());  // 3 ppm at the left edge
+    QTest::mouseMove(plot, QPoint(0, plot->height() / 2));
+    const double peak = form.dataStore().yvector[16384];
+    QCOMPARE(peak, *std::max_element(form.dataStore().yvector.begin(), form.dataStore().yvector.end()));
+    QCOMPARE(form.readout()->text(),
+             QStringLiteral("δ 3.0000 ppm   ν 1500.00 Hz   I %1").arg(peak, 0, 'g', 4));
+    // The same place read in Hz.
+    form.changeUnits(1);
+    QTest::mouseMove(plot, QPoint(1, plot->height() / 2));
+    QTest::mouseMove(plot, QPoint(0, plot->height() / 2));
+    QVERIFY2(form.readout()->text().startsWith(QStringLiteral("δ 3.0000 ppm   ν 1500.00 Hz")),
+             qPrintable(form.readout()->text()));
+    QEvent leave(QEvent::Leave);
+    QCoreApplication::sendEvent(plot, &leave);
+    QVERIFY(form.readout()->text().isEmpty());
+}
+
+void tst_MainForm::viewMenuAddsRangeCommandsLast() {
+    MainForm form;
+    const QList<QAction*> view = form.menuView->actions();
+    QVERIFY(view.size() >= 4);
+    QCOMPARE(view.first(), form.lineList()->toggleViewAction());
+    QCOMPARE(view[view.size() - 2]->objectName(), QStringLiteral("actionZoomToLines"));
+    QCOMPARE(view.last()->objectName(), QStringLiteral("actionSetRange"));
+    QCOMPARE(view.last()->text(), QStringLiteral("Set &Range…"));
+}
+
+// Spins at 3 and 5 ppm: every point above 0.1 % of the tallest lies in the
+// view, which is little wider than the 2 ppm between the lines.
+void tst_MainForm::zoomToLinesFramesEveryLine() {
+    MainForm form;
+    form.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&form));
+    form.spinsSpinBox->setValue(2);
+    editorAt(form, 0, 1)->setValue(3.0);
+    editorAt(form, 1, 1)->setValue(5.0);
+    form.applyButton->click();
+    const Plot2DWidget* plot = form.plot2D;
+    for (int units : {0, 1}) {
+        form.changeUnits(units);
+        form.zoomToLines();
+        const double unit = units ? 500.0 : 1.0;
+        const DataStore& store = form.dataStore();
+        const double tallest = *std::max_element(store.yvector.begin(), store.yvector.end());
+        for (unsigned k = 0; k < store.yvector.size(); ++k) {
+            if (store.yvector[k] <= 1e-3 * tallest) continue;
+            QVERIFY2(store.xvector[k] >= plot->viewXMin() && store.xvector[k] <= plot->viewXMax(),
+                     qPrintable(QString::number(store.xvector[k])));
+        }
+        QVERIFY2(plot->xSpan() > 2.0 * unit && plot->xSpan() < 2.5 * unit,
+                 qPrintable(QString::number(plot->xSpan())));
+    }
+}
+
+void tst_MainForm::setRangeTakesTheTypedEnds() {
+    MainForm form;
+    form.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&form));
+    simulateOneSpin(form, 3.0);
+    QStringList labels;
+    auto type = [&labels](double value) {
+        return [&labels, value](QInputDialog* dialog) {
+            labels << dialog->labelText();
+            dialog->setDoubleValue(value);
+            dialog->accept();
+        };
+    };
+    whenShown<QInputDialog>(&form, [&](QInputDialog* dialog) {
+        type(2.5)(dialog);
+        whenShown<QInputDialog>(&form, type(4.25));
+    });
+    form.setViewRange();
+    QCOMPARE(labels, QStringList({"From (ppm):", "To (ppm):"}));
+    QCOMPARE(form.plot2D->viewXMin(), 2.5);
+    QCOMPARE(form.plot2D->viewXMax(), 4.25);
 }
 
 QTEST_MAIN(tst_MainForm)

@@ -1,3 +1,4 @@
+#include <QAbstractButton>
 #include <QFile>
 #include <QLocale>
 #include <QMessageBox>
@@ -11,6 +12,7 @@
 #include "app/tablespinbox.h"
 #include "dialogdriver.h"
 #include "simulation/spinsystemfile.h"
+#include "windowtitle.h"
 
 // Spin-system files in the window: open fills what a user would type, save
 // writes what open reads back, and a file the window cannot show changes nothing.
@@ -25,6 +27,11 @@ class tst_SystemFiles : public QObject {
     void saveThenOpenGivesTheSameSystem();
     void refusedFileChangesNothing_data();
     void refusedFileChangesNothing();
+    void editsMarkTheTitleUntilSaved();
+    void openingAsksAboutUnsavedChanges_data();
+    void openingAsksAboutUnsavedChanges();
+    void closingAsksAboutUnsavedChanges_data();
+    void closingAsksAboutUnsavedChanges();
 
   private:
     QString write(const QString& name, const QByteArray& json);
@@ -40,6 +47,10 @@ const QByteArray kThreeSpins = R"({"frequency": 400, "lineWidth": 0.8, "pointsK"
 double editorValue(const MainForm& form, int row, int column) {
     const auto* editor = qobject_cast<const tableSpinBox*>(form.parametersTable->cellWidget(row, column));
     return editor ? editor->value() : -1.0;
+}
+
+tableSpinBox* editorAt(const MainForm& form, int row, int column) {
+    return qobject_cast<tableSpinBox*>(form.parametersTable->cellWidget(row, column));
 }
 
 }  // namespace
@@ -59,7 +70,7 @@ QString tst_SystemFiles::write(const QString& name, const QByteArray& json) {
 
 void tst_SystemFiles::openFillsTableAndSettings() {
     MainForm form;
-    QCOMPARE(form.windowTitle(), QStringLiteral("Tessaly"));
+    QCOMPARE(shownTitle(form), QStringLiteral("Tessaly"));
     QVERIFY(form.openSystem(write("abx.json", kThreeSpins)));
     QCOMPARE(form.spinsSpinBox->value(), 3);
     QCOMPARE(form.frequencySpinBox->value(), 400.0);
@@ -73,7 +84,7 @@ void tst_SystemFiles::openFillsTableAndSettings() {
     QCOMPARE(editorValue(form, 1, 2), 14.5);
     QCOMPARE(editorValue(form, 2, 2), 6.25);
     QCOMPARE(editorValue(form, 2, 3), 0.0);
-    QCOMPARE(form.windowTitle(), QStringLiteral("abx.json — Tessaly"));
+    QCOMPARE(shownTitle(form), QStringLiteral("abx.json — Tessaly"));
     QVERIFY(QSettings().value("recentFiles").toStringList().contains(dir_.filePath("abx.json")));
     QVERIFY(!form.isSimulated());  // opening is no Simulate click
 
@@ -88,7 +99,7 @@ void tst_SystemFiles::saveThenOpenGivesTheSameSystem() {
     MainForm first;
     QVERIFY(first.openSystem(write("abx.json", kThreeSpins)));
     QVERIFY(first.saveSystem(dir_.filePath("saved.json")));
-    QCOMPARE(first.windowTitle(), QStringLiteral("saved.json — Tessaly"));
+    QCOMPARE(shownTitle(first), QStringLiteral("saved.json — Tessaly"));
     const tessaly::SpinSystem original = tessaly::parse_spin_system(kThreeSpins.toStdString());
     const tessaly::SpinSystem saved =
         tessaly::load_spin_system(QFile::encodeName(dir_.filePath("saved.json")).toStdString());
@@ -139,7 +150,89 @@ void tst_SystemFiles::refusedFileChangesNothing() {
     QVERIFY2(shown.startsWith("Error: ") && shown.contains(why), qPrintable(shown));
     if (why.startsWith("cannot")) QVERIFY2(shown.contains("tessaly-sim can simulate it"), qPrintable(shown));
     QCOMPARE(tessaly::spin_system_json(form.currentSystem()), before);
-    QCOMPARE(form.windowTitle(), QStringLiteral("abx.json — Tessaly"));
+    QCOMPARE(shownTitle(form), QStringLiteral("abx.json — Tessaly"));
+}
+
+// Answers the unsaved-changes box with `answer` once it is up; counts the boxes.
+static void answerUnsaved(QObject* context, QMessageBox::StandardButton answer, int* shown) {
+    whenShown<QMessageBox>(context, [answer, shown](QMessageBox* box) {
+        ++*shown;
+        box->button(answer)->click();
+    });
+}
+
+void tst_SystemFiles::editsMarkTheTitleUntilSaved() {
+    MainForm form;
+    QVERIFY(form.openSystem(write("abx.json", kThreeSpins)));
+    QVERIFY(!form.isWindowModified());
+    editorAt(form, 0, 1)->setValue(2.7);
+    QCOMPARE(shownTitle(form), QStringLiteral("abx.json* — Tessaly"));
+    QVERIFY(form.saveSystem(dir_.filePath("abx.json")));
+    QCOMPARE(shownTitle(form), QStringLiteral("abx.json — Tessaly"));
+    // The settings count as the system does: the line width, the spin count.
+    form.lwSpinBox->setValue(1.5);
+    QVERIFY(form.isWindowModified());
+    QVERIFY(form.saveSystem(dir_.filePath("abx.json")));
+    form.spinsSpinBox->setValue(2);
+    QVERIFY(form.isWindowModified());
+}
+
+void tst_SystemFiles::openingAsksAboutUnsavedChanges_data() {
+    QTest::addColumn<int>("answer");
+    QTest::addColumn<bool>("opens");
+    QTest::addColumn<double>("savedShift");  // of the first spin in abx.json afterwards
+    QTest::newRow("cancel keeps the edit") << int(QMessageBox::Cancel) << false << 2.5;
+    QTest::newRow("discard opens") << int(QMessageBox::Discard) << true << 2.5;
+    QTest::newRow("save writes, then opens") << int(QMessageBox::Save) << true << 2.7;
+}
+
+void tst_SystemFiles::openingAsksAboutUnsavedChanges() {
+    QFETCH(int, answer);
+    QFETCH(bool, opens);
+    QFETCH(double, savedShift);
+    MainForm form;
+    const QString abx = write("abx.json", kThreeSpins);
+    QVERIFY(form.openSystem(abx));
+    editorAt(form, 0, 1)->setValue(2.7);
+    int shown = 0;
+    answerUnsaved(&form, QMessageBox::StandardButton(answer), &shown);
+    QCOMPARE(form.openSystem(write("other.json", R"({"spins": [{"shift": 3}]})")), opens);
+    QCOMPARE(shown, 1);
+    QCOMPARE(form.spinsSpinBox->value(), opens ? 1 : 3);
+    if (!opens) {
+        QCOMPARE(editorValue(form, 0, 1), 2.7);
+        QCOMPARE(shownTitle(form), QStringLiteral("abx.json* — Tessaly"));
+    } else {
+        QCOMPARE(shownTitle(form), QStringLiteral("other.json — Tessaly"));
+    }
+    QCOMPARE(tessaly::load_spin_system(QFile::encodeName(abx).toStdString()).groups[0].shift, savedShift);
+
+    // Without unsaved changes nothing is asked.
+    form.saveSystem(dir_.filePath("clean.json"));
+    QVERIFY(form.openSystem(abx));
+    QCOMPARE(shown, 1);
+}
+
+void tst_SystemFiles::closingAsksAboutUnsavedChanges_data() {
+    QTest::addColumn<int>("answer");
+    QTest::addColumn<bool>("closes");
+    QTest::newRow("cancel keeps the window") << int(QMessageBox::Cancel) << false;
+    QTest::newRow("discard closes") << int(QMessageBox::Discard) << true;
+}
+
+void tst_SystemFiles::closingAsksAboutUnsavedChanges() {
+    QFETCH(int, answer);
+    QFETCH(bool, closes);
+    MainForm form;
+    form.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&form));
+    editorAt(form, 0, 1)->setValue(1.2);
+    int shown = 0;
+    answerUnsaved(&form, QMessageBox::StandardButton(answer), &shown);
+    QCOMPARE(form.close(), closes);
+    QCOMPARE(shown, 1);
+    QCOMPARE(form.isVisible(), !closes);
+    QCOMPARE(editorValue(form, 0, 1), 1.2);
 }
 
 QTEST_MAIN(tst_SystemFiles)

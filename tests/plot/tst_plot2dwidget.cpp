@@ -2,6 +2,8 @@
 #include <QPainter>
 #include <QSignalSpy>
 #include <QTest>
+#include <QWheelEvent>
+#include <cmath>
 #include <iostream>
 #include <sstream>
 
@@ -39,6 +41,11 @@ class tst_Plot2DWidget : public QObject {
     void unitClickSwitchesOnce_data();
     void unitClickSwitchesOnce();
     void doubleClickResets();
+    void shiftDragZoomsToBox();
+    void shiftClickChangesNothing();
+    void wheelZoomsAboutPointer_data();
+    void wheelZoomsAboutPointer();
+    void pointerReportsAbscissa();
 
   private:
     QImage render();
@@ -434,6 +441,92 @@ void tst_Plot2DWidget::doubleClickResets() {
     QTest::mouseClick(plot_, Qt::LeftButton, {}, QPoint(100, 100));
     QTest::mouseDClick(plot_, Qt::LeftButton, {}, QPoint(100, 100));
     expectFittedView();
+}
+
+void tst_Plot2DWidget::shiftDragZoomsToBox() {
+    fillLorentzian(*store_);
+    plot_->setData(store_);
+    const QPoint from(400, 250), to(160, 60);  // dragged up and to the left
+    const QPointF a = plot_->view().invTransform(from.x(), from.y());
+    const QPointF b = plot_->view().invTransform(to.x(), to.y());
+    QTest::mousePress(plot_, Qt::LeftButton, Qt::ShiftModifier, from);
+    QTest::mouseMove(plot_, QPoint(300, 100));
+    QTest::mouseMove(plot_, to);
+    // While the box is drawn the view stays, and the box is painted.
+    QCOMPARE(plot_->zoomBox(), QRect(QPoint(160, 60), QPoint(400, 250)));
+    expectFittedView();
+    QTest::mouseRelease(plot_, Qt::LeftButton, Qt::ShiftModifier, to);
+    QVERIFY(plot_->zoomBox().isNull());
+    const double tolerance = 1e-9;
+    QVERIFY(qAbs(plot_->viewXMin() - a.x()) < tolerance);
+    QVERIFY(qAbs(plot_->viewXMax() - b.x()) < tolerance);
+    QVERIFY(qAbs(plot_->viewYMin() - a.y()) < tolerance);
+    QVERIFY(qAbs(plot_->viewYMax() - b.y()) < tolerance);
+    // A double click still brings the whole spectrum back.
+    QTest::mouseDClick(plot_, Qt::LeftButton, {}, QPoint(100, 100));
+    expectFittedView();
+}
+
+void tst_Plot2DWidget::shiftClickChangesNothing() {
+    fillLorentzian(*store_);
+    plot_->setData(store_);
+    QTest::mouseClick(plot_, Qt::LeftButton, Qt::ShiftModifier, QPoint(200, 100));
+    expectFittedView();
+    // Shift with the right button is no box: it shifts as without Shift.
+    plot_->setRange(4, 6, plot_->viewYMin(), plot_->viewYMax());
+    QTest::mousePress(plot_, Qt::RightButton, Qt::ShiftModifier, QPoint(300, 150));
+    QTest::mouseMove(plot_, QPoint(364, 150));
+    QTest::mouseRelease(plot_, Qt::RightButton, Qt::ShiftModifier, QPoint(364, 150));
+    QVERIFY(qAbs(plot_->viewXMin() - (4 + 64 * 2.0 / kPlotSize.width())) < 1e-9);
+}
+
+void tst_Plot2DWidget::wheelZoomsAboutPointer_data() {
+    QTest::addColumn<int>("delta");
+    QTest::addColumn<bool>("control");
+    QTest::newRow("one notch in, x") << 120 << false;
+    QTest::newRow("half a notch out, x") << -60 << false;
+    QTest::newRow("one notch in, y") << 120 << true;
+    QTest::newRow("two notches out, y") << -240 << true;
+}
+
+void tst_Plot2DWidget::wheelZoomsAboutPointer() {
+    QFETCH(int, delta);
+    QFETCH(bool, control);
+    fillLorentzian(*store_);
+    plot_->setData(store_);
+    plot_->setRange(3, 7, plot_->viewYMin(), plot_->viewYMax());  // room to zoom out
+    const QPointF at(250, 120);
+    const QPointF before = plot_->view().invTransform(at.x(), at.y());
+    const double xSpan = plot_->xSpan(), ySpan = plot_->view().ySpan();
+    QWheelEvent wheel(at, plot_->mapToGlobal(at), QPoint(), QPoint(0, delta), Qt::NoButton,
+                      control ? Qt::ControlModifier : Qt::NoModifier, Qt::NoScrollPhase, false);
+    QCoreApplication::sendEvent(plot_, &wheel);
+    const double factor = std::pow(0.8, delta / 120.0);
+    const QPointF after = plot_->view().invTransform(at.x(), at.y());
+    QVERIFY(qAbs(plot_->xSpan() - (control ? xSpan : xSpan * factor)) < 1e-9);
+    QVERIFY(qAbs(plot_->view().ySpan() - (control ? ySpan * factor : ySpan)) < 1e-9);
+    QVERIFY(qAbs(after.x() - before.x()) < 1e-9);
+    QVERIFY(qAbs(after.y() - before.y()) < 1e-9);
+}
+
+void tst_Plot2DWidget::pointerReportsAbscissa() {
+    fillLorentzian(*store_);
+    plot_->setData(store_);
+    QSignalSpy moved(plot_, &Plot2DWidget::cursorMoved);
+    QSignalSpy left(plot_, &Plot2DWidget::cursorLeft);
+    // Without a button: x 0 … 10·1023/1024 from right to left, so pixel 160 of 640 is at 3/4 of it.
+    QTest::mouseMove(plot_, QPoint(160, 150));
+    QCOMPARE(moved.size(), 1);
+    QVERIFY(qAbs(moved.at(0).at(0).toDouble() - 0.75 * plot_->dataXMax()) < 1e-12);
+    expectFittedView();  // a move alone is no drag
+    // During a drag it reports the abscissa under the pointer in the new view.
+    QTest::mousePress(plot_, Qt::RightButton, {}, QPoint(160, 150));
+    QTest::mouseMove(plot_, QPoint(200, 150));
+    QVERIFY(qAbs(moved.last().at(0).toDouble() - plot_->view().invTransform(200, 0).x()) < 1e-12);
+    QTest::mouseRelease(plot_, Qt::RightButton, {}, QPoint(200, 150));
+    QEvent leave(QEvent::Leave);
+    QCoreApplication::sendEvent(plot_, &leave);
+    QCOMPARE(left.size(), 1);
 }
 
 QTEST_MAIN(tst_Plot2DWidget)

@@ -33,6 +33,14 @@ class tst_PlotView : public QObject {
     void scaleStopsAtMinimumSpan();
     void shiftStopsHalfBeyondData_data();
     void shiftStopsHalfBeyondData();
+    void zoomXAbout_data();
+    void zoomXAbout();
+    void zoomYAboutKeepsRow_data();
+    void zoomYAboutKeepsRow();
+    void zoomToBox_data();
+    void zoomToBox();
+    void linesXRange_data();
+    void linesXRange();
 };
 
 static PlotView makeView(double xMin, double xMax, double yMin, double yMax, int w = 600, int h = 300) {
@@ -276,6 +284,120 @@ void tst_PlotView::shiftStopsHalfBeyondData() {
     QCOMPARE(v.xMax(), xMax);
     QCOMPARE(v.yMin(), -0.2);
     QCOMPARE(v.yMax(), 1.1);
+}
+
+void tst_PlotView::zoomXAbout_data() {
+    QTest::addColumn<double>("x");
+    QTest::addColumn<double>("factor");
+    QTest::addColumn<double>("minSpan");
+    QTest::addColumn<double>("xMin");
+    QTest::addColumn<double>("xMax");
+    // View 2..8 over data 10 wide.
+    QTest::newRow("in about the middle") << 5.0 << 0.5 << 0.0 << 3.5 << 6.5;
+    QTest::newRow("in about the left edge") << 8.0 << 0.5 << 0.0 << 5.0 << 8.0;
+    QTest::newRow("out about a quarter") << 3.5 << 1.5 << 0.0 << 1.25 << 10.25;
+    QTest::newRow("out capped at the data width") << 5.0 << 4.0 << 0.0 << 0.0 << 10.0;
+    QTest::newRow("in to the minimum") << 5.0 << 0.5 << 3.0 << 3.5 << 6.5;
+    QTest::newRow("in past the minimum: refused") << 5.0 << 0.5 << 3.5 << 2.0 << 8.0;
+    QTest::newRow("zero factor: refused") << 5.0 << 0.0 << 0.0 << 2.0 << 8.0;
+    QTest::newRow("negative factor: refused") << 5.0 << -1.0 << 0.0 << 2.0 << 8.0;
+}
+
+void tst_PlotView::zoomXAbout() {
+    QFETCH(double, x);
+    QFETCH(double, factor);
+    QFETCH(double, minSpan);
+    QFETCH(double, xMin);
+    QFETCH(double, xMax);
+    PlotView v = makeView(2, 8, -0.2, 1.1);
+    v.zoomXAbout(x, factor, 10.0, minSpan);
+    QVERIFY2(std::fabs(v.xMin() - xMin) < 1e-12 && std::fabs(v.xMax() - xMax) < 1e-12,
+             qPrintable(QStringLiteral("x %1 .. %2").arg(v.xMin()).arg(v.xMax())));
+    QCOMPARE(v.yMin(), -0.2);
+    QCOMPARE(v.yMax(), 1.1);
+}
+
+void tst_PlotView::zoomYAboutKeepsRow_data() {
+    QTest::addColumn<double>("y");
+    QTest::addColumn<double>("factor");
+    QTest::addColumn<double>("ySpan");
+    // View y -1..4, 5 high.
+    QTest::newRow("in about zero") << 0.0 << 0.5 << 2.5;
+    QTest::newRow("out about the top") << 4.0 << 2.0 << 10.0;
+    QTest::newRow("zero factor: refused") << 1.0 << 0.0 << 5.0;
+}
+
+void tst_PlotView::zoomYAboutKeepsRow() {
+    QFETCH(double, y);
+    QFETCH(double, factor);
+    QFETCH(double, ySpan);
+    PlotView v = makeView(2, 12, -1, 4);
+    const double row = v.transform(5, y).y();
+    v.zoomYAbout(y, factor);
+    QVERIFY(std::fabs(v.ySpan() - ySpan) < 1e-12);
+    QVERIFY(std::fabs(v.transform(5, y).y() - row) < 1e-9);
+    QCOMPARE(v.xMin(), 2.0);
+    QCOMPARE(v.xMax(), 12.0);
+}
+
+void tst_PlotView::zoomToBox_data() {
+    QTest::addColumn<QRectF>("corners");  // (x0, y0) and (x0 + w, y0 + h), w and h may be negative
+    QTest::addColumn<bool>("changed");
+    QTest::addColumn<QRectF>("view");  // xMin, yMin, xSpan, ySpan afterwards
+    QTest::newRow("ordered") << QRectF(3, 0, 2, 0.5) << true << QRectF(3, 0, 2, 0.5);
+    QTest::newRow("dragged up and left") << QRectF(5, 0.5, -2, -0.5) << true << QRectF(3, 0, 2, 0.5);
+    QTest::newRow("narrower than the minimum") << QRectF(3, 0, 0.5, 0.5) << false << QRectF(2, -0.2, 6, 1.3);
+    QTest::newRow("no height") << QRectF(3, 0.2, 2, 0) << false << QRectF(2, -0.2, 6, 1.3);
+}
+
+void tst_PlotView::zoomToBox() {
+    QFETCH(QRectF, corners);
+    QFETCH(bool, changed);
+    QFETCH(QRectF, view);
+    PlotView v = makeView(2, 8, -0.2, 1.1);
+    QCOMPARE(v.zoomToBox(corners.x(), corners.y(), corners.x() + corners.width(),
+                         corners.y() + corners.height(), 1.0),
+             changed);
+    QVERIFY2(std::fabs(v.xMin() - view.x()) < 1e-12 && std::fabs(v.xSpan() - view.width()) < 1e-12 &&
+                 std::fabs(v.yMin() - view.y()) < 1e-12 && std::fabs(v.ySpan() - view.height()) < 1e-12,
+             qPrintable(QStringLiteral("x %1 + %2, y %3 + %4")
+                            .arg(v.xMin())
+                            .arg(v.xSpan())
+                            .arg(v.yMin())
+                            .arg(v.ySpan())));
+}
+
+void tst_PlotView::linesXRange_data() {
+    QTest::addColumn<QList<double>>("y");  // at x = 0, 1, 2, ...
+    QTest::addColumn<bool>("found");
+    QTest::addColumn<double>("from");
+    QTest::addColumn<double>("to");
+    // Threshold 0.1 of the largest |y|, margin 0.5 of the width, at least one spacing.
+    QTest::newRow("one wide line") << QList<double>{0, 0.05, 0.5, 1, 1, 1, 0.5, 0.05, 0, 0, 0} << true << 0.0
+                                   << 8.0;
+    QTest::newRow("two lines: both") << QList<double>{0, 1, 0, 0, 0, 0, 0, 0.2, 0} << true << -2.0 << 10.0;
+    QTest::newRow("a dip counts as a line")
+        << QList<double>{0, 0, 0, -2, -1, 0.1, 0.3, 0} << true << 1.5 << 7.5;
+    QTest::newRow("one point: one spacing each way") << QList<double>{0, 0, 3, 0, 0} << true << 1.0 << 3.0;
+    QTest::newRow("all zero") << QList<double>{0, 0, 0} << false << 0.0 << 0.0;
+    QTest::newRow("one point only") << QList<double>{1} << false << 0.0 << 0.0;
+}
+
+void tst_PlotView::linesXRange() {
+    QFETCH(QList<double>, y);
+    QFETCH(bool, found);
+    QFETCH(double, from);
+    QFETCH(double, to);
+    quorvex::List<double> xs(y.size(), 0.0), ys(y.size(), 0.0);
+    for (int k = 0; k < y.size(); ++k) {
+        xs[k] = k;
+        ys[k] = y[k];
+    }
+    const auto range = ::linesXRange(xs, ys, 0.1, 0.5);
+    QCOMPARE(range.has_value(), found);
+    if (!found) return;
+    QVERIFY2(std::fabs(range->first - from) < 1e-12 && std::fabs(range->second - to) < 1e-12,
+             qPrintable(QStringLiteral("%1 .. %2").arg(range->first).arg(range->second)));
 }
 
 QTEST_APPLESS_MAIN(tst_PlotView)
