@@ -80,9 +80,15 @@ MainForm::MainForm(QWidget* parent, Qt::WindowFlags flags) : QMainWindow(parent,
     connect(actionOpenMeasured, &QAction::triggered, this, [this] {
         const QString path =
             QFileDialog::getOpenFileName(this, tr("Open Measured Spectrum"), QString(),
-                                         tr("Spectra (*.jdx *.dx *.jcamp *.csv *.tsv *.txt);;All files (*)"));
+                                         tr("Spectra (*.jdx *.dx *.jcamp *.csv *.tsv *.txt 1r);;All files (*)"));
         if (!path.isEmpty()) openMeasuredSpectrum(path);
     });
+    connect(actionOpenMeasuredFolder, &QAction::triggered, this, [this] {
+        const QString path = QFileDialog::getExistingDirectory(this, tr("Open Measured Data Folder"));
+        if (!path.isEmpty()) openMeasuredSpectrum(path);
+    });
+    recentMeasured_ = new RecentFiles(menuRecentMeasured, QStringLiteral("recentMeasured"), this);
+    connect(recentMeasured_, &RecentFiles::chosen, this, &MainForm::openMeasuredSpectrum);
     connect(actionClearMeasured, &QAction::triggered, this, &MainForm::clearMeasuredSpectrum);
     connect(actionFit, &QAction::triggered, this, &MainForm::fitToMeasured);
     measured_ = new MeasuredWorkflow(this, plot2D);
@@ -608,6 +614,7 @@ bool MainForm::runReportingErrors(const std::function<void()>& run) {
 
 bool MainForm::openMeasuredSpectrum(const QString& path) {
     if (!measured_->open(path, currentSystem())) return false;
+    recentMeasured_->add(path);
     actionClearMeasured->setEnabled(true);
     updateFitAction();
     return true;
@@ -629,7 +636,7 @@ void MainForm::fitToMeasured() {
     measured_->fit(currentSystem(), plot2D->viewXMin() / unit, plot2D->viewXMax() / unit);
 }
 
-void MainForm::applyFit(const tessaly::FitResult& result) {
+void MainForm::applyFit(const tessaly::FitResult& result, const QString& note) {
     const tessaly::SpinSystem& fitted = result.fitted;
     {
         const QSignalBlocker quietWidth(lwSpinBox);
@@ -639,7 +646,8 @@ void MainForm::applyFit(const tessaly::FitResult& result) {
     buildTable();
     markModified();
     rerunFromTable();
-    const QString text = QString::fromStdString(tessaly::fit_verdict(result));
+    QString text = QString::fromStdString(tessaly::fit_verdict(result));
+    if (!note.isEmpty()) text += QStringLiteral(" (") + note + QLatin1Char(')');
     const QString table = QString::fromStdString(tessaly::fit_report_table(result));
     auto* box = new QMessageBox(QMessageBox::Information, tr("Fit Result"),
                                 text + QStringLiteral("\n\n") + table, QMessageBox::Ok, this);

@@ -131,7 +131,7 @@ class MainForm : public QMainWindow, public Ui::MainWindow {
     void setCurrentFile(const QString& path);
     void createPlotCopy();
     void updateFitAction();
-    void applyFit(const tessaly::FitResult& result);
+    void applyFit(const tessaly::FitResult& result, const QString& note);
     void chainEditorFocus();
 
     DataStore store_;
@@ -140,7 +140,8 @@ class MainForm : public QMainWindow, public Ui::MainWindow {
     int pointsK_ = 64;     // points of the spectrum in units of 1024
     double swPpm_ = 12.0;  // spectral width
     bool rebuildPending_ = false;
-    RecentFiles* recentSystems_ = nullptr;  // a child of the window
+    RecentFiles* recentSystems_ = nullptr;   // a child of the window
+    RecentFiles* recentMeasured_ = nullptr;  // a child of the window
     QString currentFile_;                   // the spin-system file last opened or saved
     MeasuredWorkflow* measured_ = nullptr;  // a child of the window
     QLabel* readout_ = nullptr;             // in the status bar, beside the messages

@@ -141,10 +141,12 @@ void MeasuredWorkflow::fit(const tessaly::SpinSystem& start, double fromPpm, dou
         progress->deleteLater();
         emit fitEnded();
     });
-    connect(worker, &FitWorker::finished, this, [this, worker, thread](const tessaly::FitResult& result) {
-        thread->quit();
-        if (!worker->isCancelled()) emit fitted(result);
-    });
+    const QString assumed = QString::fromStdString(note);
+    connect(worker, &FitWorker::finished, this,
+            [this, worker, thread, assumed](const tessaly::FitResult& result) {
+                thread->quit();
+                if (!worker->isCancelled()) emit fitted(result, assumed);
+            });
     connect(worker, &FitWorker::failed, this, [this, thread](const QString& message) {
         thread->quit();
         QMessageBox::critical(window_, tr("Error"), message);

@@ -1,13 +1,17 @@
 #include <QFile>
 #include <QImage>
 #include <QLocale>
+#include <QMenu>
 #include <QMessageBox>
+#include <QSettings>
+#include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QTest>
 #include <cmath>
 
 #include "app/mainform.h"
 #include "app/tablespinbox.h"
+#include "bruker_test_writer.h"
 #include "dialogdriver.h"
 
 // A measured spectrum in the window: grey under the simulation, following
@@ -21,6 +25,7 @@ class tst_MeasuredOverlay : public QObject {
 
     void greyUnderTheSimulationAtItsShift();
     void anUnreadableFileChangesNothing();
+    void aSpectrometerFolderOpensAndIsRemembered();
 
   private:
     QTemporaryDir dir_;
@@ -102,6 +107,28 @@ void tst_MeasuredOverlay::anUnreadableFileChangesNothing() {
     QVERIFY2(shown.startsWith("Error: " + bad.fileName() + ": line "), qPrintable(shown));
     QCOMPARE(form.plot2D->traces().size(), std::size_t(1));
     QCOMPARE(form.plot2D->traces()[0].ppm.size(), std::size_t(4000));
+}
+
+// A processed data set opens as its folder, as File › Open Measured Data
+// Folder… gives it, and comes back in the recent measured spectra.
+void tst_MeasuredOverlay::aSpectrometerFolderOpensAndIsRemembered() {
+    QStandardPaths::setTestModeEnabled(true);
+    QSettings().remove(QStringLiteral("recentMeasured"));
+    const tessaly::test::TempExperiment experiment("window_folder");
+    std::vector<double> stored(16, 0.0);
+    stored[4] = 1000.0;  // 12.5 - 4 * 0.625 = 10 ppm
+    experiment.write(tessaly::test::make_set(stored, false, false, 0));
+    const QString folder = QString::fromStdString(experiment.path().string());
+
+    MainForm form;
+    QVERIFY(form.openMeasuredSpectrum(folder));
+    QCOMPARE(form.plot2D->traces().size(), std::size_t(1));
+    const std::vector<double>& ppm = form.plot2D->traces().front().ppm;
+    QCOMPARE(ppm.front(), 12.5 - 15 * 0.625);
+    QCOMPARE(ppm.back(), 12.5);
+    QCOMPARE(QSettings().value(QStringLiteral("recentMeasured")).toStringList(), QStringList{folder});
+    QCOMPARE(form.menuRecentMeasured->actions().size(), 1);
+    QCOMPARE(form.menuRecentMeasured->actions().front()->toolTip(), folder);
 }
 
 QTEST_MAIN(tst_MeasuredOverlay)
