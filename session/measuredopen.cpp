@@ -33,6 +33,9 @@ double observed_frequency(const SpinSystem& system) {
 }
 
 SpinSystem at_measured_frequency(SpinSystem system, const MeasuredSpectrum& measured, std::string* note) {
+    if (!measured.nucleus.empty() && measured.nucleus != system.observe)
+        throw FrequencyMismatchError("the measured spectrum is of " + quoted_text(measured.nucleus) +
+                                     " but the spin system observes " + quoted_text(system.observe));
     const double simulated = observed_frequency(system);
     const double recorded = measured.observeMHz;
     const double apart = std::abs(recorded - simulated) / simulated;

@@ -34,8 +34,8 @@ MeasuredSpectrum open_measured_spectrum(const std::string& path, ReadOptions opt
 // measured at 600.1329.
 inline constexpr double kNominalFrequencyTolerance = 0.005;  // relative
 
-// A simulation frequency and a measured one that do not name the same
-// instrument; the message gives both.
+// A simulation and a measurement that do not belong together: another
+// nucleus, or a frequency of another instrument; the message gives both.
 class FrequencyMismatchError : public std::runtime_error {
   public:
     using std::runtime_error::runtime_error;
@@ -49,7 +49,8 @@ double observed_frequency(const SpinSystem& system);
 // two agree to 1e-9, else, within kNominalFrequencyTolerance, with its
 // frequency set to the measured one and *note (when given) saying so.
 // Throws FrequencyMismatchError naming both frequencies when they lie
-// farther apart.
+// farther apart, and both nuclei when the spectrum (saying which it is) is
+// of another nucleus than the system observes.
 SpinSystem at_measured_frequency(SpinSystem system, const MeasuredSpectrum& measured,
                                  std::string* note = nullptr);
 

@@ -115,10 +115,15 @@ OutputTarget resolve(const OutputRequest& request, Identity& identity) {
 std::vector<OutputTarget> resolve_outputs(const std::vector<OutputRequest>& requests,
                                           const std::vector<InputFile>& inputs) {
     std::vector<std::pair<Identity, QString>> read;  // the inputs and what they are
+    std::vector<std::pair<QByteArray, QString>> folders;  // inputs that are folders (data sets), canonical
     for (const InputFile& file : inputs) {
+        const QByteArray native = QFile::encodeName(file.path);
         struct stat st;
-        if (::stat(QFile::encodeName(file.path).constData(), &st) == 0)
-            read.emplace_back(Identity{true, st.st_dev, st.st_ino, {}}, file.what);
+        if (::stat(native.constData(), &st) != 0) continue;
+        read.emplace_back(Identity{true, st.st_dev, st.st_ino, {}}, file.what);
+        if (!S_ISDIR(st.st_mode)) continue;
+        if (const std::optional<QByteArray> canonical = canonical_path(native))
+            folders.emplace_back(*canonical + (canonical->endsWith('/') ? "" : "/"), file.what);
     }
     std::vector<OutputTarget> targets;
     std::vector<std::pair<Identity, QString>> files;  // and how they are shown
@@ -133,6 +138,11 @@ std::vector<OutputTarget> resolve_outputs(const std::vector<OutputRequest>& requ
         for (const auto& [input, what] : read)
             if (identity == input)
                 refuse(shown, QStringLiteral("is the %1, which it would overwrite").arg(what));
+        // A spectrometer's data set is read as a folder: nothing in it is written.
+        const QByteArray written = QFile::encodeName(targets.back().file);
+        for (const auto& [folder, what] : folders)
+            if (written.startsWith(folder))
+                refuse(shown, QStringLiteral("lies inside the %1, which it would change").arg(what));
         for (const auto& [other, otherShown] : files)
             if (other == identity) refuse(shown, QStringLiteral("is the same file as ") + otherShown);
         files.emplace_back(identity, shown);

@@ -115,4 +115,15 @@ INSTANTIATE_TEST_SUITE_P(
                     FrequencyCase{"other_instrument", 100.0, 500.0, 0.0, false}),
     [](const testing::TestParamInfo<FrequencyCase>& p) { return p.param.name; });
 
+TEST(NominalFrequency, AnotherNucleusIsRefusedNamingBoth) {
+    tessaly::MeasuredSpectrum carbon = recorded_at(125.0);
+    carbon.nucleus = "13C";
+    try {
+        tessaly::at_measured_frequency(proton_at(500.0), carbon);
+        FAIL() << "nothing thrown";
+    } catch (const tessaly::FrequencyMismatchError& e) {
+        EXPECT_STREQ(e.what(), "the measured spectrum is of \"13C\" but the spin system observes \"1H\"");
+    }
+}
+
 }  // namespace

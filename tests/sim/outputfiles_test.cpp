@@ -14,6 +14,8 @@
 #include <cerrno>
 #include <cstring>
 #include <string>
+#include "sim/inputerror.h"
+#include "sim/outputpaths.h"
 
 using tessaly::OutputFile;
 using tessaly::WriteCalls;
@@ -75,6 +77,26 @@ class WriteOutputs : public ::testing::Test {
 
     QTemporaryDir dir_;
 };
+
+// A spectrometer's data set is read as a folder: an output inside it (its
+// own 1r, or a new file) is refused, one beside it is not.
+TEST_F(WriteOutputs, NothingIsWrittenInsideAFolderRead) {
+    ASSERT_TRUE(QDir(dir_.path()).mkpath(QStringLiteral("exp/pdata/1")));
+    put(QStringLiteral("exp/pdata/1/1r"), "data");
+    const std::vector<tessaly::InputFile> inputs{{path("exp"), QStringLiteral("measured spectrum")}};
+    for (const char* inside : {"exp/pdata/1/1r", "exp/new.csv"}) {
+        try {
+            tessaly::resolve_outputs({{"csv", path(QString::fromLatin1(inside))}}, inputs);
+            ADD_FAILURE() << inside << ": not refused";
+        } catch (const tessaly::InputError& e) {
+            EXPECT_NE(std::string(e.what()).find("lies inside the measured spectrum, which it would change"),
+                      std::string::npos)
+                << e.what();
+        }
+    }
+    EXPECT_NO_THROW(tessaly::resolve_outputs({{"csv", path("exp.csv")}}, inputs));
+    EXPECT_EQ(read(QStringLiteral("exp/pdata/1/1r")), "data");
+}
 
 TEST_F(WriteOutputs, WriteErrorChangesNothing) {
     put("a.csv", "old a\n");
