@@ -14,6 +14,7 @@
 #include <cerrno>
 #include <cstring>
 #include <string>
+
 #include "sim/inputerror.h"
 #include "sim/outputpaths.h"
 
