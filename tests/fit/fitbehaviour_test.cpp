@@ -21,10 +21,15 @@ using tessaly::FitResult;
 
 namespace {
 
+// The sanitizer and debug builds run a few starts to check the code paths;
+// shares and scatters are judged only over the full counts, where a chance
+// miss cannot decide them.
 #if defined(__SANITIZE_ADDRESS__) || !defined(NDEBUG)
 constexpr int kStarts = 2, kRealisations = 4;
+constexpr bool kJudgeStatistics = false;
 #else
 constexpr int kStarts = 20, kRealisations = 40;
+constexpr bool kJudgeStatistics = true;
 #endif
 
 const tessaly::FittedParameter& parameter(const FitResult& r, const std::string& name) {
@@ -53,7 +58,7 @@ TEST(DefaultFit, RecoversAPseudoVoigtSpectrumWithTheBlockPathsLines) {
         judged += v.judged + 1;
         if (v.within < v.judged) misses += "\n  start " + std::to_string(k) + ":" + v.misses;
     }
-    EXPECT_GE(within, 0.95 * judged) << within << " of " << judged << misses;
+    if (kJudgeStatistics) EXPECT_GE(within, 0.95 * judged) << within << " of " << judged << misses;
 }
 
 // Noise smoothed over 6 points (the oversampled spectrum of a short
@@ -78,6 +83,8 @@ TEST(StandardErrors, MatchTheScatterOfAnOversampledSpectrum) {
         const double mean = sum / kRealisations;
         const double scatter = std::sqrt((squares - kRealisations * mean * mean) / (kRealisations - 1));
         const double ratio = reported / kRealisations / scatter;
+        EXPECT_TRUE(std::isfinite(ratio)) << name;
+        if (!kJudgeStatistics) continue;
         EXPECT_GT(ratio, 1.0 / kFactor) << name << ": reported / scatter " << ratio;
         EXPECT_LT(ratio, kFactor) << name << ": reported / scatter " << ratio;
     }
