@@ -24,6 +24,10 @@ struct SpinGroup {
     int count = 1;                                    // members, at least 1
     std::string nucleus = "1H";                       // a name of quorvex's nucleus table, e.g. "19F", "2H"
     std::optional<double> shiftError = std::nullopt;  // ppm, a fit's standard error; never simulated
+    // The group's own line shape where it differs from the system's
+    // (settings.lineWidth, settings.gaussianShare): Hz and η in [0, 1].
+    std::optional<double> lineWidth = std::nullopt;
+    std::optional<double> gaussianShare = std::nullopt;
 };
 
 // J between every member of one group and every member of another, in Hz.
