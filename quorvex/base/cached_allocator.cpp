@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstdlib>
 #include <iostream>
+#include <mutex>
 #include <new>
 
 #include "quorvex/base/exceptions.h"
@@ -110,11 +111,23 @@ template class SingletonHolder<ComplexPoolTag>;
 
 namespace detail {
 
+#ifndef QUORVEX_POOL_PASSTHROUGH
+namespace {
+// Simulations run on worker threads (fits, live re-simulation) while the
+// program's own thread keeps allocating, and the pools are shared by all.
+std::mutex& pool_mutex() {
+    static std::mutex mutex;
+    return mutex;
+}
+}  // namespace
+#endif
+
 void* pool_allocate(bool complex_pool, std::size_t bytes) {
 #ifdef QUORVEX_POOL_PASSTHROUGH
     (void)complex_pool;
     return ::operator new(bytes);
 #else
+    const std::lock_guard<std::mutex> lock(pool_mutex());
     return complex_pool ? SingletonHolder<ComplexPoolTag>::get(false).allocate(bytes)
                         : SingletonHolder<DoublePoolTag>::get(false).allocate(bytes);
 #endif
@@ -126,6 +139,7 @@ void pool_release(bool complex_pool, void* block, std::size_t bytes) {
     (void)bytes;
     ::operator delete(block);
 #else
+    const std::lock_guard<std::mutex> lock(pool_mutex());
     if (complex_pool)
         SingletonHolder<ComplexPoolTag>::get(true).release(block, bytes);
     else

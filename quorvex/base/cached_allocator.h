@@ -5,7 +5,9 @@
 // Two process-wide pools exist, one for double and one for complex storage,
 // each owned by a SingletonHolder that creates it on first use and kills it at
 // program exit. A release that arrives after the kill is ignored, so objects
-// destroyed late during exit never touch freed buckets.
+// destroyed late during exit never touch freed buckets. The lists' storage
+// goes through the pools under one lock, so lists may be made and freed on
+// any thread (an allocator used directly is not locked).
 //
 // Built with QUORVEX_POOL_PASSTHROUGH the pools are bypassed and every block
 // goes straight to new/delete, so AddressSanitizer sees each one.
