@@ -11,5 +11,10 @@ int main(int argc, char* argv[]) {
     MainForm window;
     QObject::connect(&app, &QGuiApplication::lastWindowClosed, &app, &QCoreApplication::quit);
     window.show();
+    // `tessaly FILE` opens the spin system and shows its spectrum, as a
+    // double-clicked document opens; a file that cannot be opened says why
+    // and leaves the window empty.
+    const QStringList arguments = QCoreApplication::arguments();
+    if (arguments.size() > 1 && window.openSystem(arguments.at(1))) window.applyButton->click();
     return app.exec();
 }

@@ -27,6 +27,8 @@
 #include "app/exportdialog.h"
 #include "app/linelistdock.h"
 #include "app/measuredworkflow.h"
+#include "app/moleculeeditor.h"
+#include "app/moleculerunner.h"
 #include "app/parametersdialog.h"
 #include "app/recentfiles.h"
 #include "app/tablespinbox.h"
@@ -36,9 +38,11 @@
 #include "plot/plotprinter.h"
 #include "plot/plotview.h"
 #include "session/fitsession.h"
+#include "session/simulationrun.h"
 #include "simulation/blockspectrum.h"
 #include "simulation/lineshape.h"
 #include "simulation/linetable.h"
+#include "simulation/moleculelines.h"
 #include "simulation/simulation.h"
 #include "simulation/spinsystemfile.h"
 
@@ -58,6 +62,11 @@ class WaitCursor {
 constexpr double kDefaultLineWidthMinimum = 500.0 * 12.0 / 65536.0;
 // The narrowest line the line-width field can show with its two decimals.
 constexpr double kNarrowestLine = 0.01;
+
+// Whether a field with `decimals` shows v as it is (a spin box rounds so).
+bool shownExactly(double v, int decimals) {
+    return QString::number(v, 'f', decimals).toDouble() == v;
+}
 
 }  // namespace
 
@@ -110,6 +119,7 @@ MainForm::MainForm(QWidget* parent, Qt::WindowFlags flags) : QMainWindow(parent,
     updateTable();
     createLineList();
     createViewActions();
+    createMoleculeEditor();
     createPlotCopy();
     createFileActions();
     setWindowModified(false);
@@ -170,6 +180,7 @@ void MainForm::markModified() {
 }
 
 tessaly::SpinSystem MainForm::currentSystem() {
+    if (molecule_) return *molecule_;
     readParameters();
     tessaly::SpinSystem system = tessaly::proton_system(store_.parameters, settings());
     for (int i = 0; i < int(system.groups.size()) && i < store_.labels.size(); ++i)
@@ -186,14 +197,53 @@ bool MainForm::openSystem(const QString& path) {
         QMessageBox::critical(this, tr("Error"), QString::fromLocal8Bit(e.what()));
         return false;
     }
-    if (!tessaly::fits_window(system, &why)) {
+    // A system too large to simulate is refused before anything changes.
+    try {
+        tessaly::require_molecule_limits(system, {});
+    } catch (const std::exception& e) {  // SimulationLimitError, SpinSystemError
         QMessageBox::critical(this, tr("Error"),
-                              tr("%1 cannot be shown in this window: %2. tessaly-sim can simulate it.")
-                                  .arg(QFileInfo(path).fileName(), QString::fromStdString(why)));
+                              tr("%1 cannot be simulated: %2").arg(QFileInfo(path).fileName(),
+                                                                   QString::fromLocal8Bit(e.what())));
         return false;
     }
     // Asked only now, so that a file that cannot be opened costs no decision.
     if (!maybeSave()) return false;
+    takeSystem(system);
+    if (simulated_)
+        runReportingErrors([this] {
+            if (!molecule_) readParameters();
+            simulate();
+            plot2D->setData(&store_);
+        });
+    setCurrentFile(path);
+    return true;
+}
+
+void MainForm::takeSystem(const tessaly::SpinSystem& system) {
+    QString why;
+    if (!moleculeAction_->isChecked() && tessaly::fits_table_exactly(system) &&
+        fieldsHoldExactly(system.settings, &why))
+        showInTable(system);
+    else
+        enterMoleculeEditor(system);
+}
+
+bool MainForm::fieldsHoldExactly(const tessaly::SpectrumSettings& s, QString* why) const {
+    const double spacing = s.frequency * s.widthPpm / (s.pointsK * 1024);
+    const double narrowest = std::clamp(spacing, kNarrowestLine, lwSpinBox->maximum());
+    if (!shownExactly(s.frequency, frequencySpinBox->decimals()))
+        *why = tr("the frequency %1 MHz has more decimals than its field").arg(s.frequency, 0, 'g', 17);
+    else if (!shownExactly(s.lineWidth, lwSpinBox->decimals()) || s.lineWidth < narrowest ||
+             s.lineWidth > lwSpinBox->maximum())
+        *why = tr("the line width %1 Hz is not one its field can hold").arg(s.lineWidth, 0, 'g', 17);
+    else
+        return true;
+    return false;
+}
+
+void MainForm::showInTable(tessaly::SpinSystem system) {
+    ++moleculeGeneration_;
+    molecule_.reset();
     // The settings first, as the Parameters dialog sets them, then the table.
     swPpm_ = system.settings.widthPpm;
     pointsK_ = system.settings.pointsK;
@@ -210,14 +260,118 @@ bool MainForm::openSystem(const QString& path) {
     for (const tessaly::SpinGroup& group : system.groups)
         store_.labels << QString::fromStdString(group.label);
     buildTable();
-    if (simulated_)
-        runReportingErrors([this] {
-            readParameters();
-            simulate();
-            plot2D->setData(&store_);
-        });
-    setCurrentFile(path);
+    moleculeEditor_->hide();
+    parametersTable->show();
+    spinsSpinBox->setEnabled(true);
+    const QSignalBlocker quietAction(moleculeAction_);
+    moleculeAction_->setChecked(false);
+}
+
+void MainForm::enterMoleculeEditor(tessaly::SpinSystem system) {
+    ++moleculeGeneration_;
+    molecule_ = system;
+    swPpm_ = system.settings.widthPpm;
+    pointsK_ = system.settings.pointsK;
+    {
+        // The fields show the settings rounded; the system keeps them exact.
+        const QSignalBlocker quietFrequency(frequencySpinBox), quietWidth(lwSpinBox);
+        frequencySpinBox->setValue(system.settings.frequency);
+        followPointSpacing();
+        lwSpinBox->setValue(system.settings.lineWidth);
+    }
+    moleculeEditor_->setSystem(system);
+    parametersTable->hide();
+    moleculeEditor_->show();
+    // The spin count is the table's; the molecule editor adds and removes rows.
+    spinsSpinBox->setEnabled(false);
+    const QSignalBlocker quietAction(moleculeAction_);
+    moleculeAction_->setChecked(true);
+}
+
+bool MainForm::showMoleculeEditor(bool on) {
+    if (on == molecule_.has_value()) return true;
+    if (on) {
+        enterMoleculeEditor(currentSystem());
+        return true;
+    }
+    std::string why;
+    QString fieldWhy;
+    const bool fits = tessaly::fits_table_exactly(*molecule_, &why);
+    if (!fits || !fieldsHoldExactly(molecule_->settings, &fieldWhy)) {
+        const QSignalBlocker quietAction(moleculeAction_);
+        moleculeAction_->setChecked(true);
+        QMessageBox::information(this, tr("Molecule Editor"),
+                                 tr("The table cannot hold this system as it is: %1. It stays in the "
+                                    "molecule editor.")
+                                     .arg(fits ? fieldWhy : QString::fromStdString(why)));
+        return false;
+    }
+    showInTable(*molecule_);
+    rerunFromTable();
     return true;
+}
+
+void MainForm::createMoleculeEditor() {
+    moleculeEditor_ = new MoleculeEditor(this);
+    moleculeEditor_->setObjectName(QStringLiteral("moleculeEditor"));
+    moleculeEditor_->hide();
+    // In the table's place, below the fields: where the system is always edited.
+    vboxLayout1->addWidget(moleculeEditor_);
+    connect(moleculeEditor_, &MoleculeEditor::edited, this, &MainForm::moleculeEdited);
+    connect(moleculeEditor_, &MoleculeEditor::refused, this,
+            [this](const QString& why) { statusBar()->showMessage(why); });
+
+    moleculeRunner_ = new MoleculeRunner(this);
+    connect(moleculeRunner_, &MoleculeRunner::finished, this,
+            [this](const tessaly::SimulationRun& run, unsigned ticket) {
+                if (!molecule_ || ticket != moleculeGeneration_) return;
+                tessaly::SimulationRun shown = run;
+                showRun(shown);
+                plot2D->update();
+                emit moleculeSimulated();
+            });
+    connect(moleculeRunner_, &MoleculeRunner::failed, this, [this](const QString& why, unsigned ticket) {
+        if (!molecule_ || ticket != moleculeGeneration_) return;
+        statusBar()->showMessage(tr("Not simulated: %1").arg(why));
+        emit moleculeSimulated();
+    });
+
+    menuView->addSeparator();
+    moleculeAction_ = menuView->addAction(tr("&Molecule Editor"));
+    moleculeAction_->setObjectName(QStringLiteral("actionMoleculeEditor"));
+    moleculeAction_->setCheckable(true);
+    moleculeAction_->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_M));
+    moleculeAction_->setStatusTip(tr("Edit the system as spins and groups of any nucleus, with couplings by label"));
+    connect(moleculeAction_, &QAction::toggled, this, &MainForm::showMoleculeEditor);
+}
+
+void MainForm::moleculeEdited(const tessaly::SpinSystem& system) {
+    if (!molecule_) return;
+    molecule_->groups = system.groups;
+    molecule_->couplings = system.couplings;
+    markModified();
+    rerunMolecule();
+}
+
+void MainForm::rerunMolecule() {
+    if (!simulated_ || !molecule_) return;
+    moleculeRunner_->request(*molecule_, moleculeGeneration_);
+}
+
+void MainForm::showRun(tessaly::SimulationRun& run) {
+    commitSpectrum(run.acquisition, run.yvector);
+    lineList_->setLines(run.lines, run.acquisition.frequency, run.groups);
+    // The markers: the observed groups at their shifts.
+    store_.parameters.kill();
+    store_.labels.clear();
+    if (!run.groups.empty()) {
+        store_.parameters.create(int(run.groups.size()), 1, 0.0);
+        for (size_t i = 0; i < run.groups.size(); ++i) {
+            store_.parameters(int(i), 0) = run.groups[i].shift;
+            store_.labels << QString::fromStdString(run.groups[i].label);
+        }
+    }
+    if (!run.warning.empty()) statusBar()->showMessage(QString::fromStdString(run.warning));
 }
 
 bool MainForm::saveSystem(const QString& path) {
@@ -495,7 +649,7 @@ void MainForm::on_spinsSpinBox_valueChanged(int /*value*/) {
 
 void MainForm::on_applyButton_clicked() {
     const bool done = runReportingErrors([this] {
-        readParameters();
+        if (!molecule_) readParameters();
         simulate();
         plot2D->setData(&store_);
     });
@@ -505,11 +659,25 @@ void MainForm::on_applyButton_clicked() {
 
 void MainForm::simulate() {
     const WaitCursor busy;
+    if (molecule_) {
+        // The path tessaly-sim takes, so that both give the same numbers.
+        tessaly::SimulationRun run = tessaly::run_simulation(*molecule_);
+        showRun(run);
+        return;
+    }
     const tessaly::Acquisition acq = tessaly::acquisition_of(settings());
     // Computed aside and committed whole: a run that fails leaves the store
     // with the last good spectrum and the abscissa and settings it belongs to.
     tessaly::SimulationResult run = tessaly::simulate(store_.parameters, acq);
+    commitSpectrum(acq, run.spectrum);
+    std::vector<tessaly::TableGroup> groups;
+    for (int i = 0; i < int(store_.parameters.rows()); ++i)
+        groups.push_back({i < store_.labels.size() ? store_.labels[i].toStdString() : std::string(),
+                          store_.parameters(i, 0)});
+    lineList_->setLines(tessaly::lines_of(run.transitions, run.spins), acq.frequency, groups);
+}
 
+void MainForm::commitSpectrum(const tessaly::Acquisition& acq, quorvex::List<double>& yvector) {
     // The abscissa depends on these three alone, and a table edit re-runs
     // with all of them unchanged.
     const bool sameAxis = store_.np == acq.np && store_.frequency == acq.frequency &&
@@ -518,13 +686,8 @@ void MainForm::simulate() {
     store_.frequency = acq.frequency;
     store_.swHz = acq.swHz;
     if (!sameAxis) create_xvector();
-    store_.yvector.swap(run.spectrum);
+    store_.yvector.swap(yvector);
     ++store_.revision;
-    std::vector<tessaly::TableGroup> groups;
-    for (int i = 0; i < int(store_.parameters.rows()); ++i)
-        groups.push_back({i < store_.labels.size() ? store_.labels[i].toStdString() : std::string(),
-                          store_.parameters(i, 0)});
-    lineList_->setLines(tessaly::lines_of(run.transitions, run.spins), acq.frequency, groups);
 }
 
 void MainForm::create_xvector() {
@@ -537,6 +700,7 @@ void MainForm::create_xvector() {
 }
 
 tessaly::SpectrumSettings MainForm::settings() const {
+    if (molecule_) return molecule_->settings;
     tessaly::SpectrumSettings s;
     s.frequency = frequencySpinBox->value();
     s.lineWidth = lwSpinBox->value();
@@ -565,8 +729,9 @@ void MainForm::changeUnits(int units) {
     plot2D->update();
 }
 
-void MainForm::on_lwSpinBox_valueChanged(double /*value*/) {
+void MainForm::on_lwSpinBox_valueChanged(double value) {
     markModified();
+    if (molecule_) molecule_->settings.lineWidth = value;
     if (!simulated_) return;
     runReportingErrors([this] { simulate(); });
     plot2D->update();
@@ -574,6 +739,7 @@ void MainForm::on_lwSpinBox_valueChanged(double /*value*/) {
 
 void MainForm::on_frequencySpinBox_valueChanged(double value) {
     markModified();
+    if (molecule_) molecule_->settings.frequency = value;
     if (!simulated_) return;
     const double ratio = value / store_.frequency;
     runReportingErrors([this, ratio] {
@@ -637,15 +803,15 @@ void MainForm::fitToMeasured() {
 }
 
 void MainForm::applyFit(const tessaly::FitResult& result, const QString& note) {
-    const tessaly::SpinSystem& fitted = result.fitted;
-    {
-        const QSignalBlocker quietWidth(lwSpinBox);
-        lwSpinBox->setValue(fitted.settings.lineWidth);
-    }
-    store_.parameters = tessaly::window_parameters(fitted);
-    buildTable();
+    // Exact: where the table cannot hold a fitted value, the molecule editor takes the system.
+    takeSystem(result.fitted);
     markModified();
-    rerunFromTable();
+    if (molecule_) {
+        if (simulated_) runReportingErrors([this] { simulate(); });
+        plot2D->update();
+    } else {
+        rerunFromTable();
+    }
     QString text = QString::fromStdString(tessaly::fit_verdict(result));
     if (!note.isEmpty()) text += QStringLiteral(" (") + note + QLatin1Char(')');
     const QString table = QString::fromStdString(tessaly::fit_report_table(result));
@@ -665,6 +831,10 @@ void MainForm::fileParameters() {
     markModified();
     swPpm_ = dialog.swSpinBox->value();
     pointsK_ = dialog.npSpinBox->value();
+    if (molecule_) {
+        molecule_->settings.widthPpm = swPpm_;
+        molecule_->settings.pointsK = pointsK_;
+    }
     if (simulated_) {
         runReportingErrors([this] {
             simulate();

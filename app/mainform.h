@@ -20,6 +20,11 @@
 class LineListDock;
 class QLabel;
 class MeasuredWorkflow;
+class MoleculeEditor;
+class MoleculeRunner;
+namespace tessaly {
+struct SimulationRun;
+}
 class RecentFiles;
 class tableSpinBox;
 
@@ -32,6 +37,9 @@ class MainForm : public QMainWindow, public Ui::MainWindow {
     const DataStore& dataStore() const { return store_; }
     LineListDock* lineList() const { return lineList_; }
     bool isSimulated() const { return simulated_; }
+    MoleculeEditor* moleculeEditor() const { return moleculeEditor_; }
+    // Whether the molecule editor, not the coupling table, holds the system.
+    bool inMoleculeEditor() const { return molecule_.has_value(); }
 
   public slots:
     void readParameters();
@@ -97,17 +105,43 @@ class MainForm : public QMainWindow, public Ui::MainWindow {
     void changeTableIncrement(double step, int kind);
     void changeUnits(int units);
 
-    // The settings the fields and the Parameters dialog hold now.
+    // The settings the fields and the Parameters dialog hold now (in the
+    // molecule editor, exactly as the system holds them).
     tessaly::SpectrumSettings settings() const;
+
+    // View › Molecule Editor: shows the system in the molecule editor (on)
+    // or in the coupling table (off), which takes it only when it holds it
+    // exactly; otherwise says why and stays. Returns whether the editor asked
+    // for is the one shown.
+    bool showMoleculeEditor(bool on);
 
   signals:
     // A fit started by fitToMeasured has ended, applied, cancelled or failed.
     void fitFinished();
+    // A re-simulation of the molecule editor's system is shown, or failed.
+    void moleculeSimulated();
 
   protected:
     void closeEvent(QCloseEvent* e) override;
 
   private:
+    // Takes `system` into the molecule editor as the window's system.
+    void enterMoleculeEditor(tessaly::SpinSystem system);
+    // Takes `system` into the table, the spin count and the fields. (Both
+    // take a copy: the caller's system may be the one they replace.)
+    void showInTable(tessaly::SpinSystem system);
+    // Whether the fields show `settings` as they are; else *why says what not.
+    bool fieldsHoldExactly(const tessaly::SpectrumSettings& settings, QString* why) const;
+    // Puts `system` where it is held exactly: the table when it and the
+    // fields can (and the molecule editor is not chosen), else the molecule editor.
+    void takeSystem(const tessaly::SpinSystem& system);
+    void moleculeEdited(const tessaly::SpinSystem& system);
+    // Shows a finished run: spectrum, line list, markers of the observed groups.
+    void showRun(tessaly::SimulationRun& run);
+    // Takes a spectrum on `acq` into the store, its abscissa rebuilt when it changed.
+    void commitSpectrum(const tessaly::Acquisition& acq, quorvex::List<double>& yvector);
+    void rerunMolecule();
+    void createMoleculeEditor();
     // Every edit of the spin system or the settings marks the title until saved.
     void markModified();
     // Runs `run`; a library error is shown as the Simulate button shows it.
@@ -145,6 +179,14 @@ class MainForm : public QMainWindow, public Ui::MainWindow {
     QString currentFile_;                   // the spin-system file last opened or saved
     MeasuredWorkflow* measured_ = nullptr;  // a child of the window
     QLabel* readout_ = nullptr;             // in the status bar, beside the messages
+    MoleculeEditor* moleculeEditor_ = nullptr;  // in the table's place when it holds the system
+    MoleculeRunner* moleculeRunner_ = nullptr;  // a child of the window
+    QAction* moleculeAction_ = nullptr;
+    // The system, exact, while the molecule editor holds it; empty while the table does.
+    std::optional<tessaly::SpinSystem> molecule_;
+    // Raised whenever the system is replaced, so that a run of the one
+    // before, still on the worker, is not shown over the new one.
+    unsigned moleculeGeneration_ = 0;
 };
 
 #endif

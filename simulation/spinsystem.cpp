@@ -1,6 +1,7 @@
 #include "simulation/spinsystem.h"
 
 #include <algorithm>
+#include <cmath>
 #include <stdexcept>
 
 #include "text/quoting.h"
@@ -21,6 +22,15 @@ bool refuse(std::string* why, const std::string& reason) {
 bool in_editor_range(double v) {
     return v >= kEditorMinimum && v <= kEditorMaximum;
 }
+
+// Whether an editor with `decimals` keeps v as it is.
+bool exact_at(double v, int decimals) {
+    const double scale = std::pow(10.0, decimals);
+    return std::round(v * scale) / scale == v;
+}
+
+constexpr int kShiftDecimals = 3;
+constexpr int kCouplingDecimals = 2;
 
 }  // namespace
 
@@ -54,6 +64,28 @@ bool fits_window(const SpinSystem& system, std::string* why) {
             return refuse(why, "J between " + quoted_text(system.groups[c.first].label) + " and " +
                                    quoted_text(system.groups[c.second].label) + ", " + message_number(c.j) +
                                    " Hz," + range + " Hz");
+    return true;
+}
+
+bool fits_table_exactly(const SpinSystem& system, std::string* why) {
+    if (!fits_window(system, why)) return false;
+    for (const SpinGroup& spin : system.groups) {
+        if (!exact_at(spin.shift, kShiftDecimals))
+            return refuse(why, "the shift of " + quoted_text(spin.label) + ", " + message_number(spin.shift) +
+                                   " ppm, has more than 3 decimals");
+        if (spin.lineWidth || spin.gaussianShare)
+            return refuse(why, quoted_text(spin.label) + " has a line shape of its own");
+        if (spin.shiftError) return refuse(why, "it carries a fit's standard errors");
+    }
+    for (const GroupCoupling& c : system.couplings) {
+        if (!exact_at(c.j, kCouplingDecimals))
+            return refuse(why, "J between " + quoted_text(system.groups[c.first].label) + " and " +
+                                   quoted_text(system.groups[c.second].label) + ", " + message_number(c.j) +
+                                   " Hz, has more than 2 decimals");
+        if (c.jError) return refuse(why, "it carries a fit's standard errors");
+    }
+    if (system.settings.gaussianShare != 0.0) return refuse(why, "its lines are not Lorentzian");
+    if (system.fit) return refuse(why, "it carries a fit's record");
     return true;
 }
 

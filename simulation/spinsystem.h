@@ -74,6 +74,14 @@ bool fits_window_path(const SpinSystem& system, std::string* why = nullptr);
 // of a coupling.
 bool fits_window(const SpinSystem& system, std::string* why = nullptr);
 
+// Whether the window's table holds `system` without losing anything: it fits
+// the table, every shift and coupling is exact at the editors' decimals, no
+// group has a line shape of its own, the lines are Lorentzian, and nothing
+// of a fit (errors, record) would be dropped. The settings are the fields'
+// concern, not checked here. A system that fails this is edited whole in the
+// molecule editor instead.
+bool fits_table_exactly(const SpinSystem& system, std::string* why = nullptr);
+
 // The window's parameter matrix: row i holds the shift of spin i, then J(i, k)
 // for k < i. Throws std::invalid_argument unless fits_window_path(system).
 quorvex::Matrix<double> window_parameters(const SpinSystem& system);

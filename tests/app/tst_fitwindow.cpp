@@ -16,7 +16,7 @@
 #include "simulation/simulation.h"
 
 // Fitting in the window: off the GUI thread behind a progress dialog; the
-// fitted values land in the table, a cancelled fit leaves it as it was.
+// fitted values are taken exactly, a cancelled fit leaves the table as it was.
 class tst_FitWindow : public QObject {
     Q_OBJECT
 
@@ -24,7 +24,7 @@ class tst_FitWindow : public QObject {
     void initTestCase() { Q_INIT_RESOURCE(resources); }
     void init() { QLocale::setDefault(QLocale::c()); }
 
-    void fittedValuesLandInTheTable();
+    void fittedValuesAreTakenExactly();
     void cancelLeavesTheTable();
 
   private:
@@ -73,7 +73,7 @@ void tst_FitWindow::prepare(MainForm& form) {
     });
 }
 
-void tst_FitWindow::fittedValuesLandInTheTable() {
+void tst_FitWindow::fittedValuesAreTakenExactly() {
     MainForm form;
     prepare(form);
     QSignalSpy finished(&form, &MainForm::fitFinished);
@@ -86,11 +86,14 @@ void tst_FitWindow::fittedValuesLandInTheTable() {
     QVERIFY2(result.startsWith("Converged"), qPrintable(result));
     QVERIFY2(result.contains(QRegularExpression("\\n (A-B|B-A) +\\S+ +(10\\.0|9\\.99)")), qPrintable(result));
     QVERIFY2(result.contains(QRegularExpression("\\n line width +\\S+ +1")), qPrintable(result));
-    // The editors keep 3 decimals of a shift and 2 of a coupling.
-    QVERIFY(std::fabs(editor(form, 0, 1) - 1.0) <= 0.0015);
-    QVERIFY(std::fabs(editor(form, 1, 1) - 1.1) <= 0.0015);
-    QVERIFY2(std::fabs(editor(form, 1, 2) - 10.0) <= 0.05, qPrintable(QString::number(editor(form, 1, 2))));
-    QCOMPARE(form.dataStore().parameters(1, 1), editor(form, 1, 2));  // re-run with the new values
+    // Kept exactly: the table would round them, so the molecule editor holds them.
+    QVERIFY(form.inMoleculeEditor());
+    const tessaly::SpinSystem fitted = form.currentSystem();
+    QVERIFY(std::fabs(fitted.groups[0].shift - 1.0) <= 0.0015);
+    QVERIFY(std::fabs(fitted.groups[1].shift - 1.1) <= 0.0015);
+    QVERIFY2(std::fabs(fitted.couplings.front().j - 10.0) <= 0.05,
+             qPrintable(QString::number(fitted.couplings.front().j)));
+    QCOMPARE(form.dataStore().parameters(1, 0), fitted.groups[1].shift);  // re-run with the new values
 }
 
 void tst_FitWindow::cancelLeavesTheTable() {

@@ -120,18 +120,12 @@ void tst_SystemFiles::saveThenOpenGivesTheSameSystem() {
 void tst_SystemFiles::refusedFileChangesNothing_data() {
     QTest::addColumn<QByteArray>("json");
     QTest::addColumn<QString>("why");
-    QTest::newRow("a group") << QByteArray(R"({"spins": [{"label": "CH3", "shift": 1, "count": 3}]})")
-                             << "cannot be shown in this window";
-    QTest::newRow("fluorine") << QByteArray(R"({"spins": [{"shift": 1}, {"nucleus": "19F", "shift": -80}]})")
-                              << "cannot be shown in this window";
-    QTest::newRow("negative J")
-        << QByteArray(
-               R"({"spins": [{"shift": 1}, {"shift": 2}], "couplings": [{"between": ["A", "B"], "J": -3}]})")
-        << "cannot be shown in this window";
-    QTest::newRow("eight spins")
-        << QByteArray(R"({"spins": [{"shift": 1}, {"shift": 2}, {"shift": 3}, {"shift": 4}, {"shift": 5},
-                          {"shift": 6}, {"shift": 7}, {"shift": 8}]})")
-        << "cannot be shown in this window";
+    // Groups, other nuclei and more spins open in the molecule editor; beyond
+    // the spins ½ the file allows nothing opens.
+    QTest::newRow("65 spins") << QByteArray(R"({"spins": [{"label": "A", "shift": 1, "count": 16},
+        {"label": "B", "shift": 2, "count": 16}, {"label": "C", "shift": 3, "count": 16},
+        {"label": "D", "shift": 4, "count": 16}, {"label": "E", "shift": 5}]})")
+                              << "at most 64 are possible";
     QTest::newRow("not a spin system") << QByteArray("{\"spins\": 3}") << "spins: must be an array";
 }
 
@@ -148,7 +142,6 @@ void tst_SystemFiles::refusedFileChangesNothing() {
     });
     QVERIFY(!form.openSystem(write("refused.json", json)));
     QVERIFY2(shown.startsWith("Error: ") && shown.contains(why), qPrintable(shown));
-    if (why.startsWith("cannot")) QVERIFY2(shown.contains("tessaly-sim can simulate it"), qPrintable(shown));
     QCOMPARE(tessaly::spin_system_json(form.currentSystem()), before);
     QCOMPARE(shownTitle(form), QStringLiteral("abx.json — Tessaly"));
 }
