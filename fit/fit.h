@@ -59,7 +59,7 @@
 //  * Verdict. converged is true only when the solver converged and the
 //    result means something: the intensity scale is positive, the residual
 //    is below 90 % of the signal above the fitted baseline, no spin
-//    parameter and not the width sits at a bound, and every varied quantity
+//    parameter and no width sits at a bound, and every varied quantity
 //    is determined. Each failed condition is a sentence in `reasons`. A
 //    Gaussian share of 0 or 1 is a pure line shape, not a pinned parameter.
 //  * Uncertainties. From the Jacobian at the minimum (central line
