@@ -15,6 +15,7 @@
 #include "fit/fitinput.h"
 #include "fit/linederivatives.h"
 #include "fit/robustchoice.h"
+#include "fit/shapeparameters.h"
 #include "fit/signflips.h"
 #include "fit/spinparameters.h"
 #include "fit/stagedata.h"
@@ -148,6 +149,7 @@ class Fitter {
     bool run_stages(const std::vector<double>& widths, std::size_t first, int& index);
     bool turn_robust_if_needed(const std::vector<double>& widths, int& index);
     double objective();
+    std::vector<int> width_parameters() const;
     bool explore_signs(const std::vector<double>& widths, int& index);
     bool cancel_requested() const { return progress_ && progress_->cancel && progress_->cancel->load(); }
     Uncertainty uncertainty();
@@ -159,6 +161,7 @@ class Fitter {
     const MeasuredSpectrum& data_;
     std::vector<std::pair<double, double>> regionsPpm_, regionsHz_;
     SpinParameterSet set_;
+    ShapeParameterSet shapes_;
     ModelLayout layout_;
     double reference_;
     LineDerivatives lines_;
@@ -186,11 +189,15 @@ SpinParameterSet checked_parameters(const FitRequest& request,
                        message_number(kMaxWidth) + " Hz");
     if (!(request.gaussianShare >= 0.0 && request.gaussianShare <= 1.0))
         throw FitError("the Gaussian share must lie between 0 and 1");
+    for (const SpinGroup& group : request.start.groups) {
+        if (group.lineWidth && !(*group.lineWidth >= kMinWidth && *group.lineWidth <= kMaxWidth))
+            throw FitError("the start line width of '" + group.label + "' must lie between " +
+                           message_number(kMinWidth) + " and " + message_number(kMaxWidth) + " Hz");
+        if (group.gaussianShare && !(*group.gaussianShare >= 0.0 && *group.gaussianShare <= 1.0))
+            throw FitError("the Gaussian share of '" + group.label + "' must lie between 0 and 1");
+    }
     SpinParameterSet set =
         resolve_spin_parameters(request.start, request.vary, request.fix, request.ties, regions);
-    if (set.varied.empty() && !request.fitWidth && !request.fitGaussianShare)
-        throw FitError(
-            "nothing left to vary: every shift and coupling is fixed, and so are the line shape's");
     // The lines are computed at the measured frequency itself, so a tolerated
     // mismatch does not shift them.
     set.system.settings.frequency *= request.data.observeMHz / observe_frequency(set.system);
@@ -215,15 +222,23 @@ Fitter::Fitter(const FitRequest& request, const LineModel& model, const FitProgr
       regionsPpm_(checked_regions(request)),
       regionsHz_(scaled(regionsPpm_, data_.observeMHz)),
       set_(checked_parameters(request, regionsPpm_)),
-      layout_{static_cast<int>(set_.varied.size())},
+      shapes_(resolve_shape_parameters(request, request.start)),
+      layout_{static_cast<int>(set_.varied.size()), static_cast<int>(shapes_.own.size())},
       reference_(middle(regionsHz_)),
       lines_(model, set_.system, set_.varied, data_.observeMHz),
-      model_(lines_, layout_, request.fitGaussianShare, reference_),
+      model_(lines_, layout_, shape_classes(shapes_, layout_, request.fitGaussianShare), reference_),
       lossKind_(request.loss) {
     if (progress_) lines_.set_cancel(progress_->cancel);
     free_.assign(layout_.total(), true);
-    free_[layout_.width()] = request.fitWidth;
-    free_[layout_.eta()] = request.fitGaussianShare;
+    // The system's width and share vary only where some observed group takes them.
+    bool widthUsed = false, shareUsed = false;
+    for (std::size_t g = 0; g < request.start.groups.size(); ++g) {
+        if (request.start.groups[g].nucleus != request.start.observe) continue;
+        widthUsed = widthUsed || shapes_.widthOf[g] < 0;
+        shareUsed = shareUsed || shapes_.shareOf[g] < 0;
+    }
+    free_[layout_.width()] = request.fitWidth && widthUsed;
+    free_[layout_.eta()] = request.fitGaussianShare && shareUsed;
     for (const SpinParameter& p : set_.varied) names_.push_back(p.name);
     names_.insert(names_.end(),
                   {"line width", "gaussian share", "scale", "baseline offset", "baseline slope"});
@@ -232,6 +247,17 @@ Fitter::Fitter(const FitRequest& request, const LineModel& model, const FitProgr
     values_[layout_.width()] = request.start.settings.lineWidth;
     values_[layout_.eta()] = request.gaussianShare;
     values_[layout_.scale()] = 1.0;
+    for (int k = 0; k < layout_.own; ++k) {
+        const OwnShapeParameter& own = shapes_.own[static_cast<std::size_t>(k)];
+        names_.push_back(own.name);
+        values_[layout_.own_shape(k)] = own.start;
+        free_[layout_.own_shape(k)] = own.varies;
+    }
+    const bool shapeVaries = std::any_of(shapes_.own.begin(), shapes_.own.end(),
+                                         [](const OwnShapeParameter& o) { return o.varies; });
+    if (set_.varied.empty() && !free_[layout_.width()] && !free_[layout_.eta()] && !shapeVaries)
+        throw FitError(
+            "nothing left to vary: every shift and coupling is fixed, and so are the line shape's");
 
     noise_ = noise_level(data_.y);
     lossNoise_ = noise_;
@@ -261,6 +287,12 @@ std::unique_ptr<ceres::Problem> Fitter::build_problem(ceres::LossFunction* loss)
     problem->SetParameterUpperBound(&values_[layout_.width()], 0, kMaxWidth);
     problem->SetParameterLowerBound(&values_[layout_.eta()], 0, 0.0);
     problem->SetParameterUpperBound(&values_[layout_.eta()], 0, 1.0);
+    for (int k = 0; k < layout_.own; ++k) {
+        double* v = &values_[layout_.own_shape(k)];
+        const bool width = shapes_.own[static_cast<std::size_t>(k)].isWidth;
+        problem->SetParameterLowerBound(v, 0, width ? kMinWidth : 0.0);
+        problem->SetParameterUpperBound(v, 0, width ? kMaxWidth : 1.0);
+    }
     for (int k = 0; k < layout_.total(); ++k)
         if (!free_[k]) problem->SetParameterBlockConstant(&values_[k]);
     return problem;
@@ -284,9 +316,12 @@ double Fitter::misfit() {
 void Fitter::add_stage_prior(ceres::Problem& problem, double broadening) {
     const double sum = misfit();
     if (!(sum > 0.0)) return;
-    const double weight = std::sqrt(sum / (layout_.spin + 1));
+    const std::vector<int> widths = width_parameters();
+    const double weight = std::sqrt(sum / static_cast<double>(layout_.spin + widths.size()));
     const std::vector<double> scale = hz_scales(layout_, set_.varied, data_.observeMHz);
-    for (int k = 0; k <= layout_.width(); ++k) {
+    std::vector<int> held(widths);
+    for (int k = 0; k < layout_.spin; ++k) held.push_back(k);
+    for (int k : held) {
         ceres::Matrix a(1, 1);
         a(0, 0) = weight / (broadening * scale[k]);
         ceres::Vector b(1);
@@ -310,10 +345,10 @@ void Fitter::check_determined() {
     model_.set_stage(stage_, LineDerivatives::Derivatives::Forward);
     start_linear_parameters(model_, values_, reference_);
     if (!model_.update(values_.data(), true)) model_.rethrow_model_error();
-    std::vector<bool> compared(layout_.total(), false);
-    for (int k = 0; k <= layout_.width(); ++k) compared[k] = true;
-    std::vector<bool> checked = free_;
-    for (int k = layout_.eta(); k < layout_.total(); ++k) checked[k] = false;
+    std::vector<bool> compared(layout_.total(), false), checked(layout_.total(), false);
+    for (int k = 0; k < layout_.spin; ++k) compared[k] = true;
+    for (int k : width_parameters()) compared[k] = true;
+    for (int k = 0; k < layout_.total(); ++k) checked[k] = compared[k] && free_[k];
     const std::vector<int> zero =
         zero_columns(model_.jacobian(), checked, compared, hz_scales(layout_, set_.varied, data_.observeMHz));
     if (!zero.empty())
@@ -330,7 +365,9 @@ bool Fitter::run_stage(int index, double broadening, bool polish) {
         held[k] = !set_.varied[k].isShift &&
                   broadening > kResolved * std::max(std::abs(values_[k]), kSmallestCoupling);
     lines_.hold(held);
-    const bool holdWidth = broadening > kResolved * values_[layout_.width()];
+    std::vector<int> heldWidths;
+    for (int k : width_parameters())
+        if (broadening > kResolved * values_[k]) heldWidths.push_back(k);
     model_.set_stage(stage_, LineDerivatives::Derivatives::Forward);
     start_linear_parameters(model_, values_, reference_);
     if (index == 0) starts_ = values_;
@@ -342,7 +379,7 @@ bool Fitter::run_stage(int index, double broadening, bool polish) {
     problem_ = build_problem(loss_.get());
     for (int k = 0; k < layout_.spin; ++k)
         if (held[k]) problem_->SetParameterBlockConstant(&values_[k]);
-    if (holdWidth) problem_->SetParameterBlockConstant(&values_[layout_.width()]);
+    for (int k : heldWidths) problem_->SetParameterBlockConstant(&values_[k]);
     if (broadening > 0.0) add_stage_prior(*problem_, broadening);
 
     ceres::Solver::Options options;
@@ -501,8 +538,8 @@ Uncertainty Fitter::uncertainty() {
     }
     // Lines move 1 Hz per Hz of a coupling or of the width, observeMHz per ppm.
     std::vector<double> hzPerUnit(layout_.total(), 0.0);
-    for (int k = 0; k <= layout_.width(); ++k)
-        hzPerUnit[k] = k < layout_.spin && set_.varied[k].isShift ? data_.observeMHz : 1.0;
+    for (int k = 0; k < layout_.spin; ++k) hzPerUnit[k] = set_.varied[k].isShift ? data_.observeMHz : 1.0;
+    for (int k : width_parameters()) hzPerUnit[k] = 1.0;
     return estimate_uncertainty(model_.jacobian(), residual, weight, stage_.hz, free_, hzPerUnit,
                                 values_[layout_.width()]);
 }
@@ -516,9 +553,9 @@ std::vector<std::string> Fitter::pinned() const {
             pinned_sentence(p.name, values_[k], p.lower, p.upper, p.isShift ? "ppm" : "Hz");
         if (!text.empty()) sentences.push_back(text);
     }
-    if (free_[layout_.width()]) {
-        const std::string text =
-            pinned_sentence("line width", values_[layout_.width()], kMinWidth, kMaxWidth, "Hz");
+    for (int k : width_parameters()) {
+        if (!free_[k]) continue;
+        const std::string text = pinned_sentence(names_[k], values_[k], kMinWidth, kMaxWidth, "Hz");
         if (!text.empty()) sentences.push_back(text);
     }
     return sentences;
@@ -574,10 +611,13 @@ FitResult Fitter::report(bool cancelled) {
         if (result.converged) result.message = summary_.message;
     }
 
-    for (int k = 0; k < layout_.total(); ++k) {
-        if (!free_[k] || k >= layout_.offset()) continue;
-        result.parameters.push_back({names_[k], starts_[k], values_[k], u.stdError[k]});
-    }
+    // Spin parameters, the system's line shape, the groups' own, the scale.
+    std::vector<int> listed;
+    for (int k = 0; k <= layout_.eta(); ++k) listed.push_back(k);
+    for (int k = 0; k < layout_.own; ++k) listed.push_back(layout_.own_shape(k));
+    listed.push_back(layout_.scale());
+    for (int k : listed)
+        if (free_[k]) result.parameters.push_back({names_[k], starts_[k], values_[k], u.stdError[k]});
     // The baseline is fitted about the regions' middle; reported about 0 Hz.
     const std::size_t total = values_.size();
     const double so = u.stdError[layout_.offset()], ss = u.stdError[layout_.slope()];
@@ -595,12 +635,29 @@ FitResult Fitter::report(bool cancelled) {
     result.fitted.settings = request_.start.settings;
     result.fitted.settings.lineWidth = values_[layout_.width()];
     result.fitted.settings.gaussianShare = values_[layout_.eta()];
+    for (int k = 0; k < layout_.own; ++k) {
+        const OwnShapeParameter& own = shapes_.own[static_cast<std::size_t>(k)];
+        SpinGroup& group = result.fitted.groups[static_cast<std::size_t>(own.group)];
+        (own.isWidth ? group.lineWidth : group.gaussianShare) = values_[layout_.own_shape(k)];
+    }
+    result.modelHz = stage_.hz;
+    result.model = model_.value();
     result.lineWidth = values_[layout_.width()];
     result.gaussianShare = values_[layout_.eta()];
     result.scale = values_[layout_.scale()];
     result.baselineOffset = o - s * r;
     result.baselineSlope = s;
     return result;
+}
+
+// The system's width and every own width: the parameters that are held while
+// the stage's broadening hides them, held near their start by its prior, and
+// bounded as a width.
+std::vector<int> Fitter::width_parameters() const {
+    std::vector<int> widths{layout_.width()};
+    for (int k = 0; k < layout_.own; ++k)
+        if (shapes_.own[static_cast<std::size_t>(k)].isWidth) widths.push_back(layout_.own_shape(k));
+    return widths;
 }
 
 // Ceres logs through glog, which writes warnings (a nearly rank-deficient
@@ -621,6 +678,37 @@ FitResult fit_spin_system(const FitRequest& request, const LineModel& model, con
     FitResult result = fitter.run();
     result.seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
     return result;
+}
+
+std::vector<double> model_spectrum(const SpinSystem& system, const LineModel& model,
+                                   const std::vector<double>& hz, double scale, double offset,
+                                   double slope) {
+    // The fit's own pieces with nothing varying: its lines, its shape classes
+    // (every group's own shape held at its value), its model at reference 0.
+    FitRequest held;
+    held.start = system;
+    held.fitWidth = held.fitGaussianShare = false;
+    held.gaussianShare = system.settings.gaussianShare;
+    const ShapeParameterSet shapes = resolve_shape_parameters(held, system);
+    const ModelLayout layout{0, static_cast<int>(shapes.own.size())};
+    std::vector<double> parameters(static_cast<std::size_t>(layout.total()), 0.0);
+    parameters[layout.width()] = system.settings.lineWidth;
+    parameters[layout.eta()] = system.settings.gaussianShare;
+    parameters[layout.scale()] = scale;
+    parameters[layout.offset()] = offset;
+    parameters[layout.slope()] = slope;
+    for (int k = 0; k < layout.own; ++k) parameters[layout.own_shape(k)] = shapes.own[k].start;
+    const std::vector<SpinParameter> none;
+    LineDerivatives lines(model, system, none, system.settings.frequency);
+    LineSet set;
+    lines.evaluate(parameters.data(), LineDerivatives::Derivatives::None, set);
+    const ShapeClasses classes = shape_classes(shapes, layout, false);
+    std::vector<LineProfile> profiles;
+    for (const ShapeClass& c : classes.classes)
+        profiles.emplace_back(parameters[c.width], parameters[c.eta], 0.0, false);
+    std::vector<double> value;
+    evaluate_model(hz, set, classes, profiles, layout, parameters.data(), 0.0, value, nullptr);
+    return value;
 }
 
 }  // namespace tessaly

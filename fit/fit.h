@@ -1,15 +1,18 @@
 // Fitting a spin system to a measured spectrum by total line-shape least
 // squares: the shifts and couplings chosen to vary, one line width (with an
-// optional Gaussian share), an intensity scale and a sloped baseline are
-// adjusted until the simulated spectrum matches the measured one over the
-// chosen regions.
+// optional Gaussian share) and the widths and shares of groups that have
+// their own, an intensity scale and a sloped baseline are adjusted until the
+// simulated spectrum matches the measured one over the chosen regions.
 //
 // The method, in brief:
 //  * Model. Every line of the system is a pseudo-Voigt of full width w at half
 //    height, (1 − η)·Lorentzian + η·Gaussian, of peak height scale·a (a the
 //    line's stamped height), evaluated directly at the measured abscissa
 //    points within 50 widths of it (no even spacing assumed), plus
-//    offset + slope·hz.
+//    offset + slope·hz. A line takes w and η of the observed group nearest
+//    to it (grouplineshapes.h): the group's own where it has or fits them,
+//    else the system's; each own width and share is a parameter as the
+//    system's are, with the same analytic derivatives, bounds and stages.
 //  * Linear parameters. Scale, offset and slope are ordinary parameters of the
 //    solver, started by linear least squares at the start of every stage.
 //  * Derivatives. The line list depends on the spin parameters through the
@@ -56,7 +59,7 @@
 //  * Verdict. converged is true only when the solver converged and the
 //    result means something: the intensity scale is positive, the residual
 //    is below 90 % of the signal above the fitted baseline, no spin
-//    parameter and not the width sits at a bound, and every varied quantity
+//    parameter and no width sits at a bound, and every varied quantity
 //    is determined. Each failed condition is a sentence in `reasons`. A
 //    Gaussian share of 0 or 1 is a pure line shape, not a pinned parameter.
 //  * Uncertainties. From the Jacobian at the minimum (central line
@@ -121,6 +124,16 @@ struct FitRequest {
     bool fitWidth = true;          // else start.settings.lineWidth stays
     bool fitGaussianShare = true;  // else gaussianShare stays
     double gaussianShare = 0.0;    // η of the pseudo-Voigt, start value, in [0, 1]
+    // Line shapes of groups' own (shapeparameters.h): the labels of observed
+    // groups whose width, and whose Gaussian share, vary apart from the
+    // system's, started at the group's own value or the system's. With
+    // shapePerGroup every observed group has both (the width varying when
+    // fitWidth, the share when fitGaussianShare) and the system's own are
+    // used by no line and stay. A group's own value in `start` that is not
+    // named stays as it is.
+    std::vector<std::string> varyWidth;
+    std::vector<std::string> varyGaussianShare;
+    bool shapePerGroup = false;
     Loss loss = Loss::None;
     bool robustWhenNeeded = true;
     bool exploreSigns = true;
@@ -131,7 +144,8 @@ struct FitRequest {
 // when the spectrum does not determine the quantity (see FitResult::undetermined).
 struct FittedParameter {
     std::string name;  // as in FitRequest ("A", "A-B", a tie as "A-B=A-C"), or "line width",
-                       // "gaussian share", "scale", "baseline offset", "baseline slope"
+                       // "gaussian share", "width:LABEL", "gauss:LABEL", "scale",
+                       // "baseline offset", "baseline slope"
     double start;
     double value;
     double stdError;
@@ -144,7 +158,7 @@ struct FittedCorrelation {
 };
 
 struct FitResult {
-    SpinSystem fitted;                        // start with the fitted values, line width and Gaussian share
+    SpinSystem fitted;  // start with the fitted values, line width and Gaussian share, groups' own
     std::vector<FittedParameter> parameters;  // the varied spin parameters first, in order of naming
     double lineWidth = 0.0;                   // Hz
     double gaussianShare = 0.0;
@@ -167,6 +181,9 @@ struct FitResult {
     double errorInflation = 1.0;                  // √correlationLength
     std::vector<FittedCorrelation> correlations;  // |r| > 0.9, strongest first
     std::vector<std::string> undetermined;        // each combination in words with its remedy
+    // The fitted model at the points compared (the measured points inside
+    // the regions, ascending), as the fit computed it last.
+    std::vector<double> modelHz, model;
 };
 
 // Observes a fit from the fitting thread. `onIteration` (may be empty) gets
@@ -193,7 +210,9 @@ struct FitProgress {
 // and is not the observed one, or its frequency differs from the system's
 // (settings.frequency scaled by the observed nucleus's magnetogyric ratio
 // over 1H's) by more than 1e-4 relative; a name in vary, fix or ties names
-// nothing, or a tie mixes shifts and couplings; a varied shift lies outside
+// nothing, or a tie mixes shifts and couplings; a label of varyWidth or
+// varyGaussianShare names no group or one not observed; a group's own start
+// width or share lies outside its bounds; a varied shift lies outside
 // every region or belongs to an unobserved nucleus; nothing is left to vary;
 // the regions hold fewer points than parameters; no line falls within the
 // regions; or a spin parameter or the width is undetermined at the start
@@ -202,6 +221,15 @@ struct FitProgress {
 // off 0 first, see above).
 FitResult fit_spin_system(const FitRequest& request, const LineModel& model,
                           const FitProgress* progress = nullptr);
+
+// The model the fit compares at `hz` (ascending) for `system` as it stands,
+// its lines from `model` shaped by their groups (own width and share, else
+// the settings'), times `scale`, plus offset + slope·hz: for a fitted system
+// written to its file and read back, with the result's scale and baseline,
+// FitResult::model again. Throws what the line model throws.
+std::vector<double> model_spectrum(const SpinSystem& system, const LineModel& model,
+                                   const std::vector<double>& hz, double scale, double offset,
+                                   double slope);
 
 }  // namespace tessaly
 

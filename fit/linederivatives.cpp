@@ -4,6 +4,8 @@
 #include <cmath>
 #include <limits>
 
+#include "simulation/grouplineshapes.h"
+
 namespace tessaly {
 
 namespace {
@@ -97,6 +99,9 @@ const LineDerivatives::Lines& LineDerivatives::lines_at(const double* values, in
 
 void LineDerivatives::evaluate(const double* values, Derivatives derivatives, LineSet& lines) {
     lines_at(values, -1, 0.0, base_);
+    // Each line keeps the shape of its group at the base point under the
+    // steps: the shapes' derivatives are analytic.
+    lines.group = line_groups(system_, base_);
     const int n = static_cast<int>(varied_.size());
     lines.parameters = n;
     lines.frequency.resize(base_.size());

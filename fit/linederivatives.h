@@ -28,6 +28,7 @@ struct LineSet {
     int parameters = 0;              // varied spin parameters
     std::vector<double> frequency;   // Hz, ascending
     std::vector<double> height;      // stamped height
+    std::vector<int> group;          // the group whose shape the line takes (grouplineshapes.h), or −1
     std::vector<double> dFrequency;  // [line·parameters + k]: dF/dp_k
     std::vector<double> dHeight;     // [line·parameters + k]: dHeight/dp_k
 };
@@ -56,7 +57,8 @@ class LineDerivatives {
     void set_cancel(const std::atomic<bool>* cancel) { cancel_ = cancel; }
 
     // lines := the lines of the system at values[0 .. varied.size()), with
-    // their derivatives unless `derivatives` is None (then those stay empty).
+    // their groups, and with their derivatives unless `derivatives` is None
+    // (then those stay empty).
     void evaluate(const double* values, Derivatives derivatives, LineSet& lines);
 
   private:

@@ -1,10 +1,13 @@
 // The model spectrum of a fit on a set of points, and its Jacobian with
 // respect to the solver's parameters, in one pass over the lines.
 //
-// model(x) = Σ_l scale·a_l·S(x − f_l) + offset + slope·(x − reference), S the
-// stage's LineProfile. The derivatives with respect to a spin parameter p come
-// by the chain rule through each line: ∂/∂p = Σ_l (∂model/∂f_l·∂f_l/∂p +
-// ∂model/∂a_l·∂a_l/∂p), the line derivatives from LineSet.
+// model(x) = Σ_l scale·a_l·S_c(l)(x − f_l) + offset + slope·(x − reference),
+// S_c the stage's LineProfile of the line's shape class c: the width and
+// share its group takes (grouplineshapes.h). The derivatives with respect to
+// a spin parameter p come by the chain rule through each line: ∂/∂p = Σ_l
+// (∂model/∂f_l·∂f_l/∂p + ∂model/∂a_l·∂a_l/∂p), the line derivatives from
+// LineSet; those with respect to a width or share go to the class's own
+// parameters.
 #ifndef TESSALY_FIT_SPECTRUMMODEL_H
 #define TESSALY_FIT_SPECTRUMMODEL_H
 
@@ -15,24 +18,44 @@
 
 namespace tessaly {
 
-// The solver's parameters: the varied spin parameters, then five more.
+// The solver's parameters: the varied spin parameters, the system's width and
+// share, scale, offset and slope, then the groups' own widths and shares.
 struct ModelLayout {
     int spin = 0;
+    int own = 0;
     int width() const { return spin; }
     int eta() const { return spin + 1; }
     int scale() const { return spin + 2; }
     int offset() const { return spin + 3; }
     int slope() const { return spin + 4; }
-    int total() const { return spin + 5; }
+    int own_shape(int k) const { return spin + 5 + k; }
+    int total() const { return spin + 5 + own; }
+};
+
+// Lines of one shape: the parameters of their width and share.
+struct ShapeClass {
+    int width = 0;
+    int eta = 0;
+    bool withGaussianShare = false;  // keep dS/dη at η = 0 (the share varies)
+};
+
+// The classes of a fit, the first the system's own shape, and the class of
+// each group of the system (a line of no group takes the first).
+struct ShapeClasses {
+    std::vector<ShapeClass> classes;
+    std::vector<int> ofGroup;
+    int of_line(int group) const { return group < 0 ? 0 : ofGroup[static_cast<std::size_t>(group)]; }
 };
 
 // value := the model at hz (any order, but ascending is what makes the search
-// for each line's reach cheap: hz must be ascending). When `jacobian` is not
-// null it becomes the row-major hz.size() × layout.total() matrix of
-// derivatives; `lines` must then carry its derivatives.
-void evaluate_model(const std::vector<double>& hz, const LineSet& lines, const LineProfile& profile,
-                    const ModelLayout& layout, const double* parameters, double reference,
-                    std::vector<double>& value, std::vector<double>* jacobian);
+// for each line's reach cheap: hz must be ascending). `profiles` holds each
+// class's profile. When `jacobian` is not null it becomes the row-major
+// hz.size() × layout.total() matrix of derivatives; `lines` must then carry
+// its derivatives.
+void evaluate_model(const std::vector<double>& hz, const LineSet& lines, const ShapeClasses& shapes,
+                    const std::vector<LineProfile>& profiles, const ModelLayout& layout,
+                    const double* parameters, double reference, std::vector<double>& value,
+                    std::vector<double>* jacobian);
 
 }  // namespace tessaly
 

@@ -1,13 +1,14 @@
 #include "fit/stagemodel.h"
 
 #include <algorithm>
+#include <utility>
 
 namespace tessaly {
 
-StageModel::StageModel(LineDerivatives& lines, ModelLayout layout, bool withGaussianShare, double reference)
+StageModel::StageModel(LineDerivatives& lines, ModelLayout layout, ShapeClasses shapes, double reference)
     : lines_(lines),
       layout_(layout),
-      withGaussianShare_(withGaussianShare),
+      shapes_(std::move(shapes)),
       reference_(reference),
       at_(layout.total()),
       gathered_(layout.total()) {}
@@ -26,9 +27,10 @@ bool StageModel::update(const double* parameters, bool withJacobian) {
     try {
         lines_.evaluate(at_.data(), withJacobian ? derivatives_ : LineDerivatives::Derivatives::None,
                         lineSet_);
-        const LineProfile profile(at_[layout_.width()], at_[layout_.eta()], stage_->broadening,
-                                  withGaussianShare_);
-        evaluate_model(stage_->hz, lineSet_, profile, layout_, at_.data(), reference_, value_,
+        profiles_.clear();
+        for (const ShapeClass& c : shapes_.classes)
+            profiles_.emplace_back(at_[c.width], at_[c.eta], stage_->broadening, c.withGaussianShare);
+        evaluate_model(stage_->hz, lineSet_, shapes_, profiles_, layout_, at_.data(), reference_, value_,
                        withJacobian ? &jacobian_ : nullptr);
     } catch (...) {
         error_ = std::current_exception();

@@ -27,7 +27,7 @@ namespace tessaly {
 class StageModel {
   public:
     // `lines` must outlive this object. `reference` is the baseline's origin, Hz.
-    StageModel(LineDerivatives& lines, ModelLayout layout, bool withGaussianShare, double reference);
+    StageModel(LineDerivatives& lines, ModelLayout layout, ShapeClasses shapes, double reference);
 
     // Compares from now on with `stage`, which must outlive its use, its
     // Jacobian from line derivatives of the given kind.
@@ -47,7 +47,8 @@ class StageModel {
   private:
     LineDerivatives& lines_;
     ModelLayout layout_;
-    bool withGaussianShare_;
+    ShapeClasses shapes_;
+    std::vector<LineProfile> profiles_;
     double reference_;
     const StageData* stage_ = nullptr;
     LineDerivatives::Derivatives derivatives_ = LineDerivatives::Derivatives::Central;

@@ -3,8 +3,10 @@
 #include <QFontMetrics>
 #include <QLineF>
 #include <QPainter>
+#include <QRectF>
 #include <QStringList>
 #include <algorithm>
+#include <cmath>
 
 #include "plot/axislayout.h"
 #include "plot/curvesummary.h"
@@ -122,6 +124,16 @@ void drawHighlights(QPainter* p, const PlotView& view, const DataStore& store, c
     }
 }
 
+void drawShading(QPainter* p, const PlotView& view, const DataStore& store,
+                 const QList<QPair<double, double>>& ppm) {
+    const double scale = store.units == 1 ? store.frequency : 1.0;
+    for (const QPair<double, double>& range : ppm) {
+        const double a = view.transform(scale * range.first, 0.0).x();
+        const double b = view.transform(scale * range.second, 0.0).x();
+        p->fillRect(QRectF(std::min(a, b), 0.0, std::fabs(b - a), view.height()), QColor(235, 240, 250));
+    }
+}
+
 }  // namespace
 
 double traceFactor(const PlotTrace& trace, const DataStore& store, const PlotView& view) {
@@ -191,6 +203,7 @@ PlotDecorations spinDecorations(const DataStore& store, const QString& xUnits) {
 QRect drawPlot(QPainter* p, const PlotView& view, const DataStore& store, const PlotDecorations& decorations,
                const QFontMetrics& metrics, CurveSummary* summary) {
     if (store.yvector.empty()) return {};
+    drawShading(p, view, store, decorations.shadedPpm);
     const QRect unitRect = drawAxis(p, view, decorations.xUnits, metrics);
     for (const PlotTrace& trace : decorations.traces) drawTrace(p, view, store, trace);
     drawCurve(p, view, store, summary);

@@ -6,6 +6,7 @@
 
 #include <QColor>
 #include <QList>
+#include <QPair>
 #include <QRect>
 #include <QString>
 #include <QStringList>
@@ -46,6 +47,8 @@ struct PlotDecorations {
     QString note;                   // top left, e.g. the Δ/J of a two-spin system
     QList<double> highlightedPpm;   // lines picked out by the user, solid across the plot
     std::vector<PlotTrace> traces;  // drawn under the curve, first the lowest
+    // Ranges in ppm (either order) shaded across the plot under everything, as a fit's regions.
+    QList<QPair<double, double>> shadedPpm;
 };
 
 // A label under the markers, centred on x (pixels).

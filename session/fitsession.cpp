@@ -111,6 +111,11 @@ FitResult run_fit(const FitRequest& request, const FitProgress* progress) {
     return fit_spin_system(request, fit_lines, progress);
 }
 
+std::vector<double> fit_model_spectrum(const SpinSystem& system, const std::vector<double>& hz, double scale,
+                                       double offset, double slope) {
+    return model_spectrum(system, fit_lines, hz, scale, offset, slope);
+}
+
 std::string fit_report_table(const FitResult& result) {
     std::string text = formatted("#%-23s %18s %18s %14s\n", "parameter", "start", "fitted", "std error");
     for (const FittedParameter& p : result.parameters)

@@ -29,9 +29,16 @@ FitRequest fit_request(const SpinSystem& start, const MeasuredSpectrum& measured
 // (SimulationLimitError beyond kMaxSpinEquivalents).
 FitResult run_fit(const FitRequest& request, const FitProgress* progress = nullptr);
 
+// model_spectrum with the line model run_fit fits with: for a fitted system
+// read back from its file, with the result's scale and baseline, the fit's
+// own model (FitResult::model at FitResult::modelHz).
+std::vector<double> fit_model_spectrum(const SpinSystem& system, const std::vector<double>& hz, double scale,
+                                       double offset, double slope);
+
 // The table of start, fitted value and standard error, one line per
-// parameter after a header, then a comment line with the residual, the
-// iterations, the time and the verdict.
+// parameter (a group's own line shape as "width:LABEL", "gauss:LABEL")
+// after a header, then a comment line with the residual, the iterations,
+// the time and the verdict.
 std::string fit_report_table(const FitResult& result);
 
 // result.fitted with what the fit found, to be written with it: the finite

@@ -16,8 +16,11 @@ Overlay make_overlay(const SimulationRun& run, MeasuredSpectrum measured, std::o
     overlay.fromPpm = inView ? std::min(inView->from, inView->to) : acq.fromHz / acq.frequency;
     overlay.toPpm = inView ? std::max(inView->from, inView->to) : (acq.fromHz + acq.swHz) / acq.frequency;
 
+    // A run built without batches (by hand) shapes every line as its acquisition does.
     std::vector<double> simulated =
-        spectrum_at(stamped_lines(run.lines), acq.frequency, acq.lineWidth, ppm, acq.gaussianShare);
+        run.shapedLines.empty()
+            ? spectrum_at(stamped_lines(run.lines), acq.frequency, acq.lineWidth, ppm, acq.gaussianShare)
+            : spectrum_at(run.shapedLines, acq.frequency, ppm);
     const double scale =
         least_squares_scale(simulated, overlay.measured.y, ppm, overlay.fromPpm, overlay.toPpm);
     overlay.scale = scale > 0.0 ? scale : 1.0;

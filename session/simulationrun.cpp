@@ -4,6 +4,7 @@
 
 #include "exchange/exchangelines.h"
 #include "exchange/exchangespectrum.h"
+#include "simulation/grouplineshapes.h"
 #include "simulation/linetable.h"
 #include "simulation/simulation.h"
 #include "simulation/spinsystem.h"
@@ -20,7 +21,8 @@ SimulationRun run_simulation(const SpinSystem& system, const MoleculeOptions& mo
     run.summary = molecule_summary(lines, molecule);
     run.warning = molecule_warning(lines, molecule);
     run.exact = lines.exact;
-    stamp_spectrum(run.yvector, stamped_lines(run.lines), run.acquisition);
+    run.shapedLines = lines_by_shape(system, stamped_lines(run.lines));
+    stamp_shaped_spectrum(run.yvector, run.shapedLines, run.acquisition);
     run.groups = table_groups(system);
     return run;
 }

@@ -17,6 +17,7 @@
 #include "simulation/blockspectrum.h"
 #include "simulation/linetable.h"
 #include "simulation/moleculelines.h"
+#include "simulation/stamping.h"
 
 namespace tessaly {
 
@@ -29,6 +30,10 @@ struct SimulationRun {
     quorvex::Matrix<double> parameters;
     quorvex::List<double> yvector;   // as the window's store holds it
     std::vector<BlockLine> lines;    // those stamped, in stamping order
+    // The same lines batched by the shape their group gives them
+    // (grouplineshapes.h); one batch of the acquisition's shape when no
+    // group has its own. Empty for a system under exchange.
+    std::vector<ShapedLines> shapedLines;
     std::vector<TableGroup> groups;  // the 1H groups: labels and shifts
     std::optional<Overlay> overlay;  // a measured spectrum under it
     std::string summary;             // molecule_summary: exact, or the clusters and largest estimate

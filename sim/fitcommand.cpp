@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <initializer_list>
 #include <optional>
+#include <tuple>
 #include <utility>
 
 #include "fit/fit.h"
@@ -22,6 +23,7 @@
 #include "sim/plotexport.h"
 #include "session/simulationrun.h"
 #include "sim/readingnotes.h"
+#include "sim/simoptions.h"
 #include "sim/usertext.h"
 #include "simulation/blockspectrum.h"
 #include "simulation/moleculelines.h"
@@ -32,14 +34,17 @@ namespace tessaly {
 namespace {
 
 constexpr std::initializer_list<const char*> kSingleValued = {
-    "measured", "measured-units", "observe", "vary", "fix", "out", "png", "loss", "size", "block"};
+    "measured", "measured-units", "observe", "vary", "fix", "out", "png", "loss", "size", "block", "widths", "range"};
 
 void describe(QCommandLineParser& parser) {
     parser.setApplicationDescription(QStringLiteral(
-        "Fits the shifts, couplings and line width of a spin system to a measured spectrum by\n"
+        "Fits the shifts, couplings and line shape of a spin system to a measured spectrum by\n"
         "line-shape least squares, starting from the values in SYSTEM.json, and writes the\n"
         "fitted system to --out. By default every shift and every coupling given in the file\n"
-        "varies, and the line width; couplings absent from the file stay 0 unless named.\n"
+        "varies, and one line width and one Gaussian share (pseudo-Voigt lines); couplings\n"
+        "absent from the file stay 0 unless named. A group's own width and share vary with\n"
+        "--vary width:LABEL,gauss:LABEL or --widths each; each line takes the shape of the\n"
+        "group whose shift lies nearest to it, and the file keeps what was found.\n"
         "Systems the exact block path cannot take (up to 64 spins 1/2) are fitted in weakly\n"
         "coupled clusters at a tolerance of 0.05 Hz, recomputed as the shifts move.\n"
         "Exit status: 0 converged, 1 not converged or cancelled (the best point is still\n"
@@ -60,8 +65,15 @@ void describe(QCommandLineParser& parser) {
         {QStringLiteral("region"),
          QStringLiteral("A range compared, in ppm; repeat for several (default: the whole spectrum)."),
          QStringLiteral("FROM:TO")},
-        {QStringLiteral("vary"), QStringLiteral("What varies: labels (shifts) and LABEL-LABEL (couplings)."),
+        {QStringLiteral("vary"),
+         QStringLiteral("What varies: labels (shifts), LABEL-LABEL (couplings), width:LABEL and "
+                        "gauss:LABEL (a group's own line width and Gaussian share, beside the "
+                        "shifts and couplings that vary anyway)."),
          QStringLiteral("LIST")},
+        {QStringLiteral("widths"),
+         QStringLiteral("one (default: one width and share for every line) or each (every observed "
+                        "group its own)."),
+         QStringLiteral("MODE"), QStringLiteral("one")},
         {QStringLiteral("fix"), QStringLiteral("What stays as given, e.g. \"A-B,width\"."),
          QStringLiteral("LIST")},
         {QStringLiteral("tie"), QStringLiteral("Names that stay equal, e.g. \"A-X,B-X\"; repeatable."),
@@ -74,8 +86,13 @@ void describe(QCommandLineParser& parser) {
          QStringLiteral("Where the fitted system is written; - for standard output (the table then goes to "
                         "standard error)."),
          QStringLiteral("FILE")},
-        {QStringLiteral("png"), QStringLiteral("Draw the fitted simulation over the measured spectrum."),
+        {QStringLiteral("png"),
+         QStringLiteral("Draw the fitted simulation over the measured spectrum, the regions shaded "
+                        "and the residual drawn inside them."),
          QStringLiteral("FILE")},
+        {QStringLiteral("range"),
+         QStringLiteral("The part of the ppm axis the picture shows (default: the regions)."),
+         QStringLiteral("FROM:TO")},
         {QStringLiteral("size"), QStringLiteral("Size of the picture in pixels."), QStringLiteral("WxH"),
          QStringLiteral("1200x600")},
     });
@@ -139,7 +156,20 @@ FitJob read_job(const QCommandLineParser& parser, QTextStream& err) {
     }
     for (const QString& text : parser.values(QStringLiteral("region")))
         job.request.regionsPpm.push_back(read_interval(QStringLiteral("region"), text));
-    job.request.vary = names(parser.value(QStringLiteral("vary")));
+    // A group's own line shape is named apart; the shifts and couplings vary as without it.
+    for (const std::string& name : names(parser.value(QStringLiteral("vary")))) {
+        if (name.rfind("width:", 0) == 0)
+            job.request.varyWidth.push_back(name.substr(6));
+        else if (name.rfind("gauss:", 0) == 0)
+            job.request.varyGaussianShare.push_back(name.substr(6));
+        else
+            job.request.vary.push_back(name);
+    }
+    const QString widths = parser.value(QStringLiteral("widths"));
+    if (widths.trimmed().toLower() == QLatin1String("each"))
+        job.request.shapePerGroup = true;
+    else if (widths.trimmed().toLower() != QLatin1String("one"))
+        throw InputError(QStringLiteral("--widths: %1 is not one or each").arg(quote_user_text(widths)));
     job.request.fix = names(parser.value(QStringLiteral("fix")));
     for (const QString& tie : parser.values(QStringLiteral("tie"))) job.request.ties.push_back(names(tie));
     // "width" names the line width in --fix.
@@ -166,8 +196,16 @@ FitJob read_job(const QCommandLineParser& parser, QTextStream& err) {
 
     job.targets = resolve_outputs(outputs, {{job.systemPath, QStringLiteral("spin-system file")},
                                             {job.measuredPath, QStringLiteral("measured spectrum")}});
-    // The picture shows what was fitted.
-    if (!job.request.regionsPpm.empty()) {
+    // The picture shows what was fitted, unless asked for another range.
+    job.plot.regionsPpm = job.request.regionsPpm;
+    if (parser.isSet(QStringLiteral("range"))) {
+        if (!parser.isSet(QStringLiteral("png")))
+            throw InputError(QStringLiteral("--range sets the picture's range; it needs --png FILE"));
+        std::tie(job.plot.from, job.plot.to) =
+            read_interval(QStringLiteral("range"), parser.value(QStringLiteral("range")));
+        job.plot.hasRange = true;
+        check_range(job.plot, acquisition_of(job.request.start.settings));
+    } else if (!job.request.regionsPpm.empty()) {
         job.plot.hasRange = true;
         job.plot.from = job.plot.to = job.request.regionsPpm.front().first;
         for (const auto& [from, to] : job.request.regionsPpm) {

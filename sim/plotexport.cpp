@@ -40,7 +40,8 @@ class RunPicture {
                             limits.yMax);
         else
             view_.fitTo(limits.xMin, limits.xMax, limits.yMin, limits.yMax);
-        if (run.overlay) addOverlay(*run.overlay);
+        for (const auto& [from, to] : settings.regionsPpm) decorations_.shadedPpm.append({from, to});
+        if (run.overlay) addOverlay(*run.overlay, settings.regionsPpm);
     }
 
     const DataStore& store() const { return store_; }
@@ -49,9 +50,10 @@ class RunPicture {
 
   private:
     // The measured spectrum in grey under the curve and the residual below
-    // both, its zero a fifth of the measured height under the baseline; the
+    // both, its zero a fifth of the measured height under the baseline, only
+    // inside `regions` when there are any (a fit compared nothing else); the
     // intensity axis then spans all three over the plotted range.
-    void addOverlay(const Overlay& overlay) {
+    void addOverlay(const Overlay& overlay, const std::vector<std::pair<double, double>>& regions) {
         const std::vector<double>& ppm = overlay.measured.ppm;
         double low = view_.yMin() + 0.2 / 1.3 * view_.ySpan(),
                high = view_.yMax() - 0.1 / 1.3 * view_.ySpan();
@@ -68,7 +70,17 @@ class RunPicture {
             low = std::min({low, measured.y[k], residual.y[k]});
             high = std::max({high, measured.y[k], residual.y[k]});
         }
-        decorations_.traces = {std::move(measured), std::move(residual)};
+        decorations_.traces = {std::move(measured)};
+        if (regions.empty()) decorations_.traces.push_back(std::move(residual));
+        for (const auto& [a, b] : regions) {
+            PlotTrace inside{{}, {}, residual.colour, residual.width, false};
+            for (std::size_t k = 0; k < ppm.size(); ++k)
+                if (ppm[k] >= std::min(a, b) && ppm[k] <= std::max(a, b)) {
+                    inside.ppm.push_back(ppm[k]);
+                    inside.y.push_back(residual.y[k]);
+                }
+            decorations_.traces.push_back(std::move(inside));
+        }
         view_.fitTo(view_.xMin(), view_.xMax(), low, high);
     }
 

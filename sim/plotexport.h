@@ -11,6 +11,8 @@
 #include <QStringList>
 
 #include <optional>
+#include <utility>
+#include <vector>
 
 #include "session/overlay.h"
 #include "session/simulationrun.h"
@@ -25,6 +27,9 @@ struct PlotSettings {
     bool hasRange = false;
     double from = 0.0;
     double to = 0.0;
+    // A fit's regions in ppm, each in either order: shaded, and an overlay's
+    // residual drawn only inside them. Empty: no shading, the whole residual.
+    std::vector<std::pair<double, double>> regionsPpm;
 };
 
 // The range of settings in ppm at `frequency` MHz, if it has one.

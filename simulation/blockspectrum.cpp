@@ -7,6 +7,7 @@
 
 #include "quorvex/spectrum/eigensystem.h"
 #include "simulation/blockbasis.h"
+#include "simulation/grouplineshapes.h"
 #include "simulation/stamping.h"
 #include "simulation/transposeproduct.h"
 
@@ -142,7 +143,8 @@ std::vector<StampedLine> stamped_lines(const std::vector<BlockLine>& lines) {
 }
 
 void block_spectrum(quorvex::List<double>& yvector, const SpinSystem& system) {
-    stamp_spectrum(yvector, stamped_lines(block_lines(system)), acquisition_of(system.settings));
+    stamp_shaped_spectrum(yvector, lines_by_shape(system, stamped_lines(block_lines(system))),
+                          acquisition_of(system.settings));
 }
 
 std::vector<StampedLine> block_stamped_lines(const SpinSystem& system) {

@@ -60,7 +60,8 @@ std::vector<StampedLine> stamped_lines(const std::vector<BlockLine>& lines);
 // window's path to rounding).
 std::vector<StampedLine> block_stamped_lines(const SpinSystem& system);
 
-// yvector := the spectrum of `system` on acquisition_of(system.settings).
+// yvector := the spectrum of `system` on acquisition_of(system.settings),
+// each line shaped by its group (grouplineshapes.h).
 void block_spectrum(quorvex::List<double>& yvector, const SpinSystem& system);
 
 // The window's protons as a system: row i of `parameters` is spin i's shift

@@ -36,6 +36,13 @@ std::vector<TableGroup> table_groups(const SpinSystem& system) {
     return groups;
 }
 
+int nearest_group(const std::vector<TableGroup>& groups, double ppm) {
+    int nearest = -1;
+    for (int g = 0; g < static_cast<int>(groups.size()); ++g)
+        if (nearest < 0 || std::fabs(groups[g].shift - ppm) < std::fabs(groups[nearest].shift - ppm)) nearest = g;
+    return nearest;
+}
+
 std::string line_table(const std::vector<BlockLine>& lines, double frequency,
                        const std::vector<TableGroup>& groups) {
     std::vector<BlockLine> sorted = lines;
@@ -54,11 +61,8 @@ std::string line_table(const std::vector<BlockLine>& lines, double frequency,
         text += right_justified(shortest_text(line.intensity), 22) + ' ';
         text +=
             right_justified(std::to_string(line.from), 6) + ' ' + right_justified(std::to_string(line.to), 6);
-        const double ppm = line.frequency / frequency;
-        const TableGroup* nearest = nullptr;
-        for (const TableGroup& group : groups)
-            if (!nearest || std::fabs(group.shift - ppm) < std::fabs(nearest->shift - ppm)) nearest = &group;
-        if (nearest) text += "  " + nearest->label;
+        const int nearest = nearest_group(groups, line.frequency / frequency);
+        if (nearest >= 0) text += "  " + groups[static_cast<std::size_t>(nearest)].label;
         text += '\n';
     }
     return text;

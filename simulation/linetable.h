@@ -28,6 +28,12 @@ std::string line_table(const std::vector<BlockLine>& lines, double frequency,
 // The observed (1H) groups of a system, for line_table.
 std::vector<TableGroup> table_groups(const SpinSystem& system);
 
+// The index in `groups` of the group whose shift lies nearest to `ppm`, the
+// first of equally near ones; −1 for no groups. The table's "nearest" column
+// and the line shape a line takes from its group (grouplineshapes.h) follow
+// this one rule.
+int nearest_group(const std::vector<TableGroup>& groups, double ppm);
+
 // The window path's transitions of `spins` protons as lines: stamped height
 // raw / 2^spins, the states as the eigensystem numbers them.
 std::vector<BlockLine> lines_of(const std::vector<Transition>& transitions, int spins);

@@ -56,6 +56,18 @@ std::vector<double> spectrum_at(const std::vector<StampedLine>& lines, double fr
     return y;
 }
 
+std::vector<double> spectrum_at(const std::vector<ShapedLines>& batches, double frequency,
+                                const std::vector<double>& ppm) {
+    std::vector<double> y(ppm.size(), 0.0);
+    for (const ShapedLines& b : batches) {
+        const std::vector<double> part =
+            spectrum_at(b.lines, frequency, b.shape.lineWidth, ppm, b.shape.gaussianShare);
+        if (batches.size() == 1) return part;
+        for (std::size_t k = 0; k < y.size(); ++k) y[k] += part[k];
+    }
+    return y;
+}
+
 double least_squares_scale(const std::vector<double>& simulated, const std::vector<double>& measured,
                            const std::vector<double>& ppm, double low, double high) {
     double sm = 0.0, ss = 0.0;

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "simulation/linestamper.h"
+#include "simulation/stamping.h"
 
 namespace tessaly {
 
@@ -18,6 +19,11 @@ namespace tessaly {
 // positions, out to ten widths as stamping does.
 std::vector<double> spectrum_at(const std::vector<StampedLine>& lines, double frequency, double lineWidth,
                                 const std::vector<double>& ppm, double gaussianShare = 0.0);
+
+// The same for lines of several shapes: the sum over the batches, each of
+// its own width and share. One batch gives the call above's values.
+std::vector<double> spectrum_at(const std::vector<ShapedLines>& batches, double frequency,
+                                const std::vector<double>& ppm);
 
 // The factor a that brings a·simulated closest to measured (least squares)
 // over the points with low <= ppm <= high; 0 when the simulation has no

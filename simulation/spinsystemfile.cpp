@@ -57,11 +57,18 @@ SpectrumSettings read_settings(const Value& top) {
     return s;
 }
 
+// A spin's own line-shape value, absent when the file leaves it to the system's.
+std::optional<double> read_own(const Value& object, const char* key, const std::string& place) {
+    if (!object.find(key)) return std::nullopt;
+    return read_number(object, key, place, 0.0);
+}
+
 void read_spin(const Value& value, SpinSystem& system) {
     const int index = static_cast<int>(system.groups.size());
     const std::string place = rules::item("spins", index);
     if (!value.is_object()) fail(place, "must be an object");
-    refuse_unknown_fields(value, {"label", "shift", "shiftError", "count", "nucleus"}, place);
+    refuse_unknown_fields(value, {"label", "shift", "shiftError", "count", "nucleus", "lineWidth", "gaussianShare"},
+                          place);
     SpinGroup& group = system.groups.emplace_back();
     group.label = rules::trimmed(read_text(value, "label", place, rules::default_label(index)));
     rules::check_label(system, index);
@@ -70,6 +77,8 @@ void read_spin(const Value& value, SpinSystem& system) {
     group.shiftError = read_fit_error(value, "shiftError", place);
     group.count = read_whole(value, "count", place, 1, 1, limits::kMaxGroupCount, "");
     group.nucleus = read_text(value, "nucleus", place, group.nucleus);
+    group.lineWidth = read_own(value, "lineWidth", place);
+    group.gaussianShare = read_own(value, "gaussianShare", place);
     rules::check_group(system, index);
 }
 
@@ -114,10 +123,11 @@ void read_couplings(const Value& top, SpinSystem& system) {
     for (const Value& coupling : couplings->items()) read_coupling(coupling, system);
 }
 
-void write_error(std::string& out, const char* key, const std::optional<double>& error) {
-    if (!error) return;
+// A member written only when present: a fit's error or a spin's own line shape.
+void write_present(std::string& out, const char* key, const std::optional<double>& v) {
+    if (!v) return;
     out += std::string(", \"") + key + "\": ";
-    json::append_number(out, *error);
+    json::append_number(out, *v);
 }
 
 void write_spin(std::string& out, const SpinGroup& group) {
@@ -125,12 +135,14 @@ void write_spin(std::string& out, const SpinGroup& group) {
     json::append_string(out, group.label);
     out += ", \"shift\": ";
     json::append_number(out, group.shift);
-    write_error(out, "shiftError", group.shiftError);
+    write_present(out, "shiftError", group.shiftError);
     if (group.count != 1) out += ", \"count\": " + std::to_string(group.count);
     if (group.nucleus != "1H") {
         out += ", \"nucleus\": ";
         json::append_string(out, group.nucleus);
     }
+    write_present(out, "lineWidth", group.lineWidth);
+    write_present(out, "gaussianShare", group.gaussianShare);
     out += '}';
 }
 
@@ -141,7 +153,7 @@ void write_coupling(std::string& out, const SpinSystem& system, const GroupCoupl
     json::append_string(out, system.groups[c.second].label);
     out += "], \"J\": ";
     json::append_number(out, c.j);
-    write_error(out, "JError", c.jError);
+    write_present(out, "JError", c.jError);
     out += '}';
 }
 

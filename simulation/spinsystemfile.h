@@ -11,8 +11,11 @@
 // default to the window's ("gaussianShare", η in [0, 1], the Gaussian part of
 // every line's pseudo-Voigt shape, to 0: pure Lorentzian lines), a label to the spin's letter (A, B, ...), "count"
 // to 1 and "nucleus" and "observe" to 1H. A spin with a count is a group of
-// that many magnetically equivalent nuclei. Couplings name spins by label;
-// pairs not named are uncoupled.
+// that many magnetically equivalent nuclei. A spin may carry a line shape of
+// its own where it differs from the system's, {"label": "OH", "shift": 4.8,
+// "lineWidth": 6.0, "gaussianShare": 0.3}, in the ranges of the system's;
+// either is written only when present (grouplineshapes.h says which lines
+// take it). Couplings name spins by label; pairs not named are uncoupled.
 //
 // Every field is checked: unknown fields, wrong types and values out of range
 // are refused, never passed over. Settings keep the ranges of limits:: in

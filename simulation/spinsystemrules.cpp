@@ -33,6 +33,17 @@ void check_nucleus(const std::string& name, const std::string& place) {
     if (nucleus_states(name) == 0) fail(place, "unknown nucleus " + quoted_text(name));
 }
 
+// The system's line shape and a spin's own keep one range.
+void check_line_width(double v, const std::string& place) {
+    check_finite(v, place);
+    check_range(v, 0.0, limits::kMaxLineWidth, true, place, "Hz");
+}
+
+void check_gaussian_share(double v, const std::string& place) {
+    check_finite(v, place);
+    check_range(v, 0.0, 1.0, false, place, "");
+}
+
 }  // namespace
 
 void fail(const std::string& place, const std::string& what) {
@@ -83,10 +94,8 @@ unsigned nucleus_states(std::string_view name) {
 void check_settings(const SpectrumSettings& s) {
     check_finite(s.frequency, "frequency");
     check_range(s.frequency, limits::kMinFrequency, limits::kMaxFrequency, false, "frequency", "MHz");
-    check_finite(s.lineWidth, "lineWidth");
-    check_range(s.lineWidth, 0.0, limits::kMaxLineWidth, true, "lineWidth", "Hz");
-    check_finite(s.gaussianShare, "gaussianShare");
-    check_range(s.gaussianShare, 0.0, 1.0, false, "gaussianShare", "");
+    check_line_width(s.lineWidth, "lineWidth");
+    check_gaussian_share(s.gaussianShare, "gaussianShare");
     check_range(s.pointsK, limits::kMinPointsK, limits::kMaxPointsK, false, "pointsK", "K points");
     check_finite(s.widthPpm, "widthPpm");
     check_range(s.widthPpm, limits::kMinWidthPpm, limits::kMaxWidthPpm, false, "widthPpm", "ppm");
@@ -135,6 +144,8 @@ void check_group(const SpinSystem& system, int index) {
     check_range(group.shift, -limits::kMaxShift, limits::kMaxShift, false, field(place, "shift"), "ppm");
     check_range(group.count, 1, limits::kMaxGroupCount, false, field(place, "count"), "");
     check_nucleus(group.nucleus, field(place, "nucleus"));
+    if (group.lineWidth) check_line_width(*group.lineWidth, field(place, "lineWidth"));
+    if (group.gaussianShare) check_gaussian_share(*group.gaussianShare, field(place, "gaussianShare"));
 }
 
 void check_states(const SpinSystem& system) {

@@ -77,4 +77,20 @@ void stamp_spectrum(quorvex::List<double>& yvector, const std::vector<StampedLin
     add_gaussians(yvector, histogram, lines, acq, eta);
 }
 
+void stamp_shaped_spectrum(quorvex::List<double>& yvector, const std::vector<ShapedLines>& batches,
+                           const Acquisition& acq) {
+    Acquisition shaped = acq;
+    quorvex::List<double> batch;
+    for (std::size_t b = 0; b < batches.size(); ++b) {
+        shaped.lineWidth = batches[b].shape.lineWidth;
+        shaped.gaussianShare = batches[b].shape.gaussianShare;
+        stamp_spectrum(b == 0 ? yvector : batch, batches[b].lines, shaped);
+        if (b == 0) continue;
+        double* sum = yvector.vector();
+        const double* add = batch.vector();
+        for (int k = 0; k < acq.np; ++k) sum[k] += add[k];
+    }
+    if (batches.empty()) yvector.create(acq.np, 0.0);
+}
+
 }  // namespace tessaly

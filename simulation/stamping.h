@@ -23,6 +23,27 @@ namespace tessaly {
 void stamp_spectrum(quorvex::List<double>& yvector, const std::vector<StampedLine>& lines,
                     const Acquisition& acq);
 
+// The shape of a line: full width at half height (Hz) and Gaussian share η.
+struct LineShape {
+    double lineWidth = 1.0;
+    double gaussianShare = 0.0;
+    bool operator==(const LineShape& o) const {
+        return lineWidth == o.lineWidth && gaussianShare == o.gaussianShare;
+    }
+};
+
+// Lines that share one shape.
+struct ShapedLines {
+    LineShape shape;
+    std::vector<StampedLine> lines;
+};
+
+// The same for lines of several shapes: each batch stamped as above with its
+// own width and share instead of acq's, the batches added in order. One
+// batch of acq's own shape gives stamp_spectrum's spectrum bit for bit.
+void stamp_shaped_spectrum(quorvex::List<double>& yvector, const std::vector<ShapedLines>& batches,
+                           const Acquisition& acq);
+
 }  // namespace tessaly
 
 #endif

@@ -102,6 +102,45 @@ TEST(LineShapes, UnevenAbscissaAndGaussianShare) {
     }
 }
 
+// Two groups of different widths, AX 0.1 ppm apart with J = 7 Hz, A's lines
+// 0.8 Hz wide and X's 2.4 Hz: widths of their own, asked for group by group
+// or for every group, are each found within three standard errors; one width
+// for both leaves a larger residual.
+TEST(GroupWidths, OwnWidthsAreRecoveredAndOneWidthFitsWorse) {
+    FitCase c{"ax", proton_system(500.0, {{"A", 2.00}, {"X", 2.10}}, {{0, 1, 7.0}}), {1.9, 2.2, 4096},
+              {{1.95, 2.15}}};
+    c.truth.settings.lineWidth = 0.8;
+    c.truth.groups[1].lineWidth = 2.4;
+    struct Row {
+        const char* what;
+        std::vector<std::string> varyWidth;
+        bool each;
+        std::vector<std::string> widths;  // the parameters that must be found
+    };
+    const Row rows[] = {{"vary width:X", {"X"}, false, {"line width", "width:X"}},
+                        {"widths each", {}, true, {"width:A", "width:X"}}};
+    CaseRun run = case_run(c, 5);
+    run.request.start.groups[1].lineWidth.reset();
+    run.request.fitGaussianShare = false;
+    const FitResult one = fit_spin_system(run.request, proton_lines);
+    for (const Row& row : rows) {
+        FitRequest request = run.request;
+        request.varyWidth = row.varyWidth;
+        request.shapePerGroup = row.each;
+        const FitResult r = fit_spin_system(request, proton_lines);
+        EXPECT_TRUE(r.converged) << row.what << ": " << r.message;
+        const Verdict v = judge(c, r, run.scale);
+        EXPECT_EQ(v.within, v.judged) << row.what << ":" << v.misses;
+        for (const std::string& name : row.widths) EXPECT_GT(error_of(r, name), 0.0) << row.what << ", " << name;
+        EXPECT_GT(one.residualPercent, 2.0 * r.residualPercent) << row.what;
+        // The fitted system carries what was found.
+        for (const tessaly::FittedParameter& p : r.parameters) {
+            if (p.name == "width:X") EXPECT_EQ(r.fitted.groups[1].lineWidth, p.value) << row.what;
+        }
+        EXPECT_EQ(r.fitted.groups[0].lineWidth.has_value(), row.each) << row.what;
+    }
+}
+
 // A peak the system does not have, as tall as the tallest line and 1.5 Hz
 // beside the outermost one: the fit sees it, turns to a Cauchy loss, says so
 // and stays at the truth; least squares held to is pulled away.
@@ -253,6 +292,16 @@ TEST(BadInput, IsRefusedWithAClearMessage) {
              r.vary = {"F"};
          },
          "the shift of 'F' belongs to 19F, which this spectrum (1H) does not observe"},
+        {"own width of an unknown group", [](FitRequest& r) { r.varyWidth = {"Q"}; },
+         "unknown parameter \"width:Q\": no group is labelled \"Q\""},
+        {"own share of an unobserved nucleus",
+         [](FitRequest& r) {
+             r.start.groups.push_back({"F", 2.0, 1, "19F"});
+             r.varyGaussianShare = {"F"};
+         },
+         "the line shape of \"F\" (\"gauss:F\") does not show: 19F is not observed"},
+        {"own start width out of range", [](FitRequest& r) { r.start.groups[1].lineWidth = 0.0; },
+         "the start line width of 'B' must lie between 0.001 and 99.99 Hz"},
         {"unequal lengths", [](FitRequest& r) { r.data.y.pop_back(); },
          "the measured spectrum has 4096 abscissa values but 4095 intensities"},
         {"abscissa not ascending", [](FitRequest& r) { std::swap(r.data.hz[5], r.data.hz[6]); },

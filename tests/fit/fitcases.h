@@ -97,6 +97,8 @@ inline double true_value(const FitCase& c, const std::string& name, double scale
     for (const tessaly::GroupCoupling& k : t.couplings)
         if (t.groups[k.first].label + "-" + t.groups[k.second].label == name) return k.j;
     if (name == "line width") return t.settings.lineWidth;
+    for (const tessaly::SpinGroup& g : t.groups)
+        if (name == "width:" + g.label) return g.lineWidth.value_or(t.settings.lineWidth);
     if (name == "scale") return scale;
     return std::nan("");
 }

@@ -1,5 +1,7 @@
 // Measured spectra made from a known system: every line's pseudo-Voigt summed
-// at every point without truncation (not the fit's own evaluation), scaled so
+// at every point without truncation (not the fit's own evaluation), of the
+// width and share of the group whose shift lies nearest to it (its own, else
+// the system's width and the settings' share), scaled so
 // the tallest point of the lines is 1, on a sloped baseline, with seeded
 // Gaussian noise.
 #ifndef TESSALY_TESTS_FIT_SYNTHETICSPECTRUM_H
@@ -59,7 +61,7 @@ struct Synthetic {
 
 inline Synthetic synthetic_spectrum(const tessaly::SpinSystem& truth, const SyntheticSettings& s,
                                     const tessaly::LineModel& model = proton_lines) {
-    const double mhz = truth.settings.frequency, w = truth.settings.lineWidth, eta = s.gaussianShare;
+    const double mhz = truth.settings.frequency;
     std::mt19937 rng(s.seed);
     std::uniform_real_distribution<double> jitter(-1.0 / 3.0, 1.0 / 3.0);
     Synthetic out{{}, 0.0};
@@ -72,12 +74,19 @@ inline Synthetic synthetic_spectrum(const tessaly::SpinSystem& truth, const Synt
         out.data.ppm.push_back(out.data.hz.back() / mhz);
     }
     std::vector<double> lines(s.points, 0.0);
-    for (const tessaly::StampedLine& line : model(truth))
+    for (const tessaly::StampedLine& line : model(truth)) {
+        const tessaly::SpinGroup* nearest = nullptr;
+        for (const tessaly::SpinGroup& g : truth.groups)
+            if (!nearest || std::abs(g.shift * mhz - line.frequency) < std::abs(nearest->shift * mhz - line.frequency))
+                nearest = &g;
+        const double w = nearest->lineWidth.value_or(truth.settings.lineWidth);
+        const double eta = nearest->gaussianShare.value_or(s.gaussianShare);
         for (int i = 0; i < s.points; ++i) {
             const double u = out.data.hz[i] - line.frequency;
             const double gaussian = eta > 0.0 ? std::exp(-4.0 * std::log(2.0) * u * u / (w * w)) : 0.0;
             lines[i] += line.amplitude * ((1.0 - eta) / (1.0 + 4.0 * u * u / (w * w)) + eta * gaussian);
         }
+    }
     const double tallest = *std::max_element(lines.begin(), lines.end());
     out.scale = 1.0 / tallest;
     const std::vector<double> noise = synthetic_noise(s.points, 1.0 / s.snr, s.noiseCorrelation, rng);

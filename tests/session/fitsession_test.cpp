@@ -184,6 +184,35 @@ TEST(FitSession, TheFittedSystemKeepsWhatTheFitFound) {
     EXPECT_EQ(tessaly::spin_system_json(tessaly::parse_spin_system(text)), text);
 }
 
+// Every group fitted with its own width and share: the table names them, the
+// file keeps them, and the system read back from it gives the fit's own
+// model again.
+TEST(FitSession, AFittedFileReproducesTheFittedSpectrum) {
+    const tessaly::MeasuredSpectrum measured = recorded(ab_system(kRecordedMHz, 2.05, 8.0));
+    tessaly::FitRequest request = tessaly::fit_request(ab_system(kRecordedMHz, 2.06, 7.0), measured);
+    request.regionsPpm = {{2.15, 1.95}};
+    request.shapePerGroup = true;
+    request.robustWhenNeeded = false;
+    const tessaly::FitResult result = tessaly::run_fit(request);
+    const std::string table = tessaly::fit_report_table(result);
+    for (const char* name : {"width:A", "width:B", "gauss:A", "gauss:B"})
+        EXPECT_NE(table.find(std::string(" ") + name + " "), std::string::npos) << name << "\n" << table;
+
+    const tessaly::SpinSystem read =
+        tessaly::parse_spin_system(tessaly::spin_system_json(tessaly::fitted_system_with_record(result, request)));
+    for (const tessaly::SpinGroup& group : read.groups) {
+        EXPECT_TRUE(group.lineWidth.has_value()) << group.label;
+        EXPECT_TRUE(group.gaussianShare.has_value()) << group.label;
+    }
+    ASSERT_FALSE(result.model.empty());
+    const std::vector<double> model = tessaly::fit_model_spectrum(read, result.modelHz, result.scale,
+                                                                  result.baselineOffset, result.baselineSlope);
+    ASSERT_EQ(model.size(), result.model.size());
+    double peak = 0.0;
+    for (double v : result.model) peak = std::fmax(peak, std::fabs(v));
+    for (std::size_t k = 0; k < model.size(); ++k) ASSERT_NEAR(model[k], result.model[k], 1e-12 * peak) << k;
+}
+
 // A tie's error lands on each member; an undetermined one (+∞) is left out,
 // and a fit that stopped says why.
 TEST(FitSession, ErrorsLandOnTheirGroupsAndCouplings) {

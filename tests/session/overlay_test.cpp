@@ -8,6 +8,7 @@
 #include <optional>
 
 #include "session/simulationrun.h"
+#include "simulation/blockspectrum.h"
 #include "simulation/spinsystemfile.h"
 
 namespace {
@@ -71,6 +72,31 @@ TEST(OverlayScale, ViewWithoutSimulatedIntensityKeepsOne) {
     const tessaly::Overlay overlay =
         tessaly::make_overlay(run, scaled_halves(run, 3.0, 5.0), tessaly::PpmRange{0.0, 0.01});
     EXPECT_EQ(overlay.scale, 1.0);
+}
+
+// Groups of their own line shapes: the run (the window's path, 3 protons)
+// stamps them as the block path does, and the overlay shapes its lines the
+// same way, so a measurement that is the run's own spectrum leaves nothing.
+TEST(OverlayShapes, GroupsOwnShapesReachTheRunAndTheOverlay) {
+    tessaly::SpinSystem system = tessaly::parse_spin_system(kSystem);
+    system.groups[0].lineWidth = 6.0;
+    system.groups[2].gaussianShare = 0.7;
+    const tessaly::SimulationRun run = tessaly::run_simulation(system);
+    quorvex::List<double> block;
+    tessaly::block_spectrum(block, system);
+    double peak = 0.0;
+    for (unsigned k = 0; k < block.size(); ++k) peak = std::fmax(peak, std::fabs(block[k]));
+    for (unsigned k = 0; k < block.size(); ++k) ASSERT_NEAR(run.yvector[k], block[k], 1e-12 * peak) << k;
+    quorvex::List<double> plain;
+    tessaly::block_spectrum(plain, tessaly::parse_spin_system(kSystem));
+    // 3 Hz beside A's singlet (at 2 ppm): half its height at 6 Hz wide, a tenth at 2 Hz.
+    const auto beside = static_cast<unsigned>((2.0 * 100.0 + 3.0) / run.acquisition.resolution());
+    EXPECT_GT(block[beside], 3.0 * plain[beside]);
+
+    const tessaly::Overlay overlay = tessaly::make_overlay(run, scaled_halves(run, 1.0, 1.0));
+    EXPECT_NEAR(overlay.scale, 1.0, kScaleTolerance);
+    for (std::size_t k = 0; k < overlay.residual.size(); ++k)
+        ASSERT_NEAR(overlay.residual[k], 0.0, kScaleTolerance * peak) << "point " << k;
 }
 
 }  // namespace

@@ -59,6 +59,7 @@ class tst_SimCommand : public QObject {
     void overlayPictureShowsTheMeasuredPeak();
     void fitFindsTheSystemThatMadeTheSpectrum();
     void fitStopsAtCtrlCWithTheBestPoint();
+    void fitGivesEachGroupItsOwnWidth();
     void fitTakesAMoleculeBeyondTheBlockPath();
     void fitRefusesBadInput_data();
     void fitRefusesBadInput();
@@ -605,6 +606,41 @@ void tst_SimCommand::fitFindsTheSystemThatMadeTheSpectrum() {
     QCOMPARE(QImage(path("fit.png")).size(), QSize(400, 200));
 }
 
+// The ethyl group again, its CH2 lines 2 Hz wide and its CH3 lines 0.6 Hz,
+// simulated by tessaly-sim itself from the spins' own widths: with
+// --widths each the fitted file gives each group its width back, and the
+// picture of the range asked shades the region.
+void tst_SimCommand::fitGivesEachGroupItsOwnWidth() {
+    writeFile(path("truth.json"), R"({"frequency": 60, "lineWidth": 0.6, "pointsK": 8, "widthPpm": 4,
+        "spins": [{"label": "CH3", "shift": 1.21, "count": 3},
+                  {"label": "CH2", "shift": 1.38, "count": 2, "lineWidth": 2.0}],
+        "couplings": [{"between": ["CH3", "CH2"], "J": 7.1}]})");
+    QCOMPARE(run({path("truth.json"), "--jcamp", path("measured.jdx")}).code, 0);
+    writeFile(path("start.json"), R"({"frequency": 60, "lineWidth": 1.0, "pointsK": 8, "widthPpm": 4,
+        "spins": [{"label": "CH3", "shift": 1.22, "count": 3}, {"label": "CH2", "shift": 1.37, "count": 2}],
+        "couplings": [{"between": ["CH3", "CH2"], "J": 6.1}]})");
+    const Run result = run({"fit", path("start.json"), "--measured", path("measured.jdx"), "--region",
+                            "1.0:1.6", "--widths", "each", "--out", path("fitted.json"), "--png",
+                            path("fit.png"), "--size", "400x200", "--range", "0.8:1.8"});
+    QVERIFY2(result.code == 0, qPrintable(result.err));
+    QVERIFY2(result.out.contains("width:CH2") && result.out.contains("gauss:CH3"), qPrintable(result.out));
+    const tessaly::SpinSystem fitted =
+        tessaly::load_spin_system(QFile::encodeName(path("fitted.json")).toStdString());
+    QVERIFY(fitted.groups[0].lineWidth && fitted.groups[1].lineWidth);
+    // The measurement was stamped onto its points, 0.03 Hz apart.
+    QVERIFY2(std::fabs(*fitted.groups[0].lineWidth - 0.6) < 0.03,
+             qPrintable(QString::number(*fitted.groups[0].lineWidth)));
+    QVERIFY2(std::fabs(*fitted.groups[1].lineWidth - 2.0) < 0.05,
+             qPrintable(QString::number(*fitted.groups[1].lineWidth)));
+    // 0.8 to 1.8 ppm right to left over 400 pixels: the region 1.0 to 1.6 ppm
+    // is shaded from x = 80 to 320, nothing outside it.
+    const QImage image(path("fit.png"));
+    const QColor shade(235, 240, 250);
+    QCOMPARE(image.pixelColor(200, 5), shade);
+    QVERIFY(image.pixelColor(40, 5) != shade);
+    QVERIFY(image.pixelColor(360, 5) != shade);
+}
+
 // Ctrl-C ends a fit at its next iteration: the best point so far is
 // written, with a warning, and the exit status says it did not converge.
 void tst_SimCommand::fitStopsAtCtrlCWithTheBestPoint() {
@@ -678,6 +714,21 @@ void tst_SimCommand::fitRefusesBadInput_data() {
     QTest::newRow("unknown name") << QStringList{"fit",   sys,        "--measured", measured,
                                                  "--out", "@/f.json", "--vary",     "Q"}
                                   << "unknown parameter \"Q\"";
+    QTest::newRow("own width of an unknown label")
+        << QStringList{"fit", sys, "--measured", measured, "--out", "@/f.json", "--vary", "A,width:Q"}
+        << "unknown parameter \"width:Q\": no group is labelled \"Q\"";
+    QTest::newRow("own share of an unknown label")
+        << QStringList{"fit", sys, "--measured", measured, "--out", "@/f.json", "--vary", "gauss:Q"}
+        << "unknown parameter \"gauss:Q\"";
+    QTest::newRow("widths neither one nor each")
+        << QStringList{"fit", sys, "--measured", measured, "--out", "@/f.json", "--widths", "all"}
+        << "--widths: \"all\" is not one or each";
+    QTest::newRow("range without a picture")
+        << QStringList{"fit", sys, "--measured", measured, "--out", "@/f.json", "--range", "1:2"}
+        << "--range sets the picture's range; it needs --png FILE";
+    QTest::newRow("range not FROM:TO")
+        << QStringList{"fit", sys, "--measured", measured, "--out", "@/f.json", "--png", "@/f.png", "--range", "1-2"}
+        << "--range: \"1-2\" is not FROM:TO";
     QTest::newRow("output over the input")
         << QStringList{"fit", sys, "--measured", measured, "--out", sys} << "is the spin-system file";
 }

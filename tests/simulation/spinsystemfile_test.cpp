@@ -174,6 +174,17 @@ const RefusedCase kRefused[] = {
     {"GaussianShareAboveOne", with_two_spins(R"(, "gaussianShare": 1.2)"),
      "gaussianShare: 1.2 is out of range (from 0 to 1)"},
     {"GaussianShareAsText", with_two_spins(R"(, "gaussianShare": "0.5")"), "gaussianShare: must be a number"},
+    // A spin's own line shape keeps the system's ranges.
+    {"OwnLineWidthZero", R"({"spins": [{"shift": 1}, {"shift": 2, "lineWidth": 0}]})",
+     "spins[1].lineWidth: 0 Hz is out of range (above 0 and at most 99.99 Hz)"},
+    {"OwnLineWidthTooLarge", R"({"spins": [{"shift": 1, "lineWidth": 100}]})",
+     "spins[0].lineWidth: 100 Hz is out of range (above 0 and at most 99.99 Hz)"},
+    {"OwnLineWidthAsText", R"({"spins": [{"shift": 1, "lineWidth": "2"}]})",
+     "spins[0].lineWidth: must be a number"},
+    {"OwnGaussianShareNegative", R"({"spins": [{"shift": 1, "gaussianShare": -0.1}]})",
+     "spins[0].gaussianShare: -0.1 is out of range (from 0 to 1)"},
+    {"OwnGaussianShareAsText", R"({"spins": [{"shift": 1, "gaussianShare": null}]})",
+     "spins[0].gaussianShare: must be a number"},
     // What a fit adds.
     {"ShiftErrorAsText", R"({"spins": [{"shift": 1, "shiftError": "0.1"}]})",
      "spins[0].shiftError: must be a number"},
@@ -361,6 +372,7 @@ void expect_same(const SpinSystem& expected, const SpinSystem& actual) {
     EXPECT_TRUE(same_double(expected.settings.lineWidth, actual.settings.lineWidth));
     EXPECT_EQ(expected.settings.pointsK, actual.settings.pointsK);
     EXPECT_TRUE(same_double(expected.settings.widthPpm, actual.settings.widthPpm));
+    EXPECT_TRUE(same_double(expected.settings.gaussianShare, actual.settings.gaussianShare));
     EXPECT_EQ(expected.observe, actual.observe);
     ASSERT_EQ(expected.groups.size(), actual.groups.size());
     for (std::size_t k = 0; k < expected.groups.size(); ++k) {
@@ -371,6 +383,8 @@ void expect_same(const SpinSystem& expected, const SpinSystem& actual) {
             << "group " << k << ": " << e.shift << " read as " << a.shift;
         EXPECT_EQ(e.count, a.count) << "group " << k;
         EXPECT_EQ(e.nucleus, a.nucleus) << "group " << k;
+        EXPECT_EQ(e.lineWidth, a.lineWidth) << "group " << k;
+        EXPECT_EQ(e.gaussianShare, a.gaussianShare) << "group " << k;
     }
     ASSERT_EQ(expected.couplings.size(), actual.couplings.size());
     for (std::size_t k = 0; k < expected.couplings.size(); ++k) {
@@ -414,10 +428,22 @@ SpinSystem odd() {
     return s;
 }
 
+// Groups with line shapes of their own, beside a system share of its own;
+// one group has only a width, one only a share, one the system's value as its own.
+SpinSystem shaped() {
+    SpinSystem s = grouped();
+    s.settings.gaussianShare = 0.125;
+    s.groups[0].lineWidth = 2.7000000000000002;
+    s.groups[0].gaussianShare = 1.0;
+    s.groups[1].gaussianShare = 0.0;
+    s.groups[2].lineWidth = s.settings.lineWidth;
+    return s;
+}
+
 }  // namespace
 
 TEST(SpinSystemFile, WhatIsWrittenReadsBackTheSame) {
-    for (const SpinSystem& s : {plain(), grouped(), heteronuclear(), odd()}) {
+    for (const SpinSystem& s : {plain(), grouped(), heteronuclear(), odd(), shaped()}) {
         const std::string text = tessaly::spin_system_json(s);
         SCOPED_TRACE(text);
         expect_same(s, parse_spin_system(text));
@@ -495,6 +521,12 @@ TEST(SpinSystemFile, TheWrittenLayout) {
               "    {\"between\": [\"CH2\", \"CH3\"], \"J\": 7.1}\n"
               "  ]\n"
               "}\n");
+    SpinSystem own = grouped();
+    own.groups[2].lineWidth = 4.5;
+    own.groups[2].gaussianShare = 0.5;
+    EXPECT_NE(tessaly::spin_system_json(own).find(
+                  "    {\"label\": \"OH\", \"shift\": 2.1, \"lineWidth\": 4.5, \"gaussianShare\": 0.5}\n"),
+              std::string::npos);
     SpinSystem lone;
     lone.groups = {{"F", -110.0, 1, "19F"}};
     const std::string text = tessaly::spin_system_json(lone);
@@ -538,6 +570,10 @@ TEST(SpinSystemFile, NothingIsWrittenThatCouldNotBeReadBack) {
          "couplings[1].JError: must be a finite number"},
         {"negative error", [](SpinSystem& s) { s.groups[2].shiftError = -1e-6; },
          "spins[2].shiftError: must not be negative"},
+        {"own width of NaN", [](SpinSystem& s) { s.groups[1].lineWidth = std::nan(""); },
+         "spins[1].lineWidth: must be a finite number"},
+        {"own share above 1", [](SpinSystem& s) { s.groups[0].gaussianShare = 2.0; },
+         "spins[0].gaussianShare: 2 is out of range (from 0 to 1)"},
         {"region without end",
          [](SpinSystem& s) {
              s.fit = tessaly::FitRecord{{{1.0, std::nan("")}}, "huber", 1.0, 0.0, 2.0, true, {},
