@@ -64,7 +64,7 @@ const QByteArray kThreeSpins = R"({"frequency": 400, "lineWidth": 0.8, "pointsK"
 
 // Values no field or table editor shows as they are.
 const QByteArray kExactMolecule = R"({"frequency": 600.13, "lineWidth": 0.7345, "pointsK": 16, "widthPpm": 12,
-    "spins": [{"label": "Ha", "shift": 7.123456789}, {"label": "Hb", "shift": 6.98},
+    "spins": [{"label": "Ha", "shift": 7.123456789}, {"label": "Hb", "shift": 6.98, "lineWidth": 1.75},
               {"label": "CH3", "shift": 2.301, "count": 3}, {"label": "F", "nucleus": "19F", "shift": -112.5}],
     "couplings": [{"between": ["Ha", "Hb"], "J": -13.5}, {"between": ["Ha", "F"], "J": 8.123456},
                   {"between": ["Hb", "CH3"], "J": 0.75}]})";
