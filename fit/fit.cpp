@@ -568,6 +568,7 @@ FitResult Fitter::report(bool cancelled) {
     result.loss = lossKind_;
     result.lossReason = lossReason_;
     result.signFlips = flipped_;
+    result.heldOutside = set_.heldOutside;
     Uncertainty u;
     u.stdError.assign(values_.size(), std::numeric_limits<double>::quiet_NaN());
     u.covariance.assign(values_.size() * values_.size(), 0.0);

@@ -174,6 +174,7 @@ struct FitResult {
     Loss loss = Loss::None;            // the loss of the last stage
     std::string lossReason;            // why a robust loss was used; empty for least squares
     std::vector<std::string> signFlips;  // couplings whose sign the restarts turned, by name
+    std::vector<std::string> heldOutside;  // shifts held at their start, outside every region
     // Standard errors: the Jacobian's covariance times the reduced χ² and the
     // residual's correlation length in points (errorInflation² of it).
     double reducedChiSquare = 0.0;  // σ² of the residual, intensity units squared

@@ -139,6 +139,11 @@ std::vector<Tie> resolve_ties(NameResolver& names, const std::vector<std::vector
     return resolved;
 }
 
+bool inside_a_region(double ppm, const std::vector<std::pair<double, double>>& regionsPpm) {
+    return std::any_of(regionsPpm.begin(), regionsPpm.end(),
+                       [ppm](const auto& r) { return ppm >= r.first && ppm <= r.second; });
+}
+
 void bound_shift(SpinParameter& p, const SpinSystem& system,
                  const std::vector<std::pair<double, double>>& regionsPpm) {
     for (int g : p.members)
@@ -207,6 +212,10 @@ SpinParameterSet resolve_spin_parameters(const SpinSystem& start, const std::vec
             if (std::find(p.members.begin(), p.members.end(), m.q.index) == p.members.end())
                 p.members.push_back(m.q.index);
         p.start = value_of(set.system, members.front().q);
+        if (p.isShift && vary.empty() && !tie && !regionsPpm.empty() && !inside_a_region(p.start, regionsPpm)) {
+            set.heldOutside.push_back(p.name);
+            continue;
+        }
         if (p.isShift)
             bound_shift(p, set.system, regionsPpm);
         else

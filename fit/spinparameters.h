@@ -24,14 +24,17 @@ struct SpinParameter {
 struct SpinParameterSet {
     SpinSystem system;  // the start with ties applied and every named absent coupling added at 0
     std::vector<SpinParameter> varied;  // in order of naming
+    // Shifts of the default set (`vary` empty) whose start lies outside every
+    // region: the regions cannot determine them, so they stay at their start.
+    std::vector<std::string> heldOutside;
 };
 
 // Resolves the names of a request against `start` (see FitRequest for the
 // rules). `regionsPpm` are the fitted regions, each (low, high). Throws
 // FitError for a name that names nothing or an ambiguous label, a tie that
-// mixes shifts and couplings or has fewer than two names, a varied shift
-// outside every region or of an unobserved nucleus, and a coupling beyond
-// ±1000 Hz.
+// mixes shifts and couplings or has fewer than two names, a shift named in
+// `vary` or in a tie that lies outside every region or belongs to an
+// unobserved nucleus, and a coupling beyond ±1000 Hz.
 SpinParameterSet resolve_spin_parameters(const SpinSystem& start, const std::vector<std::string>& vary,
                                          const std::vector<std::string>& fix,
                                          const std::vector<std::vector<std::string>>& ties,

@@ -1,6 +1,7 @@
 #include "session/fitsession.h"
 
 #include <algorithm>
+#include <cctype>
 #include <cmath>
 #include <cstdio>
 #include <ctime>
@@ -125,6 +126,11 @@ std::string fit_report_table(const FitResult& result) {
         result.residualPercent, result.iterations, result.seconds);
     text += (result.converged ? std::string("converged") : "NOT converged: " + result.message) + "\n";
     if (!result.lossReason.empty()) text += "# " + result.lossReason + "\n";
+    if (!result.heldOutside.empty()) {
+        text += "# held at their start, outside every region:";
+        for (const std::string& name : result.heldOutside) text += " " + name;
+        text += "\n";
+    }
     for (const FittedCorrelation& c : result.correlations)
         text += formatted("# %s and %s correlated, r = %.3f\n", c.first.c_str(), c.second.c_str(), c.r);
     return text;
@@ -135,6 +141,21 @@ std::string fit_verdict(const FitResult& result) {
            ", residual " + formatted("%.3g", result.residualPercent) +
            " % of the measured spectrum over the regions, " + std::to_string(result.iterations) +
            " iterations, " + formatted("%.2f", result.seconds) + " s.";
+}
+
+std::vector<std::string> fit_names(const std::string& list) {
+    std::vector<std::string> names;
+    std::size_t begin = 0;
+    while (begin <= list.size()) {
+        std::size_t end = list.find(',', begin);
+        if (end == std::string::npos) end = list.size();
+        std::size_t first = begin, last = end;
+        while (first < last && std::isspace(static_cast<unsigned char>(list[first]))) ++first;
+        while (last > first && std::isspace(static_cast<unsigned char>(list[last - 1]))) --last;
+        if (last > first) names.push_back(list.substr(first, last - first));
+        begin = end + 1;
+    }
+    return names;
 }
 
 }  // namespace tessaly

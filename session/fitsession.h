@@ -49,6 +49,10 @@ std::string fit_report_table(const FitResult& result);
 // of this call in UTC).
 SpinSystem fitted_system_with_record(const FitResult& result, const FitRequest& request);
 
+// The names of a comma-separated list ("A, A-B"), trimmed, empty ones
+// dropped: how both programs read what varies, is fixed or is tied.
+std::vector<std::string> fit_names(const std::string& list);
+
 // One sentence: converged or why not, and the residual.
 std::string fit_verdict(const FitResult& result);
 

@@ -99,10 +99,7 @@ void describe(QCommandLineParser& parser) {
 }
 
 std::vector<std::string> names(const QString& list) {
-    std::vector<std::string> out;
-    for (const QString& name : list.split(QLatin1Char(','), Qt::SkipEmptyParts))
-        out.push_back(name.trimmed().toStdString());
-    return out;
+    return fit_names(list.toStdString());
 }
 
 struct FitJob {

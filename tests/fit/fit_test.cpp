@@ -281,8 +281,9 @@ TEST(BadInput, IsRefusedWithAClearMessage) {
              r.regionsPpm = {{2.0, 2.0002}};
          },
          "the regions hold 2 points, fewer than the 6 parameters fitted"},
-        {"shift outside the regions",
+        {"named shift outside the regions",
          [](FitRequest& r) {
+             r.vary = {"A", "B"};
              r.regionsPpm = {{1.9, 2.02}};
          },
          "the shift of 'B' (2.0400 ppm) lies outside every fitted region"},
@@ -334,6 +335,18 @@ TEST(BadInput, IsRefusedWithAClearMessage) {
                 << row.what << ":\n  expected: " << row.message << "\n  actual:   " << e.what();
         }
     }
+}
+
+// By default every shift varies; one outside every region cannot be
+// determined there, so it is held at its start and named, not refused.
+TEST(Regions, ShiftsOutsideEveryRegionAreHeldAndNamed) {
+    FitRequest request = case_run(ab_case(), 1).request;
+    request.start = ab_case().truth;
+    request.regionsPpm = {{1.9, 2.02}};
+    const FitResult result = fit_spin_system(request, proton_lines);
+    EXPECT_EQ(result.heldOutside, std::vector<std::string>{"B"});
+    EXPECT_EQ(result.fitted.groups[1].shift, request.start.groups[1].shift);
+    for (const auto& p : result.parameters) EXPECT_NE(p.name, "B");
 }
 
 }  // namespace

@@ -1,0 +1,101 @@
+#include "app/systemchange.h"
+
+#include <QCoreApplication>
+#include <QDateTime>
+#include <utility>
+
+namespace {
+
+// Changes of one value closer together than this are one edit.
+constexpr qint64 kMergeWindowMs = 2000;
+
+QString tr(const char* text) {
+    return QCoreApplication::translate("SystemChange", text);
+}
+
+QString label(const tessaly::SpinSystem& s, int group) {
+    return QString::fromStdString(s.groups[size_t(group)].label);
+}
+
+template <class T>
+bool sameOptional(const std::optional<T>& a, const std::optional<T>& b) {
+    return a.has_value() == b.has_value() && (!a || *a == *b);
+}
+
+bool sameSettings(const tessaly::SpectrumSettings& a, const tessaly::SpectrumSettings& b) {
+    return a.frequency == b.frequency && a.lineWidth == b.lineWidth && a.pointsK == b.pointsK &&
+           a.widthPpm == b.widthPpm && a.gaussianShare == b.gaussianShare;
+}
+
+bool sameGroup(const tessaly::SpinGroup& a, const tessaly::SpinGroup& b) {
+    return a.label == b.label && a.shift == b.shift && a.count == b.count && a.nucleus == b.nucleus &&
+           sameOptional(a.shiftError, b.shiftError) && sameOptional(a.lineWidth, b.lineWidth) &&
+           sameOptional(a.gaussianShare, b.gaussianShare);
+}
+
+bool sameCoupling(const tessaly::GroupCoupling& a, const tessaly::GroupCoupling& b) {
+    return a.first == b.first && a.second == b.second && a.j == b.j && sameOptional(a.jError, b.jError);
+}
+
+}  // namespace
+
+bool sameSnapshot(const SystemSnapshot& a, const SystemSnapshot& b) {
+    const tessaly::SpinSystem &x = a.system, &y = b.system;
+    return a.inMoleculeEditor == b.inMoleculeEditor && sameSettings(x.settings, y.settings) &&
+           x.observe == y.observe && x.fit.has_value() == y.fit.has_value() &&
+           std::equal(x.groups.begin(), x.groups.end(), y.groups.begin(), y.groups.end(), sameGroup) &&
+           std::equal(x.couplings.begin(), x.couplings.end(), y.couplings.begin(), y.couplings.end(),
+                      sameCoupling);
+}
+
+QString changedValue(const SystemSnapshot& before, const SystemSnapshot& after) {
+    const tessaly::SpinSystem &x = before.system, &y = after.system;
+    if (before.inMoleculeEditor != after.inMoleculeEditor || x.groups.size() != y.groups.size() ||
+        x.couplings.size() != y.couplings.size() || x.fit.has_value() != y.fit.has_value())
+        return QString();
+    QStringList changed;
+    const tessaly::SpectrumSettings &s = x.settings, &t = y.settings;
+    if (s.frequency != t.frequency) changed << tr("the frequency");
+    if (s.lineWidth != t.lineWidth) changed << tr("the line width");
+    if (s.pointsK != t.pointsK || s.widthPpm != t.widthPpm) changed << tr("the spectrum's size");
+    if (s.gaussianShare != t.gaussianShare) changed << tr("the line shape");
+    for (size_t i = 0; i < x.groups.size(); ++i) {
+        const tessaly::SpinGroup &a = x.groups[i], &b = y.groups[i];
+        if (a.label != b.label) changed << tr("the label %1").arg(label(x, int(i)));
+        if (a.shift != b.shift) changed << tr("the shift of %1").arg(label(y, int(i)));
+        if (a.count != b.count || a.nucleus != b.nucleus || !sameOptional(a.lineWidth, b.lineWidth) ||
+            !sameOptional(a.gaussianShare, b.gaussianShare))
+            changed << tr("the spin %1").arg(label(y, int(i)));
+    }
+    for (size_t i = 0; i < x.couplings.size(); ++i) {
+        const tessaly::GroupCoupling &a = x.couplings[i], &b = y.couplings[i];
+        if (a.first != b.first || a.second != b.second || a.j != b.j)
+            changed << tr("J %1–%2").arg(label(y, b.first), label(y, b.second));
+    }
+    return changed.size() == 1 ? changed.front() : QString();
+}
+
+SystemChange::SystemChange(SystemSnapshot before, SystemSnapshot after, Restore restore, const QString& text)
+    : before_(std::move(before)),
+      after_(std::move(after)),
+      restore_(std::move(restore)),
+      value_(changedValue(before_, after_)),
+      lastMs_(QDateTime::currentMSecsSinceEpoch()) {
+    setText(!text.isEmpty() ? text : !value_.isEmpty() ? tr("Change %1").arg(value_) : tr("Edit"));
+}
+
+void SystemChange::redo() {
+    if (done_) restore_(after_);
+    done_ = true;
+}
+
+bool SystemChange::mergeWith(const QUndoCommand* other) {
+    const auto* next = static_cast<const SystemChange*>(other);
+    if (value_.isEmpty() || next->value_ != value_ || next->lastMs_ - lastMs_ > kMergeWindowMs ||
+        !sameSnapshot(next->before_, after_))
+        return false;
+    after_ = next->after_;
+    lastMs_ = next->lastMs_;
+    setObsolete(sameSnapshot(before_, after_));
+    return true;
+}

@@ -1,0 +1,138 @@
+#include <QAction>
+#include <QFile>
+#include <QLocale>
+#include <QStandardPaths>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QUndoStack>
+#include <functional>
+
+#include "app/mainform.h"
+#include "app/moleculeeditor.h"
+#include "app/tablespinbox.h"
+#include "simulation/spinsystemfile.h"
+
+// Undo and Redo in the window: every change of the spin system is one step,
+// taken back exactly, with the spectrum following.
+class tst_Undo : public QObject {
+    Q_OBJECT
+
+  private slots:
+    void initTestCase();
+    void init() { QLocale::setDefault(QLocale::c()); }
+
+    void everyChangeIsUndoneAndRedone();
+    void theKeystrokesOfOneEditAreOneStep();
+    void undoingToTheSavedStateClearsTheMark();
+
+  private:
+    QString write(const QString& name, const QByteArray& json);
+    QTemporaryDir dir_;
+};
+
+namespace {
+
+const QByteArray kThreeSpins = R"({"frequency": 400, "lineWidth": 0.8, "pointsK": 16, "widthPpm": 10,
+    "spins": [{"label": "Ha", "shift": 2.5}, {"label": "Hb", "shift": 2.61}, {"label": "Hx", "shift": 4.2}],
+    "couplings": [{"between": ["Ha", "Hb"], "J": 14.5}, {"between": ["Hx", "Ha"], "J": 6.25}]})";
+
+const QByteArray kGroups = R"({"frequency": 400, "spins": [{"label": "CH3", "shift": 1.2, "count": 3},
+    {"label": "CH2", "shift": 3.6, "count": 2}], "couplings": [{"between": ["CH3", "CH2"], "J": 7.1}]})";
+
+tableSpinBox* editorAt(MainForm& form, int row, int column) {
+    return qobject_cast<tableSpinBox*>(form.parametersTable->cellWidget(row, column));
+}
+
+std::string json(MainForm& form) {
+    return tessaly::spin_system_json(form.currentSystem());
+}
+
+void trigger(MainForm& form, const char* name) {
+    form.findChild<QAction*>(QString::fromLatin1(name))->trigger();
+}
+
+std::vector<double> spectrum(const MainForm& form) {
+    const auto& y = form.dataStore().yvector;
+    return std::vector<double>(y.begin(), y.end());
+}
+
+}  // namespace
+
+void tst_Undo::initTestCase() {
+    Q_INIT_RESOURCE(resources);
+    QStandardPaths::setTestModeEnabled(true);
+}
+
+QString tst_Undo::write(const QString& name, const QByteArray& json) {
+    QFile file(dir_.filePath(name));
+    if (!file.open(QIODevice::WriteOnly) || file.write(json) != json.size()) return QString();
+    return file.fileName();
+}
+
+void tst_Undo::everyChangeIsUndoneAndRedone() {
+    const QString groups = write(QStringLiteral("groups.json"), kGroups);
+    const std::vector<std::pair<const char*, std::function<void(MainForm&)>>> changes = {
+        {"a typed shift", [](MainForm& f) { editorAt(f, 1, 1)->setValue(2.7); }},
+        {"a typed coupling", [](MainForm& f) { editorAt(f, 1, 2)->setValue(7.5); }},
+        {"a label", [](MainForm& f) { f.parametersTable->item(0, 0)->setText(QStringLiteral("Hq")); }},
+        {"the spin count", [](MainForm& f) { f.spinsSpinBox->setValue(4); }},
+        {"the line width", [](MainForm& f) { f.lwSpinBox->setValue(1.5); }},
+        {"the frequency", [](MainForm& f) { f.frequencySpinBox->setValue(300.0); }},
+        {"a shift in the molecule editor",
+         [](MainForm& f) {
+             f.findChild<QAction*>(QStringLiteral("actionMoleculeEditor"))->setChecked(true);
+             f.moleculeEditor()->spinTable->item(0, MoleculeEditor::ShiftColumn)->setText(QStringLiteral("-0.25"));
+         }},
+        {"another file opened", [groups](MainForm& f) { QVERIFY(f.openSystem(groups)); }},
+    };
+    for (const auto& [name, change] : changes) {
+        MainForm form;
+        QVERIFY(form.openSystem(write(QStringLiteral("abx.json"), kThreeSpins)));
+        form.applyButton->click();
+        QCoreApplication::processEvents();
+        const std::string before = json(form);
+        const std::vector<double> beforeSpectrum = spectrum(form);
+        change(form);
+        QCoreApplication::processEvents();  // the edit completes: table rebuilds, the step is recorded
+        const std::string after = json(form);
+        const std::vector<double> afterSpectrum = spectrum(form);
+        QVERIFY2(after != before, name);
+
+        trigger(form, "actionUndo");
+        QVERIFY2(json(form) == before, name);
+        QVERIFY2(spectrum(form) == beforeSpectrum, name);
+        QVERIFY2(!form.inMoleculeEditor(), name);
+        trigger(form, "actionRedo");
+        QVERIFY2(json(form) == after, name);
+        QVERIFY2(spectrum(form) == afterSpectrum, name);
+    }
+}
+
+void tst_Undo::theKeystrokesOfOneEditAreOneStep() {
+    MainForm form;
+    QVERIFY(form.openSystem(write(QStringLiteral("abx.json"), kThreeSpins)));
+    const std::string before = json(form);
+    const int steps = form.undoStack()->count();
+    for (double v : {2.6, 2.65, 2.7}) {
+        editorAt(form, 0, 1)->setValue(v);
+        QCoreApplication::processEvents();
+    }
+    QCOMPARE(form.undoStack()->count(), steps + 1);
+    trigger(form, "actionUndo");
+    QCOMPARE(json(form), before);
+}
+
+void tst_Undo::undoingToTheSavedStateClearsTheMark() {
+    MainForm form;
+    QVERIFY(form.openSystem(write(QStringLiteral("abx.json"), kThreeSpins)));
+    QVERIFY(!form.isWindowModified());
+    form.lwSpinBox->setValue(2.0);
+    QVERIFY(form.isWindowModified());
+    trigger(form, "actionUndo");
+    QVERIFY(!form.isWindowModified());
+    trigger(form, "actionRedo");
+    QVERIFY(form.isWindowModified());
+}
+
+QTEST_MAIN(tst_Undo)
+#include "tst_undo.moc"
