@@ -3,6 +3,8 @@
 #include <QListWidgetItem>
 #include <algorithm>
 
+#include "session/fitsession.h"
+
 FitDialog::FitDialog(QWidget* parent, const tessaly::SpinSystem& system, double fromPpm, double toPpm)
     : QDialog(parent) {
     setupUi(this);
@@ -29,4 +31,22 @@ std::vector<std::string> FitDialog::fixed() const {
         if (varyList->item(i)->checkState() != Qt::Checked)
             names.push_back(varyList->item(i)->data(Qt::UserRole).toString().toStdString());
     return names;
+}
+
+std::vector<std::vector<std::string>> FitDialog::ties() const {
+    std::vector<std::vector<std::string>> ties;
+    for (const QString& tie : tiesEdit->text().split(QLatin1Char(';'), Qt::SkipEmptyParts)) {
+        std::vector<std::string> names = tessaly::fit_names(tie.toStdString());
+        if (!names.empty()) ties.push_back(std::move(names));
+    }
+    return ties;
+}
+
+void FitDialog::applyTo(tessaly::FitRequest& request) const {
+    request.regionsPpm = {{fromBox->value(), toBox->value()}};
+    request.fix = fixed();
+    request.ties = ties();
+    request.fitWidth = widthBox->isChecked();
+    request.fitGaussianShare = shareBox->isChecked();
+    request.shapePerGroup = eachBox->isChecked();
 }

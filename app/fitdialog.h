@@ -1,5 +1,6 @@
 // FitDialog: what a fit to the measured spectrum varies (each shift and each
-// coupling of the table, the line width) and the region it compares.
+// coupling, the line width and Gaussian share, one for all lines or one per
+// group), which names are tied, and the region it compares.
 #ifndef TESSALY_APP_FITDIALOG_H
 #define TESSALY_APP_FITDIALOG_H
 
@@ -7,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "fit/fit.h"
 #include "simulation/spinsystem.h"
 #include "ui_fitdialog.h"
 
@@ -20,6 +22,10 @@ class FitDialog : public QDialog, public Ui::FitDialog {
 
     // The names left unticked, as the fit takes them ("A", "A-B").
     std::vector<std::string> fixed() const;
+    // The ties typed, each "A,B" group of the list "A,B; C-D,E-F".
+    std::vector<std::vector<std::string>> ties() const;
+    // Puts every choice of the dialog into `request`.
+    void applyTo(tessaly::FitRequest& request) const;
 };
 
 #endif

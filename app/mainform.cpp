@@ -18,6 +18,7 @@
 #include <QSaveFile>
 #include <QSignalBlocker>
 #include <QStatusBar>
+#include <QUndoStack>
 #include <algorithm>
 #include <cmath>
 #include <exception>
@@ -25,6 +26,7 @@
 
 #include "app/aboutform.h"
 #include "app/exportdialog.h"
+#include "app/fitpreviewdialog.h"
 #include "app/linelistdock.h"
 #include "app/measuredworkflow.h"
 #include "app/moleculeeditor.h"
@@ -103,7 +105,7 @@ MainForm::MainForm(QWidget* parent, Qt::WindowFlags flags) : QMainWindow(parent,
     measured_ = new MeasuredWorkflow(this, plot2D);
     connect(measured_, &MeasuredWorkflow::statusMessage, this,
             [this](const QString& text) { statusBar()->showMessage(text); });
-    connect(measured_, &MeasuredWorkflow::fitted, this, &MainForm::applyFit);
+    connect(measured_, &MeasuredWorkflow::fitted, this, &MainForm::previewFit);
     connect(measured_, &MeasuredWorkflow::fitEnded, this, &MainForm::fitFinished);
     connect(plot2D, &Plot2DWidget::showHelp, this, &MainForm::updateStatusBar);
     connect(plot2D, &Plot2DWidget::changeUnits, this, &MainForm::changeUnits);
@@ -120,6 +122,7 @@ MainForm::MainForm(QWidget* parent, Qt::WindowFlags flags) : QMainWindow(parent,
     createLineList();
     createViewActions();
     createMoleculeEditor();
+    createEditActions();
     createPlotCopy();
     createFileActions();
     setWindowModified(false);
@@ -177,6 +180,81 @@ void MainForm::closeEvent(QCloseEvent* e) {
 
 void MainForm::markModified() {
     setWindowModified(true);
+    if (restoring_ || snapshotPending_) return;
+    // Recorded once control is back in the event loop: by then a table
+    // rebuild or a follow-up of the same edit has happened too.
+    snapshotPending_ = true;
+    QMetaObject::invokeMethod(this, [this] { recordChange(); }, Qt::QueuedConnection);
+}
+
+SystemSnapshot MainForm::snapshot() {
+    return {currentSystem(), molecule_.has_value()};
+}
+
+void MainForm::recordChange(const QString& text) {
+    snapshotPending_ = false;
+    if (restoring_) return;
+    SystemSnapshot now;
+    try {
+        now = snapshot();
+    } catch (const quorvex::MatrixException&) {
+        return;  // a table that cannot be read, as reported where it was run
+    } catch (const std::exception&) {
+        return;
+    }
+    if (sameSnapshot(now, lastSnapshot_)) return;
+    undoStack_->push(new SystemChange(
+        lastSnapshot_, now, [this](const SystemSnapshot& s) { restoreSnapshot(s); }, text));
+    lastSnapshot_ = std::move(now);
+}
+
+void MainForm::restoreSnapshot(const SystemSnapshot& s) {
+    restoring_ = true;
+    if (s.inMoleculeEditor)
+        enterMoleculeEditor(s.system);
+    else
+        showInTable(s.system);
+    if (simulated_) {
+        runReportingErrors([this] {
+            if (!molecule_) readParameters();
+            simulate();
+        });
+        plot2D->update();
+    }
+    lastSnapshot_ = s;
+    restoring_ = false;
+}
+
+void MainForm::createEditActions() {
+    undoStack_ = new QUndoStack(this);
+    auto* edit = new QMenu(tr("&Edit"), this);
+    edit->setObjectName(QStringLiteral("menuEdit"));
+    menubar->insertMenu(menuView->menuAction(), edit);
+    // Both first record an edit still waiting for the event loop, so that
+    // Undo right after typing takes back what was typed.
+    QAction* undo = edit->addAction(tr("&Undo"), this, [this] {
+        recordChange();
+        undoStack_->undo();
+    });
+    undo->setObjectName(QStringLiteral("actionUndo"));
+    undo->setShortcut(QKeySequence::Undo);
+    QAction* redo = edit->addAction(tr("&Redo"), this, [this] {
+        recordChange();
+        undoStack_->redo();
+    });
+    redo->setObjectName(QStringLiteral("actionRedo"));
+    redo->setShortcuts({QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_Z), QKeySequence::Redo});
+    undo->setEnabled(false);
+    redo->setEnabled(false);
+    connect(undoStack_, &QUndoStack::canUndoChanged, undo, &QAction::setEnabled);
+    connect(undoStack_, &QUndoStack::canRedoChanged, redo, &QAction::setEnabled);
+    connect(undoStack_, &QUndoStack::undoTextChanged, undo,
+            [undo](const QString& text) { undo->setText(text.isEmpty() ? tr("&Undo") : tr("&Undo %1").arg(text)); });
+    connect(undoStack_, &QUndoStack::redoTextChanged, redo,
+            [redo](const QString& text) { redo->setText(text.isEmpty() ? tr("&Redo") : tr("&Redo %1").arg(text)); });
+    // Back at the saved state the title loses its mark, and gains it on leaving it.
+    connect(undoStack_, &QUndoStack::cleanChanged, this, [this](bool clean) { setWindowModified(!clean); });
+    lastSnapshot_ = snapshot();
 }
 
 tessaly::SpinSystem MainForm::currentSystem() {
@@ -208,6 +286,7 @@ bool MainForm::openSystem(const QString& path) {
     }
     // Asked only now, so that a file that cannot be opened costs no decision.
     if (!maybeSave()) return false;
+    recordChange();  // an edit still waiting is its own step
     takeSystem(system);
     if (simulated_)
         runReportingErrors([this] {
@@ -215,6 +294,7 @@ bool MainForm::openSystem(const QString& path) {
             simulate();
             plot2D->setData(&store_);
         });
+    recordChange(tr("Open %1").arg(QFileInfo(path).fileName()));
     setCurrentFile(path);
     return true;
 }
@@ -320,6 +400,10 @@ void MainForm::createMoleculeEditor() {
     connect(moleculeEditor_, &MoleculeEditor::edited, this, &MainForm::moleculeEdited);
     connect(moleculeEditor_, &MoleculeEditor::refused, this,
             [this](const QString& why) { statusBar()->showMessage(why); });
+    connect(moleculeEditor_, &MoleculeEditor::spinActivated, this, [this](int group) {
+        if (molecule_ && group < int(molecule_->groups.size()))
+            frameGroup(QString::fromStdString(molecule_->groups[size_t(group)].label));
+    });
 
     moleculeRunner_ = new MoleculeRunner(this);
     connect(moleculeRunner_, &MoleculeRunner::finished, this,
@@ -336,8 +420,9 @@ void MainForm::createMoleculeEditor() {
         emit moleculeSimulated();
     });
 
-    menuView->addSeparator();
-    moleculeAction_ = menuView->addAction(tr("&Molecule Editor"));
+    // Beside the line list's entry, before the range commands.
+    moleculeAction_ = new QAction(tr("&Molecule Editor"), this);
+    menuView->insertAction(menuView->actions().value(1), moleculeAction_);
     moleculeAction_->setObjectName(QStringLiteral("actionMoleculeEditor"));
     moleculeAction_->setCheckable(true);
     moleculeAction_->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_M));
@@ -361,6 +446,8 @@ void MainForm::rerunMolecule() {
 void MainForm::showRun(tessaly::SimulationRun& run) {
     commitSpectrum(run.acquisition, run.yvector);
     lineList_->setLines(run.lines, run.acquisition.frequency, run.groups);
+    shownLines_ = run.lines;
+    shownGroups_ = run.groups;
     // The markers: the observed groups at their shifts.
     store_.parameters.kill();
     store_.labels.clear();
@@ -435,6 +522,8 @@ bool MainForm::exportTo(const QString& path, tessaly::ExportFormat format, const
 }
 
 void MainForm::setCurrentFile(const QString& path) {
+    recordChange();
+    undoStack_->setClean();
     currentFile_ = path;
     setWindowTitle(tr("%1[*] — Tessaly").arg(QFileInfo(path).fileName()));
     setWindowModified(false);
@@ -482,6 +571,33 @@ void MainForm::zoomToLines() {
     constexpr double kMargin = 0.05;
     if (const auto range = linesXRange(store_.xvector, store_.yvector, kLineFraction, kMargin))
         plot2D->showXRange(range->first, range->second);
+}
+
+bool MainForm::frameGroup(const QString& label) {
+    const std::string name = label.toStdString();
+    const auto found = std::find_if(shownGroups_.begin(), shownGroups_.end(),
+                                    [&name](const tessaly::TableGroup& g) { return g.label == name; });
+    if (found == shownGroups_.end() || store_.frequency <= 0.0) return false;
+    const int group = int(found - shownGroups_.begin());
+    // The group's lines down to 0.1 % of its strongest: its whole multiplet,
+    // not the wings of its neighbours'.
+    constexpr double kLineFraction = 1e-3;
+    double strongest = 0.0;
+    for (const tessaly::BlockLine& line : shownLines_)
+        if (tessaly::nearest_group(shownGroups_, line.frequency / store_.frequency) == group)
+            strongest = std::max(strongest, line.intensity);
+    if (!(strongest > 0.0)) return false;
+    double low = INFINITY, high = -INFINITY;
+    for (const tessaly::BlockLine& line : shownLines_)
+        if (line.intensity >= kLineFraction * strongest &&
+            tessaly::nearest_group(shownGroups_, line.frequency / store_.frequency) == group) {
+            low = std::min(low, line.frequency);
+            high = std::max(high, line.frequency);
+        }
+    // Room for the outer lines' shape: five widths or 10 % of the multiplet.
+    const double margin = std::max(5.0 * settings().lineWidth, 0.1 * (high - low));
+    const double unit = store_.units == 1 ? 1.0 : 1.0 / store_.frequency;
+    return plot2D->showXRange((low - margin) * unit, (high + margin) * unit);
 }
 
 void MainForm::setViewRange() {
@@ -674,7 +790,9 @@ void MainForm::simulate() {
     for (int i = 0; i < int(store_.parameters.rows()); ++i)
         groups.push_back({i < store_.labels.size() ? store_.labels[i].toStdString() : std::string(),
                           store_.parameters(i, 0)});
-    lineList_->setLines(tessaly::lines_of(run.transitions, run.spins), acq.frequency, groups);
+    shownLines_ = tessaly::lines_of(run.transitions, run.spins);
+    shownGroups_ = std::move(groups);
+    lineList_->setLines(shownLines_, acq.frequency, shownGroups_);
 }
 
 void MainForm::commitSpectrum(const tessaly::Acquisition& acq, quorvex::List<double>& yvector) {
@@ -802,25 +920,38 @@ void MainForm::fitToMeasured() {
     measured_->fit(currentSystem(), plot2D->viewXMin() / unit, plot2D->viewXMax() / unit);
 }
 
-void MainForm::applyFit(const tessaly::FitResult& result, const QString& note) {
+void MainForm::previewFit(const tessaly::FitResult& result, const QString& note) {
+    // The fitted spectrum in place of the start's, over the measured one,
+    // until the user decides.
+    runReportingErrors([this, &result] {
+        tessaly::SimulationRun run = tessaly::run_simulation(result.fitted);
+        showRun(run);
+    });
+    plot2D->update();
+    auto* dialog = new FitPreviewDialog(this, result, note);
+    dialog->setAttribute(Qt::WA_DeleteOnClose);
+    connect(dialog, &QDialog::accepted, this, [this, result] { applyFit(result); });
+    connect(dialog, &QDialog::rejected, this, [this] {
+        runReportingErrors([this] {
+            if (!molecule_) readParameters();
+            simulate();
+        });
+        plot2D->update();
+    });
+    dialog->open();
+}
+
+void MainForm::applyFit(const tessaly::FitResult& result) {
     // Exact: where the table cannot hold a fitted value, the molecule editor takes the system.
+    recordChange();
     takeSystem(result.fitted);
     markModified();
-    if (molecule_) {
-        if (simulated_) runReportingErrors([this] { simulate(); });
-        plot2D->update();
-    } else {
-        rerunFromTable();
-    }
-    QString text = QString::fromStdString(tessaly::fit_verdict(result));
-    if (!note.isEmpty()) text += QStringLiteral(" (") + note + QLatin1Char(')');
-    const QString table = QString::fromStdString(tessaly::fit_report_table(result));
-    auto* box = new QMessageBox(QMessageBox::Information, tr("Fit Result"),
-                                text + QStringLiteral("\n\n") + table, QMessageBox::Ok, this);
-    box->setFont(QFontDatabase::systemFont(QFontDatabase::FixedFont));  // the table's columns
-    box->setObjectName(QStringLiteral("fitResult"));
-    box->setAttribute(Qt::WA_DeleteOnClose);
-    box->open();
+    recordChange(tr("Apply Fit"));
+    runReportingErrors([this] {
+        if (!molecule_) readParameters();
+        simulate();
+    });
+    plot2D->update();
 }
 
 void MainForm::fileParameters() {

@@ -14,6 +14,8 @@
 #include "quorvex/base/list.h"
 #include "session/exportformat.h"
 #include "simulation/acquisition.h"
+#include "app/systemchange.h"
+#include "simulation/linetable.h"
 #include "simulation/spinsystem.h"
 #include "ui_mainwindow.h"
 
@@ -22,6 +24,7 @@ class QLabel;
 class MeasuredWorkflow;
 class MoleculeEditor;
 class MoleculeRunner;
+class QUndoStack;
 namespace tessaly {
 struct SimulationRun;
 }
@@ -38,6 +41,7 @@ class MainForm : public QMainWindow, public Ui::MainWindow {
     LineListDock* lineList() const { return lineList_; }
     bool isSimulated() const { return simulated_; }
     MoleculeEditor* moleculeEditor() const { return moleculeEditor_; }
+    QUndoStack* undoStack() const { return undoStack_; }
     // Whether the molecule editor, not the coupling table, holds the system.
     bool inMoleculeEditor() const { return molecule_.has_value(); }
 
@@ -84,10 +88,11 @@ class MainForm : public QMainWindow, public Ui::MainWindow {
     void clearMeasuredSpectrum();
 
     void fileExport();
-    // Asks what to vary and where, fits the table's system to the measured
-    // spectrum on a worker thread behind a progress dialog with Cancel, then
-    // writes the fitted values into the table (which re-runs) and shows the
-    // standard errors. A cancelled or failed fit leaves the table as it was.
+    // Asks what to vary and where, fits the system to the measured spectrum
+    // on a worker thread behind a progress dialog with Cancel, then shows the
+    // fitted spectrum and the result (fitFinished) in the "fitResult" dialog.
+    // Apply takes the fitted values exactly (one step of Undo); Discard, a
+    // cancelled or a failed fit leave the system as it was.
     void fitToMeasured();
     void fileParameters();
     void filePrint();
@@ -98,6 +103,9 @@ class MainForm : public QMainWindow, public Ui::MainWindow {
     void zoomToLines();
     // View › Set Range: asks for the range in the present units.
     void setViewRange();
+    // Frames the lines of the observed group labelled `label` (those nearer
+    // its shift than any other group's); false when it has none shown.
+    bool frameGroup(const QString& label);
     // Shows δ, ν and the intensities at abscissa x of the plot in the
     // status bar's readout; an empty readout for NaN.
     void showReadout(double x);
@@ -142,8 +150,16 @@ class MainForm : public QMainWindow, public Ui::MainWindow {
     void commitSpectrum(const tessaly::Acquisition& acq, quorvex::List<double>& yvector);
     void rerunMolecule();
     void createMoleculeEditor();
-    // Every edit of the spin system or the settings marks the title until saved.
+    // Every edit of the spin system or the settings marks the title until
+    // saved and becomes a step of Undo once the edit is complete.
     void markModified();
+    // Makes the change since the last step a step of Undo named `text`
+    // (empty: named by the value changed); nothing when nothing changed.
+    void recordChange(const QString& text = QString());
+    SystemSnapshot snapshot();
+    // Undo and Redo: shows `s` in its editor and re-simulates.
+    void restoreSnapshot(const SystemSnapshot& s);
+    void createEditActions();
     // Runs `run`; a library error is shown as the Simulate button shows it.
     // Returns whether it completed.
     bool runReportingErrors(const std::function<void()>& run);
@@ -165,7 +181,9 @@ class MainForm : public QMainWindow, public Ui::MainWindow {
     void setCurrentFile(const QString& path);
     void createPlotCopy();
     void updateFitAction();
-    void applyFit(const tessaly::FitResult& result, const QString& note);
+    // Shows the fitted spectrum and the result with Apply and Discard.
+    void previewFit(const tessaly::FitResult& result, const QString& note);
+    void applyFit(const tessaly::FitResult& result);
     void chainEditorFocus();
 
     DataStore store_;
@@ -181,12 +199,19 @@ class MainForm : public QMainWindow, public Ui::MainWindow {
     QLabel* readout_ = nullptr;             // in the status bar, beside the messages
     MoleculeEditor* moleculeEditor_ = nullptr;  // in the table's place when it holds the system
     MoleculeRunner* moleculeRunner_ = nullptr;  // a child of the window
+    // The lines of the spectrum shown and the observed groups they belong to.
+    std::vector<tessaly::BlockLine> shownLines_;
+    std::vector<tessaly::TableGroup> shownGroups_;
     QAction* moleculeAction_ = nullptr;
     // The system, exact, while the molecule editor holds it; empty while the table does.
     std::optional<tessaly::SpinSystem> molecule_;
     // Raised whenever the system is replaced, so that a run of the one
     // before, still on the worker, is not shown over the new one.
     unsigned moleculeGeneration_ = 0;
+    QUndoStack* undoStack_ = nullptr;  // a child of the window
+    SystemSnapshot lastSnapshot_;      // the system as the last step of Undo left it
+    bool snapshotPending_ = false;     // a step is to be recorded once the edit is complete
+    bool restoring_ = false;           // Undo or Redo is putting a system back
 };
 
 #endif

@@ -112,9 +112,12 @@ void MeasuredWorkflow::fit(const tessaly::SpinSystem& start, double fromPpm, dou
         return;
     }
     if (!note.empty()) emit statusMessage(QString::fromStdString(note));
-    request.regionsPpm = {{dialog.fromBox->value(), dialog.toBox->value()}};
-    request.fix = dialog.fixed();
-    request.fitWidth = dialog.widthBox->isChecked();
+    dialog.applyTo(request);
+    // What the fitted system's record says of the request (the spectrum
+    // itself stays with the worker).
+    tessaly::FitRequest described;
+    described.regionsPpm = request.regionsPpm;
+    described.loss = request.loss;
 
     // The modal progress dialog keeps the window from simulating meanwhile
     // (the spin-operator cache is shared with the fit's thread).
@@ -143,9 +146,13 @@ void MeasuredWorkflow::fit(const tessaly::SpinSystem& start, double fromPpm, dou
     });
     const QString assumed = QString::fromStdString(note);
     connect(worker, &FitWorker::finished, this,
-            [this, worker, thread, assumed](const tessaly::FitResult& result) {
+            [this, worker, thread, assumed, described](const tessaly::FitResult& result) {
                 thread->quit();
-                if (!worker->isCancelled()) emit fitted(result, assumed);
+                if (worker->isCancelled()) return;
+                // Kept with its standard errors and the fit's record, as tessaly-sim writes it.
+                tessaly::FitResult kept = result;
+                kept.fitted = tessaly::fitted_system_with_record(result, described);
+                emit fitted(kept, assumed);
             });
     connect(worker, &FitWorker::failed, this, [this, thread](const QString& message) {
         thread->quit();

@@ -40,8 +40,9 @@ class MeasuredWorkflow : public QObject {
 
   signals:
     void statusMessage(const QString& text);
-    // A fit ran to its end and was not cancelled; `note` says what was
-    // assumed on the way (a nominal frequency taken as the measured one).
+    // A fit ran to its end and was not cancelled; result.fitted carries the
+    // standard errors and the fit's record; `note` says what was assumed on
+    // the way (a nominal frequency taken as the measured one).
     void fitted(const tessaly::FitResult& result, const QString& note);
     // A fit has ended, fitted, cancelled or failed.
     void fitEnded();

@@ -5,6 +5,8 @@
 #include <QLocale>
 #include <QSignalBlocker>
 #include <QSpinBox>
+#include <QStyledItemDelegate>
+#include <functional>
 #include <algorithm>
 #include <exception>
 #include <utility>
@@ -62,19 +64,88 @@ void remapCouplings(tessaly::SpinSystem& system, int from, int to) {
         }
 }
 
+// Editors for the cells that take one of a few values: a list of nuclei or
+// labels, a spin box for the count. Rows stay plain text until edited, so
+// that a long system reads as a compact table.
+class ChoiceDelegate : public QStyledItemDelegate {
+  public:
+    using Choices = std::function<QStringList(int column)>;  // empty: not a choice
+    ChoiceDelegate(QObject* parent, int countColumn, Choices choices)
+        : QStyledItemDelegate(parent), countColumn_(countColumn), choices_(std::move(choices)) {}
+
+    QWidget* createEditor(QWidget* parent, const QStyleOptionViewItem& option,
+                          const QModelIndex& index) const override {
+        if (index.column() == countColumn_) {
+            auto* count = new QSpinBox(parent);
+            count->setRange(1, tessaly::limits::kMaxGroupCount);
+            return count;
+        }
+        const QStringList choices = choices_(index.column());
+        if (choices.isEmpty()) return QStyledItemDelegate::createEditor(parent, option, index);
+        auto* box = new QComboBox(parent);
+        box->addItems(choices);
+        box->setMaxVisibleItems(16);
+        return box;
+    }
+    void setEditorData(QWidget* editor, const QModelIndex& index) const override {
+        if (auto* count = qobject_cast<QSpinBox*>(editor))
+            count->setValue(index.data().toString().toInt());
+        else if (auto* box = qobject_cast<QComboBox*>(editor))
+            box->setCurrentText(index.data().toString());
+        else
+            QStyledItemDelegate::setEditorData(editor, index);
+    }
+    void setModelData(QWidget* editor, QAbstractItemModel* model, const QModelIndex& index) const override {
+        if (auto* count = qobject_cast<QSpinBox*>(editor))
+            model->setData(index, QString::number(count->value()));
+        else if (auto* box = qobject_cast<QComboBox*>(editor))
+            model->setData(index, box->currentText());
+        else
+            QStyledItemDelegate::setModelData(editor, model, index);
+    }
+
+  private:
+    int countColumn_;
+    Choices choices_;
+};
+
+QStringList nucleusNames() {
+    QStringList names;
+    for (unsigned n = 1; n <= quorvex::nucleus_count; ++n) names << QString::fromLatin1(quorvex::nucleus_label(n));
+    return names;
+}
+
 }  // namespace
 
 MoleculeEditor::MoleculeEditor(QWidget* parent) : QWidget(parent) {
     setupUi(this);
     for (QTableWidget* table : {spinTable, couplingTable}) {
         table->verticalHeader()->hide();
+        table->verticalHeader()->setDefaultSectionSize(table->fontMetrics().height() + 6);
         table->horizontalHeader()->setSectionResizeMode(QHeaderView::ResizeToContents);
         table->horizontalHeader()->setStretchLastSection(false);
     }
+    spinTable->setItemDelegate(new ChoiceDelegate(this, CountColumn, [](int column) {
+        static const QStringList nuclei = nucleusNames();
+        return column == NucleusColumn ? nuclei : QStringList();
+    }));
+    couplingTable->setItemDelegate(new ChoiceDelegate(this, -1, [this](int column) {
+        QStringList labels;
+        if (column == FirstColumn || column == SecondColumn)
+            for (const tessaly::SpinGroup& g : system_.groups) labels << QString::fromStdString(g.label);
+        return labels;
+    }));
     connect(spinTable, &QTableWidget::itemChanged, this, &MoleculeEditor::spinItemChanged);
     connect(couplingTable, &QTableWidget::itemChanged, this, &MoleculeEditor::couplingItemChanged);
+    // A double click on a label frames the spin's lines; a label is renamed
+    // by typing over it or by a click on the selected cell.
+    spinTable->setEditTriggers(QAbstractItemView::EditKeyPressed | QAbstractItemView::AnyKeyPressed |
+                               QAbstractItemView::SelectedClicked);
     connect(spinTable, &QTableWidget::cellDoubleClicked, this, [this](int row, int column) {
-        if (column == LabelColumn) emit spinActivated(row);
+        if (column == LabelColumn)
+            emit spinActivated(row);
+        else if (QTableWidgetItem* item = spinTable->item(row, column))
+            spinTable->editItem(item);
     });
     connect(addSpinButton, &QPushButton::clicked, this, &MoleculeEditor::addSpin);
     connect(removeSpinButton, &QPushButton::clicked, this, &MoleculeEditor::removeSpin);
@@ -121,52 +192,14 @@ void MoleculeEditor::rebuild() {
     const QSignalBlocker quietSpins(spinTable), quietCouplings(couplingTable);
     spinTable->setRowCount(int(system_.groups.size()));
     for (int row = 0; row < spinTable->rowCount(); ++row) {
-        for (int column : {LabelColumn, ShiftColumn, WidthColumn})
+        for (int column = LabelColumn; column <= WidthColumn; ++column)
             if (!spinTable->item(row, column)) spinTable->setItem(row, column, new QTableWidgetItem);
-        if (!spinTable->cellWidget(row, NucleusColumn)) {
-            auto* nucleus = new QComboBox;
-            for (unsigned n = 1; n <= quorvex::nucleus_count; ++n)
-                nucleus->addItem(QString::fromLatin1(quorvex::nucleus_label(n)));
-            nucleus->setMaxVisibleItems(16);
-            spinTable->setCellWidget(row, NucleusColumn, nucleus);
-            connect(nucleus, &QComboBox::currentTextChanged, this, [this, nucleus](const QString& text) {
-                const int at = spinTable->indexAt(nucleus->pos()).row();
-                if (at < 0) return;
-                tessaly::SpinSystem candidate = system_;
-                candidate.groups[size_t(at)].nucleus = text.toStdString();
-                offer(std::move(candidate));
-            });
-        }
-        if (!spinTable->cellWidget(row, CountColumn)) {
-            auto* count = new QSpinBox;
-            count->setRange(1, tessaly::limits::kMaxGroupCount);
-            spinTable->setCellWidget(row, CountColumn, count);
-            connect(count, &QSpinBox::valueChanged, this, [this, count](int value) {
-                const int at = spinTable->indexAt(count->pos()).row();
-                if (at < 0) return;
-                tessaly::SpinSystem candidate = system_;
-                candidate.groups[size_t(at)].count = value;
-                offer(std::move(candidate));
-            });
-        }
         fillSpinRow(row);
     }
     couplingTable->setRowCount(int(system_.couplings.size()));
     for (int row = 0; row < couplingTable->rowCount(); ++row) {
-        if (!couplingTable->item(row, JColumn)) couplingTable->setItem(row, JColumn, new QTableWidgetItem);
-        for (int column : {FirstColumn, SecondColumn}) {
-            if (couplingTable->cellWidget(row, column)) continue;
-            auto* partner = new QComboBox;
-            couplingTable->setCellWidget(row, column, partner);
-            connect(partner, &QComboBox::activated, this, [this, partner, column](int group) {
-                const int at = couplingTable->indexAt(partner->pos()).row();
-                if (at < 0) return;
-                tessaly::SpinSystem candidate = system_;
-                tessaly::GroupCoupling& c = candidate.couplings[size_t(at)];
-                (column == FirstColumn ? c.first : c.second) = group;
-                offer(std::move(candidate));
-            });
-        }
+        for (int column = FirstColumn; column <= JColumn; ++column)
+            if (!couplingTable->item(row, column)) couplingTable->setItem(row, column, new QTableWidgetItem);
         fillCouplingRow(row);
     }
     removeSpinButton->setEnabled(system_.groups.size() > 1);
@@ -177,37 +210,18 @@ void MoleculeEditor::fillSpinRow(int row) {
     const QSignalBlocker quiet(spinTable);
     const tessaly::SpinGroup& group = system_.groups[size_t(row)];
     spinTable->item(row, LabelColumn)->setText(QString::fromStdString(group.label));
+    spinTable->item(row, NucleusColumn)->setText(QString::fromStdString(group.nucleus));
+    spinTable->item(row, CountColumn)->setText(QString::number(group.count));
     spinTable->item(row, ShiftColumn)->setText(shortest(group.shift));
     spinTable->item(row, WidthColumn)->setText(group.lineWidth ? shortest(*group.lineWidth) : QString());
-    if (auto* nucleus = qobject_cast<QComboBox*>(spinTable->cellWidget(row, NucleusColumn))) {
-        const QSignalBlocker quietNucleus(nucleus);
-        nucleus->setCurrentText(QString::fromStdString(group.nucleus));
-    }
-    if (auto* count = qobject_cast<QSpinBox*>(spinTable->cellWidget(row, CountColumn))) {
-        const QSignalBlocker quietCount(count);
-        count->setValue(group.count);
-    }
 }
 
 void MoleculeEditor::fillCouplingRow(int row) {
     const QSignalBlocker quiet(couplingTable);
     const tessaly::GroupCoupling& c = system_.couplings[size_t(row)];
+    couplingTable->item(row, FirstColumn)->setText(QString::fromStdString(system_.groups[size_t(c.first)].label));
+    couplingTable->item(row, SecondColumn)->setText(QString::fromStdString(system_.groups[size_t(c.second)].label));
     couplingTable->item(row, JColumn)->setText(shortest(c.j));
-    for (int column : {FirstColumn, SecondColumn}) {
-        auto* partner = qobject_cast<QComboBox*>(couplingTable->cellWidget(row, column));
-        if (!partner) continue;
-        const QSignalBlocker quietPartner(partner);
-        // Labels change and groups come and go: the list follows the system.
-        while (partner->count() > int(system_.groups.size())) partner->removeItem(partner->count() - 1);
-        for (int g = 0; g < int(system_.groups.size()); ++g) {
-            const QString label = QString::fromStdString(system_.groups[size_t(g)].label);
-            if (g < partner->count())
-                partner->setItemText(g, label);
-            else
-                partner->addItem(label);
-        }
-        partner->setCurrentIndex(column == FirstColumn ? c.first : c.second);
-    }
 }
 
 void MoleculeEditor::spinItemChanged(QTableWidgetItem* item) {
@@ -220,6 +234,12 @@ void MoleculeEditor::spinItemChanged(QTableWidgetItem* item) {
     switch (item->column()) {
         case LabelColumn:
             group.label = text.toStdString();
+            break;
+        case NucleusColumn:
+            group.nucleus = text.toStdString();
+            break;
+        case CountColumn:
+            group.count = text.toInt();
             break;
         case ShiftColumn:
             if (!readNumber(text, &value)) {
@@ -250,9 +270,22 @@ void MoleculeEditor::spinItemChanged(QTableWidgetItem* item) {
 
 void MoleculeEditor::couplingItemChanged(QTableWidgetItem* item) {
     const int row = item->row();
-    if (item->column() != JColumn || row < 0 || row >= int(system_.couplings.size())) return;
+    if (row < 0 || row >= int(system_.couplings.size())) return;
     tessaly::SpinSystem candidate = system_;
     tessaly::GroupCoupling& c = candidate.couplings[size_t(row)];
+    if (item->column() != JColumn) {
+        const std::string label = item->text().trimmed().toStdString();
+        const auto group = std::find_if(candidate.groups.begin(), candidate.groups.end(),
+                                        [&label](const tessaly::SpinGroup& g) { return g.label == label; });
+        if (group == candidate.groups.end()) {
+            offer(system_);
+            emit refused(tr("No spin is labelled %1.").arg(item->text()));
+            return;
+        }
+        (item->column() == FirstColumn ? c.first : c.second) = int(group - candidate.groups.begin());
+        offer(std::move(candidate));
+        return;
+    }
     double value = 0.0;
     if (!readNumber(item->text(), &value)) {
         offer(system_);

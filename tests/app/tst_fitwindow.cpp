@@ -7,16 +7,22 @@
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
+#include <algorithm>
 #include <cmath>
 
 #include "app/fitdialog.h"
+#include "app/fitpreviewdialog.h"
 #include "app/mainform.h"
+#include "app/measuredworkflow.h"
 #include "app/tablespinbox.h"
 #include "dialogdriver.h"
 #include "simulation/simulation.h"
+#include "simulation/spinsystemfile.h"
 
-// Fitting in the window: off the GUI thread behind a progress dialog; the
-// fitted values are taken exactly, a cancelled fit leaves the table as it was.
+// Fitting in the window: off the GUI thread behind a progress dialog; a
+// finished fit is shown first and taken only on Apply, exactly and as one
+// step of Undo; Discard, Cancel and a fit that did not converge (unless
+// wanted all the same) leave the system as it was.
 class tst_FitWindow : public QObject {
     Q_OBJECT
 
@@ -26,6 +32,10 @@ class tst_FitWindow : public QObject {
 
     void fittedValuesAreTakenExactly();
     void cancelLeavesTheTable();
+    void discardKeepsTheSystem();
+    void aFitThatDidNotConvergeIsAppliedOnlyWhenWanted();
+    void fittedValuesBeyondTheTableAreKeptAndSavedExactly();
+    void theDialogPutsEveryChoiceIntoTheRequest();
 
   private:
     // An AB quartet (1.00 and 1.10 ppm, J 10 Hz, 500 MHz, 1 Hz lines) as a
@@ -36,6 +46,9 @@ class tst_FitWindow : public QObject {
     static double editor(const MainForm& form, int row, int column) {
         return qobject_cast<const tableSpinBox*>(form.parametersTable->cellWidget(row, column))->value();
     }
+    // A result as the fit hands it over, for `form`'s system with J and the
+    // first shift replaced; shown in the form's result dialog.
+    static FitPreviewDialog* showResult(MainForm& form, double j, double shift, bool converged);
     QTemporaryDir dir_;
 };
 
@@ -76,16 +89,21 @@ void tst_FitWindow::prepare(MainForm& form) {
 void tst_FitWindow::fittedValuesAreTakenExactly() {
     MainForm form;
     prepare(form);
+    const std::string before = tessaly::spin_system_json(form.currentSystem());
     QSignalSpy finished(&form, &MainForm::fitFinished);
     form.actionFit->trigger();
     QVERIFY(finished.wait(60000));
-    auto* box = form.findChild<QMessageBox*>(QStringLiteral("fitResult"));
-    QVERIFY(box);
-    const QString result = box->text();
-    box->accept();
-    QVERIFY2(result.startsWith("Converged"), qPrintable(result));
-    QVERIFY2(result.contains(QRegularExpression("\\n (A-B|B-A) +\\S+ +(10\\.0|9\\.99)")), qPrintable(result));
-    QVERIFY2(result.contains(QRegularExpression("\\n line width +\\S+ +1")), qPrintable(result));
+    auto* result = form.findChild<FitPreviewDialog*>(QStringLiteral("fitResult"));
+    QVERIFY(result);
+    const QString verdict = result->verdictLabel->text();
+    const QString table = result->reportText->toPlainText();
+    QVERIFY2(verdict.startsWith("Converged"), qPrintable(verdict));
+    QVERIFY2(table.contains(QRegularExpression("\\n (A-B|B-A) +\\S+ +(10\\.0|9\\.99)")), qPrintable(table));
+    QVERIFY2(table.contains(QRegularExpression("\\n line width +\\S+ +1")), qPrintable(table));
+    // Nothing is taken before Apply.
+    QCOMPARE(tessaly::spin_system_json(form.currentSystem()), before);
+    result->applyButton()->click();
+
     // Kept exactly: the table would round them, so the molecule editor holds them.
     QVERIFY(form.inMoleculeEditor());
     const tessaly::SpinSystem fitted = form.currentSystem();
@@ -93,7 +111,86 @@ void tst_FitWindow::fittedValuesAreTakenExactly() {
     QVERIFY(std::fabs(fitted.groups[1].shift - 1.1) <= 0.0015);
     QVERIFY2(std::fabs(fitted.couplings.front().j - 10.0) <= 0.05,
              qPrintable(QString::number(fitted.couplings.front().j)));
+    QVERIFY(fitted.groups[0].shiftError && fitted.fit);  // errors and record, as tessaly-sim writes them
     QCOMPARE(form.dataStore().parameters(1, 0), fitted.groups[1].shift);  // re-run with the new values
+
+    // One step of Undo takes the table back as it was, editors and all.
+    form.findChild<QAction*>(QStringLiteral("actionUndo"))->trigger();
+    QVERIFY(!form.inMoleculeEditor());
+    QCOMPARE(editor(form, 0, 1), 1.006);
+    QCOMPARE(editor(form, 1, 1), 1.094);
+    QCOMPARE(editor(form, 1, 2), 9.0);
+    QCOMPARE(tessaly::spin_system_json(form.currentSystem()), before);
+    form.findChild<QAction*>(QStringLiteral("actionRedo"))->trigger();
+    QCOMPARE(tessaly::spin_system_json(form.currentSystem()), tessaly::spin_system_json(fitted));
+}
+
+FitPreviewDialog* tst_FitWindow::showResult(MainForm& form, double j, double shift, bool converged) {
+    tessaly::FitResult result;
+    result.fitted = form.currentSystem();
+    result.fitted.couplings.front().j = j;
+    result.fitted.groups.front().shift = shift;
+    result.converged = converged;
+    if (!converged) {
+        result.reasons = {"The solver stopped at its iteration limit."};
+        result.message = result.reasons.front();
+    }
+    result.residualPercent = converged ? 1.0 : 100.0;
+    emit form.findChild<MeasuredWorkflow*>()->fitted(result, QString());
+    return form.findChild<FitPreviewDialog*>(QStringLiteral("fitResult"));
+}
+
+void tst_FitWindow::discardKeepsTheSystem() {
+    MainForm form;
+    prepare(form);
+    const std::string before = tessaly::spin_system_json(form.currentSystem());
+    const quorvex::List<double> spectrum = form.dataStore().yvector;
+    FitPreviewDialog* result = showResult(form, 12.0, 1.2, true);
+    QVERIFY(result);
+    // The fitted spectrum is shown meanwhile.
+    double moved = 0.0;
+    for (size_t k = 0; k < spectrum.size(); ++k)
+        moved = std::max(moved, std::fabs(form.dataStore().yvector[k] - spectrum[k]));
+    QVERIFY(moved > 0.0);
+    result->discardButton()->click();
+    QCOMPARE(tessaly::spin_system_json(form.currentSystem()), before);
+    for (size_t k = 0; k < spectrum.size(); ++k) QCOMPARE(form.dataStore().yvector[k], spectrum[k]);
+    QVERIFY(!form.inMoleculeEditor());
+}
+
+void tst_FitWindow::aFitThatDidNotConvergeIsAppliedOnlyWhenWanted() {
+    MainForm form;
+    prepare(form);
+    const std::string before = tessaly::spin_system_json(form.currentSystem());
+    FitPreviewDialog* result = showResult(form, 17.5, 1.3, false);
+    QVERIFY(result);
+    QVERIFY(result->verdictLabel->text().contains("iteration limit"));
+    QVERIFY(!result->applyButton()->isEnabled());
+    QVERIFY(result->discardButton()->isDefault());
+    result->applyButton()->click();  // disabled: nothing happens
+    QCOMPARE(tessaly::spin_system_json(form.currentSystem()), before);
+    result->applyAnywayBox->setChecked(true);
+    QVERIFY(result->applyButton()->isEnabled());
+    result->applyButton()->click();
+    QCOMPARE(form.currentSystem().couplings.front().j, 17.5);
+}
+
+void tst_FitWindow::fittedValuesBeyondTheTableAreKeptAndSavedExactly() {
+    MainForm form;
+    prepare(form);
+    // A geminal coupling is negative; the table's editors take 0 to 100 and 3 decimals.
+    FitPreviewDialog* result = showResult(form, -13.5, 1.0123456789, true);
+    QVERIFY(result);
+    result->applyButton()->click();
+    QVERIFY(form.inMoleculeEditor());
+    QCOMPARE(form.currentSystem().couplings.front().j, -13.5);
+    QCOMPARE(form.currentSystem().groups.front().shift, 1.0123456789);
+    QCOMPARE(form.dataStore().parameters(0, 0), 1.0123456789);  // simulated with the exact value
+    const QString path = dir_.filePath(QStringLiteral("fitted.json"));
+    QVERIFY(form.saveSystem(path));
+    const tessaly::SpinSystem saved = tessaly::load_spin_system(QFile::encodeName(path).toStdString());
+    QCOMPARE(saved.couplings.front().j, -13.5);
+    QCOMPARE(saved.groups.front().shift, 1.0123456789);
 }
 
 void tst_FitWindow::cancelLeavesTheTable() {
@@ -111,6 +208,25 @@ void tst_FitWindow::cancelLeavesTheTable() {
     QVERIFY(finished.wait(60000));
     QCOMPARE(editor(form, 0, 1), 1.006);
     QCOMPARE(editor(form, 1, 2), 9.0);
+}
+
+void tst_FitWindow::theDialogPutsEveryChoiceIntoTheRequest() {
+    tessaly::SpinSystem system;
+    for (const char* label : {"Ha", "Hb", "Hc"}) system.groups.push_back({label, 2.0, 1, "1H"});
+    system.couplings = {{0, 1, 10.0}, {0, 2, 10.0}};
+    FitDialog dialog(nullptr, system, 2.5, 1.5);
+    dialog.varyList->item(2)->setCheckState(Qt::Unchecked);  // the shift of Hc
+    dialog.tiesEdit->setText(QStringLiteral(" Ha , Hb; Hb-Ha,Ha-Hc ;"));
+    dialog.shareBox->setChecked(false);
+    dialog.eachBox->setChecked(true);
+    tessaly::FitRequest request;
+    dialog.applyTo(request);
+    QCOMPARE(request.regionsPpm, (std::vector<std::pair<double, double>>{{1.5, 2.5}}));
+    QCOMPARE(request.fix, std::vector<std::string>{"Hc"});
+    QCOMPARE(request.ties, (std::vector<std::vector<std::string>>{{"Ha", "Hb"}, {"Hb-Ha", "Ha-Hc"}}));
+    QVERIFY(request.fitWidth);
+    QVERIFY(!request.fitGaussianShare);
+    QVERIFY(request.shapePerGroup);
 }
 
 QTEST_MAIN(tst_FitWindow)

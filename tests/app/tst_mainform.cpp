@@ -143,7 +143,8 @@ void tst_MainForm::menusOfferTheCommands() {
     MainForm form;
     // New menus and entries may stand between them; these keep their order.
     QStringList menus;
-    for (const QAction* a : form.menubar->actions()) menus << a->text();
+    for (const QAction* a : form.menubar->actions())
+        if (a->text() != QLatin1String("&Edit")) menus << a->text();
     QCOMPARE(menus, QStringList({"&File", "&View", "Fi&t", "Help"}));
 
     const QList<QAction*> file = form.menu_File->actions();

@@ -1,11 +1,10 @@
 #include <QAction>
-#include <QComboBox>
 #include <QDir>
 #include <QFile>
+#include <QLineEdit>
 #include <QLocale>
 #include <QMessageBox>
 #include <QSignalSpy>
-#include <QSpinBox>
 #include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QTest>
@@ -13,6 +12,7 @@
 #include <cmath>
 
 #include "app/fitdialog.h"
+#include "app/fitpreviewdialog.h"
 #include "app/linelistdock.h"
 #include "app/mainform.h"
 #include "app/moleculeeditor.h"
@@ -46,6 +46,7 @@ class tst_MoleculeEditor : public QObject {
     void refusedEditChangesNothing();
     void rowsAreAddedRemovedAndReordered();
     void saveThenOpenIsExact();
+    void aDoubleClickedLabelFramesItsMultiplet();
     void fitOfAGroupedSystemEqualsTheSessionFit();
 
   private:
@@ -250,6 +251,8 @@ void tst_MoleculeEditor::refusedEditChangesNothing_data() {
     QTest::newRow("a word for a shift") << 0 << int(MoleculeEditor::ShiftColumn) << "seven" << "number";
     QTest::newRow("a shift beyond the file's") << 0 << int(MoleculeEditor::ShiftColumn) << "20000" << "shift";
     QTest::newRow("a negative width") << 0 << int(MoleculeEditor::WidthColumn) << "-1" << "lineWidth";
+    QTest::newRow("no such nucleus") << 0 << int(MoleculeEditor::NucleusColumn) << "1X" << "nucleus";
+    QTest::newRow("a count of 0") << 2 << int(MoleculeEditor::CountColumn) << "0" << "count";
 }
 
 void tst_MoleculeEditor::refusedEditChangesNothing() {
@@ -305,13 +308,14 @@ void tst_MoleculeEditor::rowsAreAddedRemovedAndReordered() {
     QCOMPARE(form.currentSystem().couplings.size(), removed.couplings.size() + 1);
     QCOMPARE(form.currentSystem().couplings.back().j, 0.0);
 
-    // The count of a group and its nucleus.
-    auto* count = qobject_cast<QSpinBox*>(editor->spinTable->cellWidget(0, MoleculeEditor::CountColumn));
-    count->setValue(2);
+    // The count of a group and its nucleus, and a coupling's partner.
+    spinItem(form, 0, MoleculeEditor::CountColumn)->setText(QStringLiteral("2"));
     QCOMPARE(form.currentSystem().groups[0].count, 2);
-    auto* nucleus = qobject_cast<QComboBox*>(editor->spinTable->cellWidget(0, MoleculeEditor::NucleusColumn));
-    nucleus->setCurrentText(QStringLiteral("2H"));
+    spinItem(form, 0, MoleculeEditor::NucleusColumn)->setText(QStringLiteral("2H"));
     QCOMPARE(form.currentSystem().groups[0].nucleus, std::string("2H"));
+    editor->couplingTable->item(0, MoleculeEditor::SecondColumn)->setText(QStringLiteral("H1"));
+    const tessaly::SpinSystem coupled = form.currentSystem();
+    QCOMPARE(coupled.groups[size_t(coupled.couplings[0].second)].label, std::string("H1"));
 }
 
 void tst_MoleculeEditor::saveThenOpenIsExact() {
@@ -354,27 +358,23 @@ void tst_MoleculeEditor::fitOfAGroupedSystemEqualsTheSessionFit() {
     QVERIFY(form.inMoleculeEditor());
     form.applyButton->click();
     QVERIFY(form.openMeasuredSpectrum(csv.fileName()));
-    std::vector<std::string> fixed;
-    bool fitWidth = false;
-    whenShown<FitDialog>(&form, [&](FitDialog* dialog) {
+    // The same request as tessaly-sim builds it, with the dialog's choices.
+    const tessaly::MeasuredSpectrum measured =
+        tessaly::open_measured_spectrum(QFile::encodeName(csv.fileName()).toStdString(), {}, 500.0);
+    tessaly::FitRequest request = tessaly::fit_request(start, measured);
+    whenShown<FitDialog>(&form, [&request](FitDialog* dialog) {
         dialog->fromBox->setValue(0.8);
         dialog->toBox->setValue(4.0);
-        fixed = dialog->fixed();
-        fitWidth = dialog->widthBox->isChecked();
+        dialog->tiesEdit->setText(QStringLiteral(" ; "));  // nothing tied
+        dialog->applyTo(request);
         dialog->accept();
     });
     QSignalSpy finished(&form, &MainForm::fitFinished);
     form.actionFit->trigger();
     QVERIFY(finished.wait(120000));
-    if (auto* box = form.findChild<QMessageBox*>(QStringLiteral("fitResult"))) box->accept();
-
-    tessaly::ReadOptions options;
-    const tessaly::MeasuredSpectrum measured =
-        tessaly::open_measured_spectrum(QFile::encodeName(csv.fileName()).toStdString(), options, 500.0);
-    tessaly::FitRequest request = tessaly::fit_request(start, measured);
-    request.regionsPpm = {{0.8, 4.0}};
-    request.fix = fixed;
-    request.fitWidth = fitWidth;
+    auto* result = form.findChild<FitPreviewDialog*>(QStringLiteral("fitResult"));
+    QVERIFY(result);
+    result->applyButton()->click();
     const tessaly::FitResult session = tessaly::run_fit(request);
 
     const tessaly::SpinSystem inWindow = form.currentSystem();
@@ -385,6 +385,30 @@ void tst_MoleculeEditor::fitOfAGroupedSystemEqualsTheSessionFit() {
     QCOMPARE(inWindow.settings.lineWidth, session.fitted.settings.lineWidth);
     // And it found the truth.
     QVERIFY(std::fabs(inWindow.couplings.front().j - 7.05) < 0.01);
+}
+
+void tst_MoleculeEditor::aDoubleClickedLabelFramesItsMultiplet() {
+    MainForm form;
+    QVERIFY(form.openSystem(QStringLiteral(TESSALY_EXAMPLES "/isoleucine.json")));
+    form.applyButton->click();
+    const tessaly::SpinSystem system = form.currentSystem();
+    const int row = rowOf(system, "aCH");
+    QVERIFY(row >= 0);
+    const double shift = system.groups[size_t(row)].shift;
+    QTableWidget* spins = form.moleculeEditor()->spinTable;
+    form.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&form));
+    QSignalSpy activated(form.moleculeEditor(), &MoleculeEditor::spinActivated);
+    emit spins->cellDoubleClicked(row, MoleculeEditor::LabelColumn);
+    QCOMPARE(activated.count(), 1);
+    QCOMPARE(activated.front().front().toInt(), row);
+    // The α proton's doublet of doublets: a few hundredths of a ppm around its shift.
+    QVERIFY2(form.plot2D->viewXMin() < shift && form.plot2D->viewXMax() > shift,
+             qPrintable(QStringLiteral("%1 to %2").arg(form.plot2D->viewXMin()).arg(form.plot2D->viewXMax())));
+    QVERIFY2(form.plot2D->viewXMax() - form.plot2D->viewXMin() < 0.1,
+             qPrintable(QStringLiteral("%1 to %2").arg(form.plot2D->viewXMin()).arg(form.plot2D->viewXMax())));
+    QVERIFY(!spins->viewport()->findChild<QLineEdit*>());  // framed, not renamed
+    QVERIFY(!form.frameGroup(QStringLiteral("no such group")));
 }
 
 QTEST_MAIN(tst_MoleculeEditor)
