@@ -25,6 +25,7 @@
 #include <memory>
 
 #include "app/aboutform.h"
+#include "app/exchangepanel.h"
 #include "app/exportdialog.h"
 #include "app/fitpreviewdialog.h"
 #include "app/linelistdock.h"
@@ -39,6 +40,7 @@
 #include "plot/plotpictures.h"
 #include "plot/plotprinter.h"
 #include "plot/plotview.h"
+#include "exchange/exchangefile.h"
 #include "session/fitsession.h"
 #include "session/simulationrun.h"
 #include "simulation/blockspectrum.h"
@@ -188,7 +190,9 @@ void MainForm::markModified() {
 }
 
 SystemSnapshot MainForm::snapshot() {
-    return {currentSystem(), molecule_.has_value()};
+    SystemSnapshot s{currentSystem(), molecule_.has_value(), std::nullopt};
+    if (exchange_) s.exchange = currentExchange();
+    return s;
 }
 
 void MainForm::recordChange(const QString& text) {
@@ -210,7 +214,9 @@ void MainForm::recordChange(const QString& text) {
 
 void MainForm::restoreSnapshot(const SystemSnapshot& s) {
     restoring_ = true;
-    if (s.inMoleculeEditor)
+    if (s.exchange)
+        enterExchange(*s.exchange);
+    else if (s.inMoleculeEditor)
         enterMoleculeEditor(s.system);
     else
         showInTable(s.system);
@@ -268,9 +274,18 @@ tessaly::SpinSystem MainForm::currentSystem() {
 
 bool MainForm::openSystem(const QString& path) {
     tessaly::SpinSystem system;
-    std::string why;
+    std::optional<tessaly::ExchangeSystem> exchange;
+    const std::string file = QFile::encodeName(path).toStdString();
     try {
-        system = tessaly::load_spin_system(QFile::encodeName(path).toStdString());
+        // The exchange reader reads every spin-system file; one without
+        // exchange is read by the plain reader, which keeps all of it.
+        try {
+            tessaly::ExchangeSystem read = tessaly::load_exchange_system(file);
+            if (tessaly::has_exchange(read)) exchange = std::move(read);
+        } catch (const std::exception&) {
+            // Said by the plain reader below, in its words.
+        }
+        system = exchange ? exchange->species.front().system : tessaly::load_spin_system(file);
     } catch (const std::exception& e) {  // SpinSystemFileError, memory
         QMessageBox::critical(this, tr("Error"), QString::fromLocal8Bit(e.what()));
         return false;
@@ -287,7 +302,10 @@ bool MainForm::openSystem(const QString& path) {
     // Asked only now, so that a file that cannot be opened costs no decision.
     if (!maybeSave()) return false;
     recordChange();  // an edit still waiting is its own step
-    takeSystem(system);
+    if (exchange)
+        enterExchange(*exchange);
+    else
+        takeSystem(system);
     if (simulated_)
         runReportingErrors([this] {
             if (!molecule_) readParameters();
@@ -324,6 +342,8 @@ bool MainForm::fieldsHoldExactly(const tessaly::SpectrumSettings& s, QString* wh
 void MainForm::showInTable(tessaly::SpinSystem system) {
     ++moleculeGeneration_;
     molecule_.reset();
+    exchange_.reset();
+    exchangePanel_->hide();
     // The settings first, as the Parameters dialog sets them, then the table.
     swPpm_ = system.settings.widthPpm;
     pointsK_ = system.settings.pointsK;
@@ -343,12 +363,17 @@ void MainForm::showInTable(tessaly::SpinSystem system) {
     moleculeEditor_->hide();
     parametersTable->show();
     spinsSpinBox->setEnabled(true);
+    updateFitAction();
     const QSignalBlocker quietAction(moleculeAction_);
     moleculeAction_->setChecked(false);
 }
 
 void MainForm::enterMoleculeEditor(tessaly::SpinSystem system) {
     ++moleculeGeneration_;
+    exchange_.reset();
+    exchangePanel_->hide();
+    moleculeEditor_->setEnabled(true);
+    moleculeEditor_->setToolTip(QString());
     molecule_ = system;
     swPpm_ = system.settings.widthPpm;
     pointsK_ = system.settings.pointsK;
@@ -364,8 +389,28 @@ void MainForm::enterMoleculeEditor(tessaly::SpinSystem system) {
     moleculeEditor_->show();
     // The spin count is the table's; the molecule editor adds and removes rows.
     spinsSpinBox->setEnabled(false);
+    updateFitAction();
     const QSignalBlocker quietAction(moleculeAction_);
     moleculeAction_->setChecked(true);
+}
+
+void MainForm::enterExchange(tessaly::ExchangeSystem system) {
+    enterMoleculeEditor(system.species.front().system);
+    // The spins of an exchanging system must stay alike in every species and
+    // its processes must keep their partners: they are edited in the file.
+    moleculeEditor_->setEnabled(false);
+    moleculeEditor_->setToolTip(tr("The spins of an exchanging system are edited in its file; "
+                                   "the rates are set below."));
+    exchangePanel_->setSystem(system);
+    exchangePanel_->show();
+    exchange_ = std::move(system);
+    updateFitAction();
+}
+
+tessaly::ExchangeSystem MainForm::currentExchange() const {
+    tessaly::ExchangeSystem system = *exchange_;
+    for (tessaly::ExchangeSpecies& species : system.species) species.system.settings = molecule_->settings;
+    return system;
 }
 
 bool MainForm::showMoleculeEditor(bool on) {
@@ -405,6 +450,17 @@ void MainForm::createMoleculeEditor() {
             frameGroup(QString::fromStdString(molecule_->groups[size_t(group)].label));
     });
 
+    exchangePanel_ = new ExchangePanel(this);
+    exchangePanel_->setObjectName(QStringLiteral("exchangePanel"));
+    exchangePanel_->hide();
+    vboxLayout1->addWidget(exchangePanel_);
+    connect(exchangePanel_, &ExchangePanel::rateChanged, this, [this](int process, double rate) {
+        if (!exchange_) return;
+        exchange_->processes[size_t(process)].rate = rate;
+        markModified();
+        rerunMolecule();
+    });
+
     moleculeRunner_ = new MoleculeRunner(this);
     connect(moleculeRunner_, &MoleculeRunner::finished, this,
             [this](const tessaly::SimulationRun& run, unsigned ticket) {
@@ -440,7 +496,12 @@ void MainForm::moleculeEdited(const tessaly::SpinSystem& system) {
 
 void MainForm::rerunMolecule() {
     if (!simulated_ || !molecule_) return;
-    moleculeRunner_->request(*molecule_, moleculeGeneration_);
+    if (exchange_)
+        moleculeRunner_->request([system = currentExchange()] { return tessaly::run_exchange_simulation(system); },
+                                 moleculeGeneration_);
+    else
+        moleculeRunner_->request([system = *molecule_] { return tessaly::run_simulation(system); },
+                                 moleculeGeneration_);
 }
 
 void MainForm::showRun(tessaly::SimulationRun& run) {
@@ -464,7 +525,8 @@ void MainForm::showRun(tessaly::SimulationRun& run) {
 bool MainForm::saveSystem(const QString& path) {
     QString failure;
     try {
-        const std::string json = tessaly::spin_system_json(currentSystem());
+        const std::string json = exchange_ ? tessaly::exchange_system_json(currentExchange())
+                                           : tessaly::spin_system_json(currentSystem());
         QSaveFile file(path);
         if (!file.open(QIODevice::WriteOnly) ||
             file.write(json.data(), qint64(json.size())) != qint64(json.size()) || !file.commit())
@@ -777,7 +839,8 @@ void MainForm::simulate() {
     const WaitCursor busy;
     if (molecule_) {
         // The path tessaly-sim takes, so that both give the same numbers.
-        tessaly::SimulationRun run = tessaly::run_simulation(*molecule_);
+        tessaly::SimulationRun run = exchange_ ? tessaly::run_exchange_simulation(currentExchange())
+                                               : tessaly::run_simulation(*molecule_);
         showRun(run);
         return;
     }
@@ -911,11 +974,12 @@ void MainForm::clearMeasuredSpectrum() {
 }
 
 void MainForm::updateFitAction() {
-    actionFit->setEnabled(measured_->isOpen() && simulated_);
+    // Rates are fitted by tessaly-sim fit; the window fits spin systems.
+    actionFit->setEnabled(measured_->isOpen() && simulated_ && !exchange_);
 }
 
 void MainForm::fitToMeasured() {
-    if (!measured_->isOpen() || !simulated_) return;
+    if (!measured_->isOpen() || !simulated_ || exchange_) return;
     const double unit = store_.units == 1 ? store_.frequency : 1.0;
     measured_->fit(currentSystem(), plot2D->viewXMin() / unit, plot2D->viewXMax() / unit);
 }

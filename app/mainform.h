@@ -22,6 +22,7 @@
 class LineListDock;
 class QLabel;
 class MeasuredWorkflow;
+class ExchangePanel;
 class MoleculeEditor;
 class MoleculeRunner;
 class QUndoStack;
@@ -44,6 +45,10 @@ class MainForm : public QMainWindow, public Ui::MainWindow {
     QUndoStack* undoStack() const { return undoStack_; }
     // Whether the molecule editor, not the coupling table, holds the system.
     bool inMoleculeEditor() const { return molecule_.has_value(); }
+    // Whether the system is one under exchange (its first species in the
+    // molecule editor, read only; its rates in the exchange panel).
+    bool inExchange() const { return exchange_.has_value(); }
+    ExchangePanel* exchangePanel() const { return exchangePanel_; }
 
   public slots:
     void readParameters();
@@ -135,6 +140,11 @@ class MainForm : public QMainWindow, public Ui::MainWindow {
   private:
     // Takes `system` into the molecule editor as the window's system.
     void enterMoleculeEditor(tessaly::SpinSystem system);
+    // Takes a system under exchange: its first species into the molecule
+    // editor (read only), its processes into the exchange panel.
+    void enterExchange(tessaly::ExchangeSystem system);
+    // The system under exchange with the settings the fields hold.
+    tessaly::ExchangeSystem currentExchange() const;
     // Takes `system` into the table, the spin count and the fields. (Both
     // take a copy: the caller's system may be the one they replace.)
     void showInTable(tessaly::SpinSystem system);
@@ -205,6 +215,8 @@ class MainForm : public QMainWindow, public Ui::MainWindow {
     QAction* moleculeAction_ = nullptr;
     // The system, exact, while the molecule editor holds it; empty while the table does.
     std::optional<tessaly::SpinSystem> molecule_;
+    std::optional<tessaly::ExchangeSystem> exchange_;  // with molecule_ its first species
+    ExchangePanel* exchangePanel_ = nullptr;            // below the molecule editor
     // Raised whenever the system is replaced, so that a run of the one
     // before, still on the worker, is not shown over the new one.
     unsigned moleculeGeneration_ = 0;

@@ -18,23 +18,23 @@ MoleculeRunner::~MoleculeRunner() {
     thread_.wait();
 }
 
-void MoleculeRunner::request(const tessaly::SpinSystem& system, unsigned ticket) {
+void MoleculeRunner::request(Job job, unsigned ticket) {
     if (running_) {
-        pending_ = Request{system, ticket};
+        pending_ = Request{std::move(job), ticket};
         return;
     }
-    start(Request{system, ticket});
+    start(Request{std::move(job), ticket});
 }
 
 void MoleculeRunner::start(const Request& request) {
     running_ = true;
     QMetaObject::invokeMethod(
         worker_,
-        [this, system = request.system, ticket = request.ticket] {
+        [this, job = request.job, ticket = request.ticket] {
             std::shared_ptr<tessaly::SimulationRun> run;
             QString why;
             try {
-                run = std::make_shared<tessaly::SimulationRun>(tessaly::run_simulation(system));
+                run = std::make_shared<tessaly::SimulationRun>(job());
             } catch (const quorvex::MatrixException& e) {
                 why = QString::fromStdString(e.message);
             } catch (const std::exception& e) {  // the simulation's, memory

@@ -1,5 +1,5 @@
-// MoleculeRunner: the window's re-simulation of a molecule off the GUI
-// thread, so that a large system (a second for 12 strongly coupled protons)
+// MoleculeRunner: the window's re-simulation of a molecule (or of a system
+// under exchange) off the GUI thread, so that a large system (a second for 12 strongly coupled protons)
 // never freezes the window while it is edited. One run at a time on a worker
 // thread of its own; a request made during a run waits, and only the newest
 // waiting request is run after it (edits made faster than runs finish are
@@ -9,6 +9,7 @@
 
 #include <QObject>
 #include <QThread>
+#include <functional>
 #include <memory>
 #include <optional>
 
@@ -23,8 +24,12 @@ class MoleculeRunner : public QObject {
     // Waits for a run in progress; its result is dropped.
     ~MoleculeRunner() override;
 
+    // A run: run_simulation of a system, or of a system under exchange; it
+    // must own what it reads (it runs on the worker thread).
+    using Job = std::function<tessaly::SimulationRun()>;
+
     // `ticket` comes back with the result, to tell runs of different systems apart.
-    void request(const tessaly::SpinSystem& system, unsigned ticket);
+    void request(Job job, unsigned ticket);
     // Drops a waiting request; a run in progress still reports.
     void dropPending() { pending_.reset(); }
     bool isBusy() const { return running_; }
@@ -35,7 +40,7 @@ class MoleculeRunner : public QObject {
 
   private:
     struct Request {
-        tessaly::SpinSystem system;
+        Job job;
         unsigned ticket;
     };
     void start(const Request& request);

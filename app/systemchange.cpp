@@ -37,11 +37,20 @@ bool sameCoupling(const tessaly::GroupCoupling& a, const tessaly::GroupCoupling&
     return a.first == b.first && a.second == b.second && a.j == b.j && sameOptional(a.jError, b.jError);
 }
 
+// What the window changes of a system under exchange: its rates.
+bool sameExchange(const std::optional<tessaly::ExchangeSystem>& a, const std::optional<tessaly::ExchangeSystem>& b) {
+    if (a.has_value() != b.has_value()) return false;
+    if (!a) return true;
+    return a->species.size() == b->species.size() &&
+           std::equal(a->processes.begin(), a->processes.end(), b->processes.begin(), b->processes.end(),
+                      [](const auto& p, const auto& q) { return p.label == q.label && p.rate == q.rate; });
+}
+
 }  // namespace
 
 bool sameSnapshot(const SystemSnapshot& a, const SystemSnapshot& b) {
     const tessaly::SpinSystem &x = a.system, &y = b.system;
-    return a.inMoleculeEditor == b.inMoleculeEditor && sameSettings(x.settings, y.settings) &&
+    return a.inMoleculeEditor == b.inMoleculeEditor && sameExchange(a.exchange, b.exchange) && sameSettings(x.settings, y.settings) &&
            x.observe == y.observe && x.fit.has_value() == y.fit.has_value() &&
            std::equal(x.groups.begin(), x.groups.end(), y.groups.begin(), y.groups.end(), sameGroup) &&
            std::equal(x.couplings.begin(), x.couplings.end(), y.couplings.begin(), y.couplings.end(),
@@ -54,6 +63,11 @@ QString changedValue(const SystemSnapshot& before, const SystemSnapshot& after) 
         x.couplings.size() != y.couplings.size() || x.fit.has_value() != y.fit.has_value())
         return QString();
     QStringList changed;
+    if (before.exchange.has_value() != after.exchange.has_value()) return QString();
+    if (before.exchange && before.exchange->processes.size() == after.exchange->processes.size())
+        for (size_t k = 0; k < before.exchange->processes.size(); ++k)
+            if (before.exchange->processes[k].rate != after.exchange->processes[k].rate)
+                changed << tr("the rate of %1").arg(QString::fromStdString(after.exchange->processes[k].label));
     const tessaly::SpectrumSettings &s = x.settings, &t = y.settings;
     if (s.frequency != t.frequency) changed << tr("the frequency");
     if (s.lineWidth != t.lineWidth) changed << tr("the line width");

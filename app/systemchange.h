@@ -16,12 +16,15 @@
 #include <QUndoCommand>
 #include <functional>
 
+#include "exchange/exchangesystem.h"
 #include "simulation/spinsystem.h"
 
 // The window's system at one moment.
 struct SystemSnapshot {
     tessaly::SpinSystem system;
     bool inMoleculeEditor = false;
+    // A system under exchange, whose first species `system` is.
+    std::optional<tessaly::ExchangeSystem> exchange;
 };
 
 bool sameSnapshot(const SystemSnapshot& a, const SystemSnapshot& b);

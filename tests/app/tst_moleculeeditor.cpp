@@ -2,7 +2,9 @@
 #include <QDir>
 #include <QFile>
 #include <QLineEdit>
+#include <QDoubleSpinBox>
 #include <QLocale>
+#include <QSlider>
 #include <QMessageBox>
 #include <QSignalSpy>
 #include <QStandardPaths>
@@ -13,11 +15,13 @@
 
 #include "app/fitdialog.h"
 #include "app/fitpreviewdialog.h"
+#include "app/exchangepanel.h"
 #include "app/linelistdock.h"
 #include "app/mainform.h"
 #include "app/moleculeeditor.h"
 #include "app/tablespinbox.h"
 #include "dialogdriver.h"
+#include "exchange/exchangefile.h"
 #include "session/fitsession.h"
 #include "session/measuredopen.h"
 #include "session/simulationrun.h"
@@ -47,6 +51,7 @@ class tst_MoleculeEditor : public QObject {
     void rowsAreAddedRemovedAndReordered();
     void saveThenOpenIsExact();
     void aDoubleClickedLabelFramesItsMultiplet();
+    void anExchangingSystemOpensWithItsRates();
     void fitOfAGroupedSystemEqualsTheSessionFit();
 
   private:
@@ -409,6 +414,37 @@ void tst_MoleculeEditor::aDoubleClickedLabelFramesItsMultiplet() {
              qPrintable(QStringLiteral("%1 to %2").arg(form.plot2D->viewXMin()).arg(form.plot2D->viewXMax())));
     QVERIFY(!spins->viewport()->findChild<QLineEdit*>());  // framed, not renamed
     QVERIFY(!form.frameGroup(QStringLiteral("no such group")));
+}
+
+void tst_MoleculeEditor::anExchangingSystemOpensWithItsRates() {
+    const QString path = QStringLiteral(TESSALY_EXAMPLES "/dimethylformamide.json");
+    tessaly::ExchangeSystem system = tessaly::load_exchange_system(QFile::encodeName(path).toStdString());
+    MainForm form;
+    QVERIFY(form.openSystem(path));
+    QVERIFY(form.inExchange());
+    QVERIFY(!form.moleculeEditor()->isEnabled());
+    QVERIFY(!form.exchangePanel()->isHidden());
+    form.applyButton->click();
+    QVERIFY(spectrumDifference(tessaly::run_exchange_simulation(system).yvector, form.dataStore().yvector) <=
+            kSameSpectrum);
+
+    // A typed rate re-simulates, moves the slider, is one step of Undo and is saved.
+    const double before = system.processes.front().rate;
+    QSignalSpy shown(&form, &MainForm::moleculeSimulated);
+    form.exchangePanel()->rateField(0)->setValue(1e5);
+    QVERIFY(shown.wait(10000));
+    system.processes.front().rate = 1e5;
+    QVERIFY(spectrumDifference(tessaly::run_exchange_simulation(system).yvector, form.dataStore().yvector) <=
+            kSameSpectrum);
+    QCOMPARE(form.exchangePanel()->rateSlider(0)->value(), 7 * ExchangePanel::kStepsPerDecade);
+    form.findChild<QAction*>(QStringLiteral("actionUndo"))->trigger();
+    QCOMPARE(form.exchangePanel()->rateField(0)->value(), before);
+    QVERIFY(form.inExchange());
+    form.findChild<QAction*>(QStringLiteral("actionRedo"))->trigger();
+    const QString saved = dir_.filePath(QStringLiteral("dmf.json"));
+    QVERIFY(form.saveSystem(saved));
+    QCOMPARE(tessaly::load_exchange_system(QFile::encodeName(saved).toStdString()).processes.front().rate, 1e5);
+    QVERIFY(!form.actionFit->isEnabled());
 }
 
 QTEST_MAIN(tst_MoleculeEditor)

@@ -1,6 +1,7 @@
 #include <QAction>
 #include <QFile>
 #include <QLocale>
+#include <QSignalSpy>
 #include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QTest>
@@ -81,7 +82,9 @@ void tst_Undo::everyChangeIsUndoneAndRedone() {
         {"a shift in the molecule editor",
          [](MainForm& f) {
              f.findChild<QAction*>(QStringLiteral("actionMoleculeEditor"))->setChecked(true);
+             QSignalSpy shown(&f, &MainForm::moleculeSimulated);  // re-simulated on the worker
              f.moleculeEditor()->spinTable->item(0, MoleculeEditor::ShiftColumn)->setText(QStringLiteral("-0.25"));
+             QVERIFY(shown.wait(10000));
          }},
         {"another file opened", [groups](MainForm& f) { QVERIFY(f.openSystem(groups)); }},
     };
