@@ -109,7 +109,7 @@ void drawMarkers(QPainter* p, const PlotView& view, const DataStore& store, cons
         names << marker.label;
         p->drawLine(QLineF(px.last(), 2, px.last(), h - 2 * fontH - 9));
     }
-    for (const MarkerLabel& label : markerLabels(px, names, metrics))
+    for (const MarkerLabel& label : markerLabels(px, names, metrics, view.width()))
         p->drawText(QPointF(label.x - metrics.horizontalAdvance(label.text) / 2.0, h - fontH - 12),
                     label.text);
 }
@@ -144,11 +144,12 @@ double traceFactor(const PlotTrace& trace, const DataStore& store, const PlotVie
 }
 
 QList<MarkerLabel> markerLabels(const QList<double>& px, const QStringList& names,
-                                const QFontMetrics& metrics) {
-    // Left to right; a cluster keeps its members' order of the input.
+                                const QFontMetrics& metrics, double areaWidth) {
+    // Left to right; a cluster keeps its members' order of the input. A
+    // marker outside the area has no line to stand under.
     QList<int> order;
     for (int i = 0; i < px.size() && i < names.size(); ++i)
-        if (!names[i].isEmpty()) order << i;
+        if (!names[i].isEmpty() && px[i] >= 0.0 && px[i] <= areaWidth) order << i;
     std::stable_sort(order.begin(), order.end(), [&px](int a, int b) { return px[a] < px[b]; });
 
     struct Cluster {
@@ -164,16 +165,20 @@ QList<MarkerLabel> markerLabels(const QList<double>& px, const QStringList& name
         double centre() const { return sum / members.size(); }
     };
     const double gap = metrics.horizontalAdvance(QLatin1Char(' '));
-    auto right = [&](const Cluster& c) {
-        return c.centre() + metrics.horizontalAdvance(c.text(names)) / 2.0;
+    // Centred among its markers, but moved inward as far as it takes to be
+    // whole inside the area; one wider than the area starts at its left edge.
+    auto left = [&](const Cluster& c) {
+        const double width = metrics.horizontalAdvance(c.text(names));
+        return std::max(0.0, std::min(c.centre() - width / 2.0, areaWidth - width));
     };
-    auto left = [&](const Cluster& c) { return c.centre() - metrics.horizontalAdvance(c.text(names)) / 2.0; };
+    auto right = [&](const Cluster& c) { return left(c) + metrics.horizontalAdvance(c.text(names)); };
     QList<Cluster> clusters;
     for (int i : order) {
         Cluster next;
         next.members << i;
         next.sum = px[i];
-        // A merged label is wider and moves: it may now reach the cluster before it.
+        // A merged label is wider and moves: it may now reach the cluster
+        // before it. An edge may push a label back over its left neighbour.
         while (!clusters.isEmpty() && right(clusters.last()) + gap > left(next)) {
             next.members = clusters.last().members + next.members;
             next.sum += clusters.last().sum;
@@ -182,7 +187,7 @@ QList<MarkerLabel> markerLabels(const QList<double>& px, const QStringList& name
         clusters << next;
     }
     QList<MarkerLabel> labels;
-    for (const Cluster& c : clusters) labels.append({c.centre(), c.text(names)});
+    for (const Cluster& c : clusters) labels.append({(left(c) + right(c)) / 2.0, c.text(names)});
     return labels;
 }
 

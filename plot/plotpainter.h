@@ -57,13 +57,15 @@ struct MarkerLabel {
     QString text;
 };
 
-// The labels of markers at pixel positions px (names[i] belongs to px[i];
-// empty names take no room). Markers whose labels would run into each other
-// share one label, their names joined in the given order ("a1, a2, a3") and
-// centred among them, so that equivalent and near spins never print glyphs
-// on glyphs. The result runs left to right and no two labels overlap.
+// The labels of markers at pixel positions px in an area areaWidth pixels
+// wide (names[i] belongs to px[i]; empty names and markers outside the area
+// take no room). Markers whose labels would run into each other share one
+// label, their names joined in the given order ("a1, a2, a3") and centred
+// among them, so that equivalent and near spins never print glyphs on
+// glyphs. A label that would cross an edge is moved inward until it is
+// whole. The result runs left to right and no two labels overlap.
 QList<MarkerLabel> markerLabels(const QList<double>& px, const QStringList& names,
-                                const QFontMetrics& metrics);
+                                const QFontMetrics& metrics, double areaWidth);
 
 // The widget's decorations of the store: one marker per spin of its
 // parameter matrix (column 0, the shift), labelled by its labels as far as

@@ -82,31 +82,63 @@ void tst_PlotPainter::nothingWithoutPoints() {
 void tst_PlotPainter::nearLabelsShareOne_data() {
     QTest::addColumn<QList<double>>("px");
     QTest::addColumn<QStringList>("names");
+    QTest::addColumn<double>("areaWidth");
     QTest::addColumn<QStringList>("texts");
-    QTest::newRow("apart") << QList<double>{100, 300} << QStringList{"A", "B"} << QStringList{"A", "B"};
+    QTest::newRow("apart") << QList<double>{100, 300} << QStringList{"A", "B"} << 640.0
+                           << QStringList{"A", "B"};
     QTest::newRow("a few pixels apart")
-        << QList<double>{300, 303} << QStringList{"A", "B"} << QStringList{"A, B"};
+        << QList<double>{300, 303} << QStringList{"A", "B"} << 640.0 << QStringList{"A, B"};
     QTest::newRow("table order, not axis order")
-        << QList<double>{303, 300, 301} << QStringList{"a1", "a2", "a3"} << QStringList{"a1, a2, a3"};
+        << QList<double>{303, 300, 301} << QStringList{"a1", "a2", "a3"} << 640.0
+        << QStringList{"a1, a2, a3"};
     QTest::newRow("a widened label reaches the one before")
-        << QList<double>{280, 300, 302, 304} << QStringList{"CH", "A", "B", "C"}
+        << QList<double>{280, 300, 302, 304} << QStringList{"CH", "A", "B", "C"} << 640.0
         << QStringList{"CH, A, B, C"};
     QTest::newRow("unnamed take no room")
-        << QList<double>{300, 302} << QStringList{"A", ""} << QStringList{"A"};
+        << QList<double>{300, 302} << QStringList{"A", ""} << 640.0 << QStringList{"A"};
+    // seven-spins.json zoomed until its c and a groups sit on the edges:
+    // centred, "c1, c2" lost its first half and "a1, a2, a3" its last.
+    QTest::newRow("a pair on the left edge")
+        << QList<double>{0, 0, 400} << QStringList{"c1", "c2", "b1"} << 640.0 << QStringList{"c1, c2", "b1"};
+    QTest::newRow("a group on the right edge")
+        << QList<double>{200, 639.5, 639.5, 639.5} << QStringList{"b1", "a1", "a2", "a3"} << 640.0
+        << QStringList{"b1", "a1, a2, a3"};
+    QTest::newRow("one near an edge") << QList<double>{2} << QStringList{"a1"} << 640.0 << QStringList{"a1"};
+    QTest::newRow("moved inward onto its neighbour")
+        << QList<double>{1, 30} << QStringList{"methylene", "B"} << 640.0 << QStringList{"methylene, B"};
+    QTest::newRow("outside the area: no line, no label")
+        << QList<double>{-3, 100, 645} << QStringList{"c1", "b1", "a1"} << 640.0 << QStringList{"b1"};
 }
 
+// Besides the texts: no two labels overlap, every one lies whole inside the
+// area and spans the markers it names.
 void tst_PlotPainter::nearLabelsShareOne() {
     QFETCH(QList<double>, px);
     QFETCH(QStringList, names);
+    QFETCH(double, areaWidth);
     QFETCH(QStringList, texts);
     const QFontMetrics metrics(QApplication::font());
-    const QList<MarkerLabel> labels = markerLabels(px, names, metrics);
+    const QList<MarkerLabel> labels = markerLabels(px, names, metrics, areaWidth);
     QStringList got;
     for (const MarkerLabel& label : labels) got << label.text;
     QCOMPARE(got, texts);
-    for (qsizetype i = 1; i < labels.size(); ++i)
-        QVERIFY(labels[i - 1].x + metrics.horizontalAdvance(labels[i - 1].text) / 2.0 <
-                labels[i].x - metrics.horizontalAdvance(labels[i].text) / 2.0);
+    auto left = [&](const MarkerLabel& l) { return l.x - metrics.horizontalAdvance(l.text) / 2.0; };
+    auto right = [&](const MarkerLabel& l) { return l.x + metrics.horizontalAdvance(l.text) / 2.0; };
+    for (qsizetype i = 1; i < labels.size(); ++i) QVERIFY(right(labels[i - 1]) < left(labels[i]));
+    for (const MarkerLabel& label : labels) {
+        QVERIFY2(
+            left(label) >= 0.0 && right(label) <= areaWidth,
+            qPrintable(
+                QStringLiteral("\"%1\" from %2 to %3").arg(label.text).arg(left(label)).arg(right(label))));
+        const QStringList parts = label.text.split(QStringLiteral(", "));
+        for (qsizetype i = 0; i < px.size(); ++i)
+            if (parts.contains(names[i]))
+                QVERIFY2(px[i] >= left(label) && px[i] <= right(label),
+                         qPrintable(QStringLiteral("%1 at %2 is not under \"%3\"")
+                                        .arg(names[i])
+                                        .arg(px[i])
+                                        .arg(label.text)));
+    }
 }
 
 QTEST_MAIN(tst_PlotPainter)
