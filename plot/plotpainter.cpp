@@ -36,6 +36,34 @@ void drawSegments(QPainter* p, const QList<QPoint>& points) {
     if (!lines.isEmpty()) p->drawLines(lines);
 }
 
+// Device pixels per unit of the painter's coordinates, along x and along y:
+// the device pixel ratio of a high-density screen or image, or the scale an
+// exported picture is drawn with.
+QPointF deviceScale(const QPainter* p) {
+    const QTransform t = p->deviceTransform();
+    return {std::hypot(t.m11(), t.m12()), std::hypot(t.m21(), t.m22())};
+}
+
+// The points [first, last) of (x, y) as one line in pen. buildCurve reduces
+// them to whole pixels of the view it is given, so it is given one of the
+// device's own pixels: a view of logical pixels would draw steps of two on a
+// screen of device pixel ratio 2.
+void drawPolyline(QPainter* p, const PlotView& view, const quorvex::BaseList<double>& x,
+                  const quorvex::BaseList<double>& y, int first, int last, QPen pen,
+                  const CurveSummary* summary = nullptr) {
+    const QPointF scale = deviceScale(p);
+    PlotView fine = view;
+    fine.setSize(qRound(view.width() * scale.x()), qRound(view.height() * scale.y()));
+    if (fine.width() <= 0 || fine.height() <= 0) return;
+    p->save();
+    p->scale(double(view.width()) / fine.width(), double(view.height()) / fine.height());
+    pen.setWidthF(pen.widthF() * (scale.x() + scale.y()) / 2.0);
+    p->setPen(pen);
+    p->setRenderHint(QPainter::Antialiasing, true);
+    drawSegments(p, buildCurve(x, y, first, last, fine, summary));
+    p->restore();
+}
+
 // The factor that brings the trace (x, y) onto the store's curve over the
 // view: 1/a for the least-squares a of a·curve ≈ trace, the rule by which
 // tessaly-sim scales its simulation to a measurement, so that both draw the
@@ -78,10 +106,7 @@ void drawTrace(QPainter* p, const PlotView& view, const DataStore& store, const 
         for (double& v : y) v *= factor;
     }
     const quorvex::BaseList<double> xs(static_cast<int>(n), x.data()), ys(static_cast<int>(n), y.data());
-    p->setPen(QPen(trace.colour, trace.width));
-    p->setRenderHint(QPainter::Antialiasing, true);
-    drawSegments(p, buildCurve(xs, ys, 0, static_cast<int>(n), view));
-    p->setRenderHint(QPainter::Antialiasing, false);
+    drawPolyline(p, view, xs, ys, 0, static_cast<int>(n), QPen(trace.colour, trace.width));
 }
 
 void drawCurve(QPainter* p, const PlotView& view, const DataStore& store, CurveSummary* summary) {
@@ -89,10 +114,7 @@ void drawCurve(QPainter* p, const PlotView& view, const DataStore& store, CurveS
     const quorvex::List<double>& y = store.yvector;
     const IndexRange range = curveRange(x, y, view);
     if (summary && !summary->describes(y, store.revision)) summary->rebuild(y, store.revision);
-    p->setPen(QPen(Qt::blue, 2));
-    p->setRenderHint(QPainter::Antialiasing, true);
-    drawSegments(p, buildCurve(x, y, range.first, range.last, view, summary));
-    p->setRenderHint(QPainter::Antialiasing, false);
+    drawPolyline(p, view, x, y, range.first, range.last, QPen(Qt::blue, 2), summary);
 }
 
 void drawMarkers(QPainter* p, const PlotView& view, const DataStore& store, const QList<PlotMarker>& markers,

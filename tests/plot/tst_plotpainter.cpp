@@ -1,6 +1,7 @@
 #include <QApplication>
 #include <QFontMetrics>
 #include <QImage>
+#include <QMap>
 #include <QPainter>
 #include <QTest>
 
@@ -18,6 +19,7 @@ class tst_PlotPainter : public QObject {
     void nothingWithoutPoints();
     void nearLabelsShareOne_data();
     void nearLabelsShareOne();
+    void curveFollowsDevicePixels();
 
   private:
     static QImage paint(const DataStore& store, const PlotDecorations& decorations);
@@ -139,6 +141,39 @@ void tst_PlotPainter::nearLabelsShareOne() {
                                         .arg(px[i])
                                         .arg(label.text)));
     }
+}
+
+// On an image of device pixel ratio 2 (a high-density screen) a gentle ramp
+// climbing 20 device rows climbs them one at a time: reduced to logical
+// pixels it would climb in steps of two, every odd row passed in a column.
+void tst_PlotPainter::curveFollowsDevicePixels() {
+    constexpr int kRiseRows = 20;   // device rows the ramp climbs
+    constexpr int kMinColumns = 4;  // a row the ramp runs along, not one it jumps over
+    DataStore store;
+    fillLorentzian(store, 4096);
+    for (int k = 0; k < store.np; ++k) store.yvector[k] = double(k) / store.np;
+    store.parameters = quorvex::Matrix<double>();
+    PlotView view;
+    view.setSize(320, 180);
+    view.setRange(0.0, 10.0, -8.0, 10.0);  // 10 logical pixels per unit of intensity
+    QImage image(640, 360, QImage::Format_RGB32);
+    image.setDevicePixelRatio(2.0);
+    image.fill(Qt::white);
+    {
+        QPainter painter(&image);
+        drawPlot(&painter, view, store, PlotDecorations{}, QFontMetrics(QApplication::font()));
+    }
+    QMap<int, int> columnsOnRow;  // top row of the curve -> columns where it is
+    for (int x = 40; x < 600; ++x)
+        for (int y = 150; y < 230; ++y)
+            if (qBlue(image.pixel(x, y)) > 160 && qRed(image.pixel(x, y)) < 100) {
+                ++columnsOnRow[y];
+                break;
+            }
+    int rowsRunAlong = 0;
+    for (int columns : columnsOnRow) rowsRunAlong += columns >= kMinColumns;
+    QVERIFY2(rowsRunAlong >= kRiseRows - 2,
+             qPrintable(QStringLiteral("%1 rows run along").arg(rowsRunAlong)));
 }
 
 QTEST_MAIN(tst_PlotPainter)
