@@ -96,17 +96,51 @@ std::vector<double> traceAbscissa(const PlotTrace& trace, const DataStore& store
     return x;
 }
 
-void drawTrace(QPainter* p, const PlotView& view, const DataStore& store, const PlotTrace& trace) {
-    const std::size_t n = std::min(trace.ppm.size(), trace.y.size());
-    if (n < 2) return;
-    std::vector<double> x = traceAbscissa(trace, store);  // BaseList below wants it writable
-    std::vector<double> y(trace.y.begin(), trace.y.begin() + static_cast<std::ptrdiff_t>(n));
-    if (trace.matchCurveInView) {
-        const double factor = traceFactorInView(x, y, store, view);
-        for (double& v : y) v *= factor;
+// A residual's zero lies this share of the curve's largest |intensity|
+// under the baseline: tessaly-sim's fifth, so both draw the same picture.
+constexpr double kResidualDrop = 0.2;
+const QColor kResidualColour(0, 110, 0);
+constexpr double kResidualWidth = 0.8;
+
+double largestIntensity(const DataStore& store) {
+    double largest = 0.0;
+    for (double v : store.yvector) largest = std::max(largest, std::fabs(v));
+    return largest;
+}
+
+// A trace where drawPlot draws it: abscissa in the store's units, intensity
+// in the curve's, matched, lifted, and its residual's lowered.
+struct DrawnTrace {
+    std::vector<double> x, y, residualX, residualY;
+};
+
+DrawnTrace drawnTrace(const PlotTrace& trace, const DataStore& store, const PlotView& view, double tallest) {
+    DrawnTrace drawn;
+    drawn.x = traceAbscissa(trace, store);
+    drawn.y.assign(trace.y.begin(), trace.y.begin() + static_cast<std::ptrdiff_t>(drawn.x.size()));
+    const double factor = trace.matchCurveInView ? traceFactorInView(drawn.x, drawn.y, store, view) : 1.0;
+    for (double& v : drawn.y) v = factor * v + trace.lift * tallest;
+    if (trace.withResidual) {
+        const PlotTrace residual = residualTrace(trace, store, view);
+        drawn.residualX = traceAbscissa(residual, store);
+        for (double v : residual.y) drawn.residualY.push_back(factor * v - kResidualDrop * tallest);
     }
-    const quorvex::BaseList<double> xs(static_cast<int>(n), x.data()), ys(static_cast<int>(n), y.data());
-    drawPolyline(p, view, xs, ys, 0, static_cast<int>(n), QPen(trace.colour, trace.width));
+    return drawn;
+}
+
+void drawLine(QPainter* p, const PlotView& view, std::vector<double>& x, std::vector<double>& y,
+              const QPen& pen) {
+    if (x.size() < 2) return;
+    const int n = static_cast<int>(x.size());
+    drawPolyline(p, view, quorvex::BaseList<double>(n, x.data()), quorvex::BaseList<double>(n, y.data()), 0,
+                 n, pen);
+}
+
+void drawTrace(QPainter* p, const PlotView& view, const DataStore& store, const PlotTrace& trace,
+               double tallest) {
+    DrawnTrace drawn = drawnTrace(trace, store, view, tallest);
+    drawLine(p, view, drawn.x, drawn.y, QPen(trace.colour, trace.width));
+    drawLine(p, view, drawn.residualX, drawn.residualY, QPen(kResidualColour, kResidualWidth));
 }
 
 void drawCurve(QPainter* p, const PlotView& view, const DataStore& store, CurveSummary* summary) {
@@ -163,6 +197,56 @@ double traceFactor(const PlotTrace& trace, const DataStore& store, const PlotVie
     const std::size_t n = std::min(trace.ppm.size(), trace.y.size());
     const std::vector<double> y(trace.y.begin(), trace.y.begin() + static_cast<std::ptrdiff_t>(n));
     return traceFactorInView(traceAbscissa(trace, store), y, store, view);
+}
+
+PlotTrace residualTrace(const PlotTrace& trace, const DataStore& store, const PlotView& view) {
+    PlotTrace residual;
+    residual.colour = kResidualColour;
+    residual.width = kResidualWidth;
+    const std::size_t points = std::min(store.xvector.size(), store.yvector.size());
+    const double factor = traceFactor(trace, store, view);
+    const std::vector<double> x = traceAbscissa(trace, store);
+    for (std::size_t k = 0; k < x.size(); ++k) {
+        const std::optional<double> curve =
+            interpolateAt(store.xvector.vector(), store.yvector.vector(), points, x[k]);
+        if (!curve) continue;
+        residual.ppm.push_back(trace.ppm[k]);
+        residual.y.push_back(trace.y[k] - *curve / factor);
+    }
+    return residual;
+}
+
+std::optional<std::pair<double, double>> tracesXRange(const std::vector<PlotTrace>& traces,
+                                                      const DataStore& store) {
+    std::optional<std::pair<double, double>> range;
+    for (const PlotTrace& trace : traces) {
+        const std::vector<double> x = traceAbscissa(trace, store);
+        if (x.size() < 2) continue;
+        const auto [low, high] = std::minmax_element(x.begin(), x.end());
+        range = range ? std::make_pair(std::min(range->first, *low), std::max(range->second, *high))
+                      : std::make_pair(*low, *high);
+    }
+    return range;
+}
+
+std::optional<std::pair<double, double>> tracesYRange(const std::vector<PlotTrace>& traces,
+                                                      const DataStore& store, const PlotView& view) {
+    const double from = std::min(view.xMin(), view.xMax()), to = std::max(view.xMin(), view.xMax());
+    const double tallest = largestIntensity(store);
+    std::optional<std::pair<double, double>> range;
+    auto widen = [&](const std::vector<double>& x, const std::vector<double>& y) {
+        for (std::size_t k = 0; k < x.size(); ++k) {
+            if (!(x[k] >= from && x[k] <= to)) continue;
+            range = range ? std::make_pair(std::min(range->first, y[k]), std::max(range->second, y[k]))
+                          : std::make_pair(y[k], y[k]);
+        }
+    };
+    for (const PlotTrace& trace : traces) {
+        const DrawnTrace drawn = drawnTrace(trace, store, view, tallest);
+        widen(drawn.x, drawn.y);
+        widen(drawn.residualX, drawn.residualY);
+    }
+    return range;
 }
 
 QList<MarkerLabel> markerLabels(const QList<double>& px, const QStringList& names,
@@ -232,7 +316,8 @@ QRect drawPlot(QPainter* p, const PlotView& view, const DataStore& store, const 
     if (store.yvector.empty()) return {};
     drawShading(p, view, store, decorations.shadedPpm);
     const QRect unitRect = drawAxis(p, view, decorations.xUnits, metrics);
-    for (const PlotTrace& trace : decorations.traces) drawTrace(p, view, store, trace);
+    const double tallest = decorations.traces.empty() ? 0.0 : largestIntensity(store);
+    for (const PlotTrace& trace : decorations.traces) drawTrace(p, view, store, trace, tallest);
     drawCurve(p, view, store, summary);
     drawMarkers(p, view, store, decorations.markers, metrics);
     drawHighlights(p, view, store, decorations.highlightedPpm);

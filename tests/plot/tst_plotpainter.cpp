@@ -4,6 +4,7 @@
 #include <QMap>
 #include <QPainter>
 #include <QTest>
+#include <cmath>
 
 #include "lorentzianstore.h"
 #include "plot/plotpainter.h"
@@ -20,6 +21,9 @@ class tst_PlotPainter : public QObject {
     void nearLabelsShareOne_data();
     void nearLabelsShareOne();
     void curveFollowsDevicePixels();
+    void residualIsTraceLessScaledCurve_data();
+    void residualIsTraceLessScaledCurve();
+    void tracesRangesAsDrawn();
 
   private:
     static QImage paint(const DataStore& store, const PlotDecorations& decorations);
@@ -174,6 +178,107 @@ void tst_PlotPainter::curveFollowsDevicePixels() {
     for (int columns : columnsOnRow) rowsRunAlong += columns >= kMinColumns;
     QVERIFY2(rowsRunAlong >= kRiseRows - 2,
              qPrintable(QStringLiteral("%1 rows run along").arg(rowsRunAlong)));
+}
+
+namespace {
+
+// A measurement on the store's own points from -5 to 15 ppm (the store covers
+// 0 to 10): `scale` times the Lorentzian line plus an impurity of height
+// `impurity` at 8 ppm that the simulation lacks.
+PlotTrace measuredOnStorePoints(const DataStore& store, double scale, double impurity) {
+    PlotTrace trace;
+    const double step = store.xvector[1] - store.xvector[0];
+    for (int k = -512; k < store.np + 512; ++k) {
+        const double x = k * step, line = (x - 5.0) / 0.05, bump = (x - 8.0) / 0.05;
+        trace.ppm.push_back(x);
+        trace.y.push_back(scale / (1.0 + line * line) + impurity / (1.0 + bump * bump));
+    }
+    return trace;
+}
+
+}  // namespace
+
+// On the store's own points no interpolation enters: the least-squares scale
+// a of the curve to the trace is Σ c·t / Σ c² over the view, and the residual
+// is t − a·c there, nothing beyond the simulated window.
+void tst_PlotPainter::residualIsTraceLessScaledCurve_data() {
+    QTest::addColumn<double>("scale");
+    QTest::addColumn<double>("impurity");
+    QTest::addColumn<bool>("matched");
+    QTest::addColumn<double>("viewFrom");
+    QTest::addColumn<double>("viewTo");
+    QTest::newRow("the simulation, halved: nothing left") << 0.5 << 0.0 << true << 0.0 << 10.0;
+    QTest::newRow("an impurity the simulation lacks") << 0.5 << 0.3 << true << 0.0 << 10.0;
+    QTest::newRow("scaled over the view only") << 2.0 << 0.3 << true << 3.0 << 7.0;
+    QTest::newRow("unmatched: the curve as it is") << 0.5 << 0.3 << false << 0.0 << 10.0;
+}
+
+void tst_PlotPainter::residualIsTraceLessScaledCurve() {
+    constexpr double kTolerance = 1e-12;  // relative to the line's height; sums of 1024 terms
+    QFETCH(double, scale);
+    QFETCH(double, impurity);
+    QFETCH(bool, matched);
+    QFETCH(double, viewFrom);
+    QFETCH(double, viewTo);
+    DataStore store;
+    fillLorentzian(store);
+    PlotTrace trace = measuredOnStorePoints(store, scale, impurity);
+    trace.matchCurveInView = matched;
+    PlotView view;
+    view.setSize(640, 360);
+    view.setRange(viewFrom, viewTo, 0.0, 1.0);
+
+    double curveTrace = 0.0, curveCurve = 0.0;
+    for (int k = 0; k < store.np; ++k)
+        if (store.xvector[k] >= viewFrom && store.xvector[k] <= viewTo) {
+            curveTrace += store.yvector[k] * trace.y[k + 512];
+            curveCurve += store.yvector[k] * store.yvector[k];
+        }
+    const double a = matched ? curveTrace / curveCurve : 1.0;
+    if (matched && impurity == 0.0) QVERIFY(std::fabs(a - scale) < kTolerance);
+
+    const PlotTrace residual = residualTrace(trace, store, view);
+    QCOMPARE(residual.ppm.size(), std::size_t(store.np));
+    QCOMPARE(residual.ppm.front(), store.xvector[0]);
+    QCOMPARE(residual.ppm.back(), store.xvector[store.np - 1]);
+    for (int k = 0; k < store.np; ++k) {
+        const double expected = trace.y[k + 512] - a * store.yvector[k];
+        QVERIFY2(
+            std::fabs(residual.y[k] - expected) < kTolerance * scale,
+            qPrintable(QStringLiteral("point %1: %2, expected %3").arg(k).arg(residual.y[k]).arg(expected)));
+    }
+}
+
+// The extent a plot is fitted to: the trace's whole abscissa in the store's
+// units, its intensity lifted by whole heights of the curve, its residual's
+// zero a fifth of that height under the baseline.
+void tst_PlotPainter::tracesRangesAsDrawn() {
+    constexpr double kTolerance = 1e-9;
+    DataStore store;
+    fillLorentzian(store);
+    PlotTrace trace = measuredOnStorePoints(store, 0.5, 0.0);
+    trace.matchCurveInView = true;
+    PlotView view;
+    view.setSize(640, 360);
+    view.setRange(-5.0, 15.0, 0.0, 1.0);
+
+    const auto x = tracesXRange({trace}, store);
+    QVERIFY(x);
+    QCOMPARE(x->first, trace.ppm.front());
+    QCOMPARE(x->second, trace.ppm.back());
+    store.units = 1;  // Hz at 400 MHz
+    QCOMPARE(tracesXRange({trace}, store)->second, 400.0 * trace.ppm.back());
+    store.units = 0;
+    QVERIFY(!tracesXRange({}, store));
+
+    trace.lift = 1.0;
+    trace.withResidual = true;
+    const auto y = tracesYRange({trace}, store, view);
+    QVERIFY(y);
+    QVERIFY2(std::fabs(y->second - 2.0) < kTolerance, qPrintable(QString::number(y->second)));
+    QVERIFY2(std::fabs(y->first + 0.2) < kTolerance, qPrintable(QString::number(y->first)));
+    view.setRange(11.0, 15.0, 0.0, 1.0);  // measured only: no residual, the lifted baseline
+    QVERIFY(std::fabs(tracesYRange({trace}, store, view)->first - 1.0) < 1e-3);
 }
 
 QTEST_MAIN(tst_PlotPainter)
