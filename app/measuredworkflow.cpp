@@ -75,23 +75,50 @@ bool MeasuredWorkflow::open(const QString& path, const tessaly::SpinSystem& syst
         frequencyNote = QString::fromStdString(note);
     } catch (const tessaly::FrequencyMismatchError& e) {
         frequencyNote = QString::fromStdString(e.what());
-        auto* box = new QMessageBox(QMessageBox::Warning, tr("Measured Spectrum"), frequencyNote, QMessageBox::Ok,
-                                    window_);
+        auto* box = new QMessageBox(QMessageBox::Warning, tr("Measured Spectrum"), frequencyNote,
+                                    QMessageBox::Ok, window_);
         box->setObjectName(QStringLiteral("frequencyWarning"));
         box->setAttribute(Qt::WA_DeleteOnClose);
         box->open();
     }
+    measured_ = std::move(measured);
+    showTrace();
+    if (wholeRange_) plot_->resetView();
+    const QString shown =
+        tr("Measured spectrum %1 shown under the simulation").arg(QFileInfo(path).fileName());
+    emit statusMessage(frequencyNote.isEmpty() ? shown : shown + QStringLiteral("; ") + frequencyNote);
+    return true;
+}
+
+void MeasuredWorkflow::showTrace() {
+    if (!measured_) return;
     PlotTrace trace;
-    trace.ppm = measured.ppm;
-    trace.y = measured.y;
+    trace.ppm = measured_->ppm;
+    trace.y = measured_->y;
     trace.colour = QColor(150, 150, 150);
     trace.width = 1.5;
     trace.matchCurveInView = true;
+    trace.lift = traceLift_;
+    trace.withResidual = residual_;
     plot_->setTraces({std::move(trace)});
-    measured_ = std::move(measured);
-    const QString shown = tr("Measured spectrum %1 shown under the simulation").arg(QFileInfo(path).fileName());
-    emit statusMessage(frequencyNote.isEmpty() ? shown : shown + QStringLiteral("; ") + frequencyNote);
-    return true;
+}
+
+void MeasuredWorkflow::setShowWholeMeasuredRange(bool on) {
+    wholeRange_ = on;
+    plot_->setDataRangeIncludesTraces(on);
+    if (isOpen()) plot_->resetView();
+}
+
+void MeasuredWorkflow::setTraceOffset(double lift) {
+    traceLift_ = lift;
+    showTrace();
+    plot_->fitIntensities();
+}
+
+void MeasuredWorkflow::setShowResidual(bool on) {
+    residual_ = on;
+    showTrace();
+    plot_->fitIntensities();
 }
 
 void MeasuredWorkflow::clear() {

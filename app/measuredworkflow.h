@@ -8,8 +8,8 @@
 
 #include <QObject>
 #include <QPointer>
-#include <QThread>
 #include <QString>
+#include <QThread>
 #include <optional>
 
 #include "app/fitworker.h"
@@ -34,6 +34,17 @@ class MeasuredWorkflow : public QObject {
     void clear();
     bool isOpen() const { return measured_.has_value(); }
 
+    // How the spectrum is drawn; each holds for spectra opened later too.
+    // The whole measured range: the view reset to it, drags and zooms kept
+    // to it, the simulation drawn where it exists; off: the simulated window.
+    void setShowWholeMeasuredRange(bool on);
+    // The grey trace drawn `lift` times the simulation's tallest point above
+    // it (0: on it), the intensities refitted.
+    void setTraceOffset(double lift);
+    // The residual (measured − simulation scaled to it by the overlay's least
+    // squares) drawn under both, the intensities refitted.
+    void setShowResidual(bool on);
+
     // Asks what to vary and where (the view from fromPpm to toPpm offered),
     // then fits `start` on a worker thread. Ends with fitEnded().
     void fit(const tessaly::SpinSystem& start, double fromPpm, double toPpm);
@@ -48,12 +59,16 @@ class MeasuredWorkflow : public QObject {
     void fitEnded();
 
   private:
+    void showTrace();
     bool askWhatTheFileLacks(tessaly::MeasuredLack lack, tessaly::ReadOptions& options, double simulationMHz,
                              bool& cancelled);
 
     QWidget* window_;
     Plot2DWidget* plot_;
     std::optional<tessaly::MeasuredSpectrum> measured_;
+    bool wholeRange_ = false;
+    double traceLift_ = 0.0;
+    bool residual_ = false;
     QPointer<QThread> thread_;  // the fit's, while it runs
     QPointer<FitWorker> worker_;
 };

@@ -42,10 +42,32 @@ bool Plot2DWidget::showXRange(double from, double to) {
     from = std::clamp(from, dataXMin_, dataXMax_);
     to = std::clamp(to, dataXMin_, dataXMax_);
     if (from == to || std::isnan(from) || std::isnan(to)) return false;
-    view_.setSize(width(), height());
-    view_.fitXRange(from, to, store_->xvector, store_->yvector, dataYMin_, dataYMax_);
+    const auto [low, high] = yRangeOver(from, to, store_->xvector, store_->yvector, dataYMin_, dataYMax_);
+    fitView(std::min(from, to), std::max(from, to), low, high);
     update();
     return true;
+}
+
+void Plot2DWidget::fitIntensities() {
+    if (!hasPoints()) return;
+    findLimits();
+    const double from = view_.xMin(), to = view_.xMax();
+    const auto [low, high] = yRangeOver(from, to, store_->xvector, store_->yvector, dataYMin_, dataYMax_);
+    fitView(from, to, low, high);
+    update();
+}
+
+void Plot2DWidget::fitView(double from, double to, double low, double high) {
+    view_.setSize(width(), height());
+    view_.fitTo(from, to, low, high);
+    const std::optional<std::pair<double, double>> traced = tracesYRange(traces_, *store_, view_);
+    if (traced && (traced->first < low || traced->second > high))
+        view_.fitTo(from, to, std::min(low, traced->first), std::max(high, traced->second));
+}
+
+void Plot2DWidget::setDataRangeIncludesTraces(bool on) {
+    dataRangeIncludesTraces_ = on;
+    findLimits();
 }
 
 void Plot2DWidget::toScreen(double x, double y, QPointF& out) {
@@ -61,13 +83,17 @@ void Plot2DWidget::findLimits() {
     dataXMax_ = limits.xMax;
     dataYMin_ = limits.yMin;
     dataYMax_ = limits.yMax;
+    if (!dataRangeIncludesTraces_ || store_->yvector.empty()) return;
+    if (const auto traced = tracesXRange(traces_, *store_)) {
+        dataXMin_ = std::min(dataXMin_, traced->first);
+        dataXMax_ = std::max(dataXMax_, traced->second);
+    }
 }
 
 void Plot2DWidget::resetView() {
     if (!hasPoints()) return;
     findLimits();
-    view_.setSize(width(), height());
-    view_.fitTo(dataXMin_, dataXMax_, dataYMin_, dataYMax_);
+    fitView(dataXMin_, dataXMax_, dataYMin_, dataYMax_);
     update();
 }
 
@@ -121,6 +147,7 @@ PlotDecorations Plot2DWidget::decorations() const {
 
 void Plot2DWidget::setTraces(std::vector<PlotTrace> traces) {
     traces_ = std::move(traces);
+    findLimits();
     update();
 }
 
@@ -206,8 +233,11 @@ void Plot2DWidget::startDrag(const QPoint& pos, Qt::MouseButton b) {
 }
 
 double Plot2DWidget::minXSpan() const {
+    // The store's own spacing: the data range may take in wider traces.
     const unsigned points = store_ ? store_->xvector.size() : 0;
-    return points > 1 ? PlotView::kMinSpanPoints * (dataXMax_ - dataXMin_) / (points - 1) : 0.0;
+    if (points < 2) return 0.0;
+    return PlotView::kMinSpanPoints * std::fabs(store_->xvector[points - 1] - store_->xvector[0]) /
+           (points - 1);
 }
 
 void Plot2DWidget::zoomToDraggedBox() {

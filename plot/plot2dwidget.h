@@ -30,7 +30,8 @@ class Plot2DWidget : public QWidget {
     explicit Plot2DWidget(QWidget* parent = nullptr);
 
     // Fits the view to the data: the whole abscissa, 20 % free below, 10 % above.
-    // Does nothing while the store has no points.
+    // The intensities take in what the traces draw there too (none: as the
+    // store's alone). Does nothing while the store has no points.
     virtual void resetView();
     // Attaches a store (not owned) and fits the view when it has points. A null
     // store is reported on stderr and leaves the widget detached.
@@ -38,7 +39,8 @@ class Plot2DWidget : public QWidget {
     // Paints the whole plot with p in the widget's pixel geometry; nothing
     // without points.
     virtual void draw(QPainter* p);
-    // Recomputes dataXMin/Max from the ends of xvector and dataYMin/Max from yvector.
+    // Recomputes dataXMin/Max from the ends of xvector (widened to the
+    // traces' abscissa when they are included) and dataYMin/Max from yvector.
     virtual void findLimits();
     // Widget coordinates of the data point (x, y).
     virtual void toScreen(double x, double y, QPointF& out);
@@ -54,6 +56,15 @@ class Plot2DWidget : public QWidget {
     // Curves drawn under the store's, such as a measured spectrum (none: empty).
     void setTraces(std::vector<PlotTrace> traces);
     const std::vector<PlotTrace>& traces() const { return traces_; }
+    // Whether the data's x range, which resetView shows and drags and zooms
+    // keep to, takes in the traces' abscissa: a measured spectrum wider than
+    // the simulated window is then seen in full, the curve where it exists.
+    // Off at first; changing it leaves the view as it is.
+    void setDataRangeIncludesTraces(bool on);
+    bool dataRangeIncludesTraces() const { return dataRangeIncludesTraces_; }
+    // Fits the intensities to what is drawn over the visible x range, as
+    // resetView fits them, keeping x.
+    void fitIntensities();
     // Multiplies the visible x limits by factor (PlotView::scaleX) for the
     // present widget size: the same region after the axis changed scale.
     void scaleViewX(double factor);
@@ -102,6 +113,9 @@ class Plot2DWidget : public QWidget {
 
   private:
     bool hasPoints() const;
+    // Shows x from `from` to `to` with the intensities fitted to [low, high]
+    // and to what the traces draw there.
+    void fitView(double from, double to, double low, double high);
 
     void requestOtherUnits();
     void startDrag(const QPoint& pos, Qt::MouseButton b);
@@ -129,6 +143,7 @@ class Plot2DWidget : public QWidget {
     CurveSummary summary_;  // of the store's yvector, for long pixel columns
     QList<double> highlightedPpm_;
     std::vector<PlotTrace> traces_;
+    bool dataRangeIncludesTraces_ = false;
 };
 
 #endif

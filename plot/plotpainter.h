@@ -10,6 +10,8 @@
 #include <QRect>
 #include <QString>
 #include <QStringList>
+#include <optional>
+#include <utility>
 #include <vector>
 
 class CurveSummary;
@@ -34,11 +36,33 @@ struct PlotTrace {
     // Scaled at every paint to the store's curve by least squares over the
     // view (the window's overlay, by tessaly-sim's rule), or drawn as it is.
     bool matchCurveInView = false;
+    // Drawn this many times the curve's largest |intensity| higher (negative:
+    // lower), so that it and the curve can be told apart.
+    double lift = 0.0;
+    // Also draws residualTrace below the curve, its zero a fifth of the
+    // curve's largest |intensity| under the baseline, as tessaly-sim does.
+    bool withResidual = false;
 };
 
 // The factor by which drawPlot multiplies trace's intensities in view: 1
 // unless the trace is matched to the store's curve.
 double traceFactor(const PlotTrace& trace, const DataStore& store, const PlotView& view);
+
+// What is left of trace once the store's curve, scaled to it by the least
+// squares of traceFactor, is taken away: y − curve / traceFactor, in the
+// trace's own units, at those of its points where the curve has points to
+// compare with (none beyond the simulated window). Drawn green, thin.
+PlotTrace residualTrace(const PlotTrace& trace, const DataStore& store, const PlotView& view);
+
+// The abscissa the traces cover, in the store's present units (x ascending);
+// none without a trace of two points.
+std::optional<std::pair<double, double>> tracesXRange(const std::vector<PlotTrace>& traces,
+                                                      const DataStore& store);
+// The lowest and highest intensity drawPlot draws the traces at (matched,
+// lifted, their residuals lowered) over the view's x range; none when no
+// point lies there.
+std::optional<std::pair<double, double>> tracesYRange(const std::vector<PlotTrace>& traces,
+                                                      const DataStore& store, const PlotView& view);
 
 // What the plot shows besides the curve.
 struct PlotDecorations {
@@ -57,13 +81,15 @@ struct MarkerLabel {
     QString text;
 };
 
-// The labels of markers at pixel positions px (names[i] belongs to px[i];
-// empty names take no room). Markers whose labels would run into each other
-// share one label, their names joined in the given order ("a1, a2, a3") and
-// centred among them, so that equivalent and near spins never print glyphs
-// on glyphs. The result runs left to right and no two labels overlap.
+// The labels of markers at pixel positions px in an area areaWidth pixels
+// wide (names[i] belongs to px[i]; empty names and markers outside the area
+// take no room). Markers whose labels would run into each other share one
+// label, their names joined in the given order ("a1, a2, a3") and centred
+// among them, so that equivalent and near spins never print glyphs on
+// glyphs. A label that would cross an edge is moved inward until it is
+// whole. The result runs left to right and no two labels overlap.
 QList<MarkerLabel> markerLabels(const QList<double>& px, const QStringList& names,
-                                const QFontMetrics& metrics);
+                                const QFontMetrics& metrics, double areaWidth);
 
 // The widget's decorations of the store: one marker per spin of its
 // parameter matrix (column 0, the shift), labelled by its labels as far as

@@ -1,14 +1,19 @@
 #include "plot/plotpictures.h"
 
 #include <QBuffer>
+#include <QFont>
+#include <QFontInfo>
 #include <QFontMetrics>
 #include <QGuiApplication>
+#include <QLocale>
+#include <QMarginsF>
 #include <QPageLayout>
 #include <QPageSize>
 #include <QPainter>
 #include <QPdfWriter>
 #include <QScreen>
 #include <QSvgGenerator>
+#include <algorithm>
 
 #include "plot/curvesummary.h"
 #include "plot/datastore.h"
@@ -16,17 +21,45 @@
 
 namespace {
 
+// The shorter side of a picture drawn at the screen's sizes.
+constexpr double kReferenceSide = 600.0;
+// Dots per inch of the PDF's coordinates: fine enough that the curve,
+// reduced to them, shows no steps at any zoom a reader uses.
+constexpr int kPdfResolution = 1200;
+constexpr double kPdfMarginMm = 10.0;
+
 // Pixels per inch of the screen the window would be on.
 int screenDpi() {
     const QScreen* screen = QGuiApplication::primaryScreen();
     return screen ? qRound(screen->logicalDotsPerInchX()) : 96;
 }
 
+// The application's font at its size on screen, in pixels: a font given in
+// points would grow with a device's resolution on top of the painter's scale.
+QFont screenFont() {
+    QFont font = QGuiApplication::font();
+    font.setPixelSize(QFontInfo(font).pixelSize());
+    return font;
+}
+
+// Paints the view's range onto `area` (device units from the painter's
+// origin), laid out for a plot `scale` times smaller and drawn scaled up.
+void paint(QPainter& painter, const DataStore& store, const PlotDecorations& decorations,
+           const PlotView& view, const QSizeF& area, double scale) {
+    PlotView laidOut = view;
+    laidOut.setSize(std::max(1, qRound(area.width() / scale)), std::max(1, qRound(area.height() / scale)));
+    painter.scale(area.width() / laidOut.width(), area.height() / laidOut.height());
+    painter.setClipRect(QRect(0, 0, laidOut.width(), laidOut.height()));
+    const QFont font = screenFont();
+    painter.setFont(font);
+    CurveSummary summary;
+    drawPlot(&painter, laidOut, store, decorations, QFontMetrics(font), &summary);
+}
+
 void paint(QPainter& painter, const DataStore& store, const PlotDecorations& decorations,
            const PlotView& view) {
-    painter.setClipRect(QRect(0, 0, view.width(), view.height()));
-    CurveSummary summary;
-    drawPlot(&painter, view, store, decorations, QFontMetrics(QGuiApplication::font()), &summary);
+    const QSize size(view.width(), view.height());
+    paint(painter, store, decorations, view, size, pictureScale(size));
 }
 
 // The bytes `write` puts on a device; the writer and painter it makes are
@@ -42,6 +75,10 @@ QByteArray written(Write write) {
 
 }  // namespace
 
+double pictureScale(const QSize& size) {
+    return std::max(1.0, std::min(size.width(), size.height()) / kReferenceSide);
+}
+
 QImage plotImage(const DataStore& store, const PlotDecorations& decorations, const PlotView& view) {
     QImage image(view.width(), view.height(), QImage::Format_RGB32);
     image.fill(Qt::white);
@@ -54,20 +91,24 @@ QByteArray plotPng(const DataStore& store, const PlotDecorations& decorations, c
     return written([&](QIODevice* device) { plotImage(store, decorations, view).save(device, "PNG"); });
 }
 
+QPageLayout plotPdfPage() {
+    const bool usUnits = QLocale().measurementSystem() == QLocale::ImperialUSSystem;
+    return QPageLayout(QPageSize(usUnits ? QPageSize::Letter : QPageSize::A4), QPageLayout::Landscape,
+                       QMarginsF(kPdfMarginMm, kPdfMarginMm, kPdfMarginMm, kPdfMarginMm),
+                       QPageLayout::Millimeter);
+}
+
 QByteArray plotPdf(const DataStore& store, const PlotDecorations& decorations, const PlotView& view,
                    const QString& title) {
     return written([&](QIODevice* device) {
-        const int dpi = screenDpi();
         QPdfWriter writer(device);
         writer.setTitle(title);
         writer.setCreator(QStringLiteral("Tessaly"));
-        writer.setResolution(dpi);
-        const QSizeF points = QSizeF(view.width(), view.height()) * 72.0 / dpi;
-        writer.setPageLayout(
-            QPageLayout(QPageSize(points, QPageSize::Point, QString(), QPageSize::ExactMatch),
-                        QPageLayout::Portrait, QMarginsF()));
+        writer.setResolution(kPdfResolution);
+        writer.setPageLayout(plotPdfPage());
         QPainter painter(&writer);
-        paint(painter, store, decorations, view);
+        const QRect area = writer.pageLayout().paintRectPixels(kPdfResolution);
+        paint(painter, store, decorations, view, area.size(), double(kPdfResolution) / screenDpi());
     });
 }
 
@@ -87,8 +128,8 @@ QByteArray plotSvg(const DataStore& store, const PlotDecorations& decorations, c
     });
 }
 
-QByteArray exportBytes(tessaly::ExportFormat format, const DataStore& store, const PlotDecorations& decorations,
-                       const PlotView& view, const QString& title) {
+QByteArray exportBytes(tessaly::ExportFormat format, const DataStore& store,
+                       const PlotDecorations& decorations, const PlotView& view, const QString& title) {
     using tessaly::ExportFormat;
     switch (format) {
         case ExportFormat::Png:

@@ -34,6 +34,20 @@ std::optional<std::pair<double, double>> linesXRange(const quorvex::BaseList<dou
     return std::make_pair(x[first] - pad, x[last] + pad);
 }
 
+std::pair<double, double> yRangeOver(double xMin, double xMax, const quorvex::BaseList<double>& x,
+                                     const quorvex::BaseList<double>& y, double dataYMin, double dataYMax) {
+    if (xMin > xMax) std::swap(xMin, xMax);
+    double low = dataYMin, high = dataYMax;
+    bool any = false;
+    for (unsigned k = 0; k < x.size() && k < y.size(); ++k) {
+        if (x[k] < xMin || x[k] > xMax) continue;
+        low = any ? std::min(low, y[k]) : y[k];
+        high = any ? std::max(high, y[k]) : y[k];
+        any = true;
+    }
+    return {low, high};
+}
+
 void PlotView::setSize(int width, int height) {
     width_ = width;
     height_ = height;
@@ -123,14 +137,7 @@ void PlotView::scaleX(double factor) {
 void PlotView::fitXRange(double xMin, double xMax, const quorvex::BaseList<double>& x,
                          const quorvex::BaseList<double>& y, double dataYMin, double dataYMax) {
     if (xMin > xMax) std::swap(xMin, xMax);
-    double low = dataYMin, high = dataYMax;
-    bool any = false;
-    for (unsigned k = 0; k < x.size() && k < y.size(); ++k) {
-        if (x[k] < xMin || x[k] > xMax) continue;
-        low = any ? std::min(low, y[k]) : y[k];
-        high = any ? std::max(high, y[k]) : y[k];
-        any = true;
-    }
+    const auto [low, high] = yRangeOver(xMin, xMax, x, y, dataYMin, dataYMax);
     fitTo(xMin, xMax, low, high);
 }
 

@@ -25,6 +25,11 @@ std::optional<std::pair<double, double>> linesXRange(const quorvex::BaseList<dou
                                                      const quorvex::BaseList<double>& y, double fraction,
                                                      double margin);
 
+// The lowest and highest y of the points of (x, y) whose x lies between
+// xMin and xMax (either order), or [dataYMin, dataYMax] when none does.
+std::pair<double, double> yRangeOver(double xMin, double xMax, const quorvex::BaseList<double>& x,
+                                     const quorvex::BaseList<double>& y, double dataYMin, double dataYMax);
+
 class PlotView {
   public:
     // Share of a vertical drag that moves yMin. 0.2 / 1.1: on a view fitted to
@@ -73,8 +78,7 @@ class PlotView {
     // axis whose numbers changed scale (ppm and Hz, another frequency).
     void scaleX(double factor);
     // Shows x from xMin to xMax (in either order) with the intensities fitted
-    // as fitTo does to the points of (x, y) that lie there, or to
-    // [dataYMin, dataYMax] when none does.
+    // as fitTo does to yRangeOver those limits.
     void fitXRange(double xMin, double xMax, const quorvex::BaseList<double>& x,
                    const quorvex::BaseList<double>& y, double dataYMin, double dataYMax);
 

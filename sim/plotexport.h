@@ -20,7 +20,9 @@
 namespace tessaly {
 
 struct PlotSettings {
-    QSize size{1200, 600};  // pixels; the PDF page has the same size at the screen's resolution
+    // Pixels of a PNG or SVG, its text and lines drawn larger on a large one
+    // (pictureScale); the PDF is a landscape paper page of its own (plotPdfPage).
+    QSize size{1200, 600};
     AxisUnits units = AxisUnits::Ppm;
     // The visible part of the axis, in its units, in either order; without it
     // the whole spectrum. The intensity axis fits what is visible.
@@ -44,7 +46,7 @@ QByteArray plot_png(const SimulationRun& run, const PlotSettings& settings);
 // SVG file contents of settings.size, drawn as vectors.
 QByteArray plot_svg(const SimulationRun& run, const PlotSettings& settings, const QString& title);
 
-// PDF file contents: one page of settings.size, drawn as vectors.
+// PDF file contents: one landscape A4 or Letter page, drawn as vectors.
 QByteArray plot_pdf(const SimulationRun& run, const PlotSettings& settings, const QString& title);
 
 }  // namespace tessaly

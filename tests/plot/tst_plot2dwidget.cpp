@@ -47,6 +47,9 @@ class tst_Plot2DWidget : public QObject {
     void wheelZoomsAboutPointer();
     void pointerReportsAbscissa();
 
+    void wholeMeasuredRange();
+    void resetTakesInLiftedTraceAndResidual();
+
   private:
     QImage render();
     QPoint unitTextCentre();
@@ -64,6 +67,9 @@ static const QString kDragHelp = QStringLiteral(
 
 static bool isBlue(QRgb c) {
     return qBlue(c) > 200 && qRed(c) < 90 && qGreen(c) < 90;
+}
+static bool isGrey(QRgb c) {
+    return qAbs(qRed(c) - qBlue(c)) < 10 && qAbs(qGreen(c) - qBlue(c)) < 10 && qBlue(c) < 200;
 }
 static bool isRed(QRgb c) {
     return qRed(c) > 200 && qGreen(c) < 90 && qBlue(c) < 90;
@@ -527,6 +533,81 @@ void tst_Plot2DWidget::pointerReportsAbscissa() {
     QEvent leave(QEvent::Leave);
     QCoreApplication::sendEvent(plot_, &leave);
     QCOMPARE(left.size(), 1);
+}
+
+// The Lorentzian line measured from `from` to `to` ppm at half the height.
+static PlotTrace measuredLine(double from, double to) {
+    PlotTrace trace;
+    trace.colour = QColor(150, 150, 150);
+    for (double x = from; x <= to; x += 0.01) {
+        const double d = (x - 5.0) / 0.05;
+        trace.ppm.push_back(x);
+        trace.y.push_back(0.5 / (1.0 + d * d));
+    }
+    trace.matchCurveInView = true;
+    return trace;
+}
+
+// A measurement from -2 to 14 ppm over a store of 0 to 10 ppm: included,
+// reset shows all of it (grey beyond 10 ppm, no curve there) and a drag
+// may shift onto it; not included, the store's range as before.
+void tst_Plot2DWidget::wholeMeasuredRange() {
+    fillLorentzian(*store_);
+    plot_->setData(store_);
+    const PlotTrace trace = measuredLine(-2.0, 14.0);
+    plot_->setTraces({trace});
+    plot_->setDataRangeIncludesTraces(true);
+    plot_->resetView();
+    QCOMPARE(plot_->viewXMin(), trace.ppm.front());
+    QCOMPARE(plot_->viewXMax(), trace.ppm.back());
+    QPointF storeEnd;
+    plot_->toScreen(10.0, 0.0, storeEnd);
+    const QImage img = render();
+    const QRect beyond(0, 0, int(storeEnd.x()) - 3, kPlotSize.height());
+    QCOMPARE(countPixels(img, beyond, isBlue), 0);
+    QVERIFY(countPixels(img, beyond, isGrey) > 0);
+    // Zoomed in to the store's width, a right drag reaches beyond it.
+    plot_->setRange(2.0, 12.0, plot_->viewYMin(), plot_->viewYMax());
+    QTest::mousePress(plot_, Qt::RightButton, {}, QPoint(200, 150));
+    QTest::mouseMove(plot_, QPoint(300, 150));
+    QTest::mouseRelease(plot_, Qt::RightButton, {}, QPoint(300, 150));
+    QVERIFY2(plot_->viewXMax() > 12.5, qPrintable(QString::number(plot_->viewXMax())));
+
+    plot_->setDataRangeIncludesTraces(false);
+    plot_->resetView();
+    QCOMPARE(plot_->viewXMin(), 0.0);
+    QCOMPARE(plot_->viewXMax(), 10.0 * 1023 / 1024);
+}
+
+// A reset or refit takes in what the trace draws: here lifted by a whole
+// height of the curve, with its residual's zero a fifth of it under the
+// baseline.
+void tst_Plot2DWidget::resetTakesInLiftedTraceAndResidual() {
+    fillLorentzian(*store_);
+    plot_->setData(store_);
+    PlotTrace trace = measuredLine(0.0, 9.99);
+    trace.lift = 1.0;
+    trace.withResidual = true;
+    plot_->setTraces({trace});
+    plot_->resetView();
+    const std::optional<std::pair<double, double>> drawn = tracesYRange({trace}, *store_, plot_->view());
+    QVERIFY(drawn);
+    const double low = std::min(plot_->dataYMin(), drawn->first),
+                 high = std::max(plot_->dataYMax(), drawn->second);
+    QVERIFY2(high > 1.9 && low < -0.19, qPrintable(QStringLiteral("%1 to %2").arg(low).arg(high)));
+    QCOMPARE(plot_->viewYMin(), low - 0.2 * (high - low));
+    QCOMPARE(plot_->viewYMax(), high + 0.1 * (high - low));
+    // Green under the baseline: the residual's zero line.
+    QPointF zero;
+    plot_->toScreen(2.0, -0.2, zero);
+    QVERIFY(countPixels(render(), QRect(int(zero.x()) - 1, int(zero.y()) - 2, 3, 5),
+                        [](QRgb c) { return qGreen(c) > qRed(c) + 40 && qGreen(c) > qBlue(c) + 40; }) > 0);
+    // Refitted over a zoom, x is kept.
+    plot_->setRange(4.0, 6.0, 0.0, 1.0);
+    plot_->fitIntensities();
+    QCOMPARE(plot_->viewXMin(), 4.0);
+    QCOMPARE(plot_->viewXMax(), 6.0);
+    QVERIFY(plot_->viewYMax() > 2.0 && plot_->viewYMin() < -0.2);
 }
 
 QTEST_MAIN(tst_Plot2DWidget)

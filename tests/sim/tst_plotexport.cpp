@@ -1,5 +1,5 @@
 // Pictures of a run: the PNG has the asked size and the curve reaches the
-// tallest peak where the view puts it; the PDF page has the same shape.
+// tallest peak where the view puts it; the PDF is a landscape A4 page.
 #include "sim/plotexport.h"
 
 #include <QImage>
@@ -54,7 +54,7 @@ class tst_PlotExport : public QObject {
 
     void pngShowsTheTallestPeakInItsColumn_data();
     void pngShowsTheTallestPeakInItsColumn();
-    void pdfPageHasThePicturesShape();
+    void pdfIsALandscapePage();
 };
 
 void tst_PlotExport::pngShowsTheTallestPeakInItsColumn_data() {
@@ -107,7 +107,9 @@ void tst_PlotExport::pngShowsTheTallestPeakInItsColumn() {
     QVERIFY(topmostBlueRow(image) >= int(top.y()) - 3);
 }
 
-void tst_PlotExport::pdfPageHasThePicturesShape() {
+// The page is paper, not the picture's size: a strip of 800 x 200 pixels
+// still fills a page of A4 (842 x 595 points) in the C locale.
+void tst_PlotExport::pdfIsALandscapePage() {
     PlotSettings settings;
     settings.size = QSize(800, 200);
     const QByteArray pdf = tessaly::plot_pdf(quartet(), settings, "quartet");
@@ -116,7 +118,8 @@ void tst_PlotExport::pdfPageHasThePicturesShape() {
         QRegularExpression(QStringLiteral("/MediaBox \\[0 0 ([\\d.]+) ([\\d.]+)\\]"))
             .match(QString::fromLatin1(pdf));
     QVERIFY(box.hasMatch());
-    QCOMPARE(box.captured(1).toDouble() / box.captured(2).toDouble(), 4.0);
+    QCOMPARE(qRound(box.captured(1).toDouble()), 842);
+    QCOMPARE(qRound(box.captured(2).toDouble()), 595);
 }
 
 QTEST_MAIN(tst_PlotExport)
