@@ -202,6 +202,18 @@ void spectrum_of_modes(quorvex::List<double>& yvector, const std::vector<Exchang
     }
 }
 
+void spectrum_at(std::vector<double>& y, const std::vector<ExchangeMode>& modes, const std::vector<double>& hz) {
+    y.assign(hz.size(), 0.0);
+    for (const ExchangeMode& m : modes) {
+        const double r = -m.eigenvalue.real(), w = m.eigenvalue.imag();
+        const double cr = m.weight.real(), ci = m.weight.imag(), r2 = r * r;
+        for (std::size_t j = 0; j < hz.size(); ++j) {
+            const double delta = kTwoPi * hz[j] - w;
+            y[j] += (cr * r + ci * delta) / (r2 + delta * delta);
+        }
+    }
+}
+
 void exchange_spectrum(quorvex::List<double>& yvector, const ExchangeSystem& system) {
     spectrum_of_modes(yvector, exchange_modes(system), acquisition_of(system.settings()));
 }

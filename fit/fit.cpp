@@ -13,10 +13,9 @@
 #include <mutex>
 
 #include "fit/fitinput.h"
-#include "fit/linederivatives.h"
+#include "fit/fitmodel.h"
+#include "fit/linefitmodel.h"
 #include "fit/robustchoice.h"
-#include "fit/signflips.h"
-#include "fit/spinparameters.h"
 #include "fit/stagedata.h"
 #include "fit/stagemodel.h"
 #include "fit/stageplan.h"
@@ -85,10 +84,10 @@ void start_linear_parameters(StageModel& model, std::vector<double>& values, dou
 }
 
 // The parameter change that moves a line by about 1 Hz, per parameter.
-std::vector<double> hz_scales(const ModelLayout& layout, const std::vector<SpinParameter>& varied,
-                              double observeMHz) {
+std::vector<double> hz_scales(const ModelLayout& layout, const std::vector<ModelParameter>& parameters) {
     std::vector<double> scale(layout.total(), 1.0);
-    for (int k = 0; k < layout.spin; ++k) scale[k] = varied[k].isShift ? 1.0 / observeMHz : 1.0;
+    for (int k = 0; k < layout.spin; ++k)
+        if (parameters[k].hzPerUnit > 0.0) scale[k] = 1.0 / parameters[k].hzPerUnit;
     return scale;
 }
 
@@ -135,7 +134,7 @@ class StageCallback : public ceres::IterationCallback {
 // Everything one fit shares between its stages.
 class Fitter {
   public:
-    Fitter(const FitRequest& request, const LineModel& model, const FitProgress* progress);
+    Fitter(const FitRequest& request, FitModel& model, const FitProgress* progress);
     FitResult run();
 
   private:
@@ -158,10 +157,10 @@ class Fitter {
     const FitProgress* progress_;
     const MeasuredSpectrum& data_;
     std::vector<std::pair<double, double>> regionsPpm_, regionsHz_;
-    SpinParameterSet set_;
+    FitModel& source_;
+    const std::vector<ModelParameter>& parameters_;
     ModelLayout layout_;
     double reference_;
-    LineDerivatives lines_;
     StageModel model_;
     std::vector<bool> free_;
     std::vector<std::string> names_;
@@ -179,22 +178,19 @@ class Fitter {
     std::vector<std::string> flipped_;
 };
 
-SpinParameterSet checked_parameters(const FitRequest& request,
-                                    const std::vector<std::pair<double, double>>& regions) {
+void check_line_shape(const FitRequest& request) {
     if (!(request.start.settings.lineWidth >= kMinWidth && request.start.settings.lineWidth <= kMaxWidth))
         throw FitError("the start line width must lie between " + message_number(kMinWidth) + " and " +
                        message_number(kMaxWidth) + " Hz");
     if (!(request.gaussianShare >= 0.0 && request.gaussianShare <= 1.0))
         throw FitError("the Gaussian share must lie between 0 and 1");
-    SpinParameterSet set =
-        resolve_spin_parameters(request.start, request.vary, request.fix, request.ties, regions);
-    if (set.varied.empty() && !request.fitWidth && !request.fitGaussianShare)
+}
+
+const std::vector<ModelParameter>& checked_parameters(const FitRequest& request, const FitModel& model) {
+    if (model.parameters().empty() && !request.fitWidth && !request.fitGaussianShare)
         throw FitError(
             "nothing left to vary: every shift and coupling is fixed, and so are the line shape's");
-    // The lines are computed at the measured frequency itself, so a tolerated
-    // mismatch does not shift them.
-    set.system.settings.frequency *= request.data.observeMHz / observe_frequency(set.system);
-    return set;
+    return model.parameters();
 }
 
 std::vector<std::pair<double, double>> scaled(std::vector<std::pair<double, double>> regions, double factor) {
@@ -208,27 +204,27 @@ double middle(const std::vector<std::pair<double, double>>& regions) {
     return 0.5 * (low + high);
 }
 
-Fitter::Fitter(const FitRequest& request, const LineModel& model, const FitProgress* progress)
+Fitter::Fitter(const FitRequest& request, FitModel& model, const FitProgress* progress)
     : request_(request),
       progress_(progress),
       data_(request.data),
       regionsPpm_(checked_regions(request)),
       regionsHz_(scaled(regionsPpm_, data_.observeMHz)),
-      set_(checked_parameters(request, regionsPpm_)),
-      layout_{static_cast<int>(set_.varied.size())},
+      source_(model),
+      parameters_(checked_parameters(request, model)),
+      layout_{static_cast<int>(parameters_.size())},
       reference_(middle(regionsHz_)),
-      lines_(model, set_.system, set_.varied, data_.observeMHz),
-      model_(lines_, layout_, request.fitGaussianShare, reference_),
+      model_(source_, layout_, reference_),
       lossKind_(request.loss) {
-    if (progress_) lines_.set_cancel(progress_->cancel);
+    if (progress_) source_.set_cancel(progress_->cancel);
     free_.assign(layout_.total(), true);
     free_[layout_.width()] = request.fitWidth;
     free_[layout_.eta()] = request.fitGaussianShare;
-    for (const SpinParameter& p : set_.varied) names_.push_back(p.name);
+    for (const ModelParameter& p : parameters_) names_.push_back(p.name);
     names_.insert(names_.end(),
                   {"line width", "gaussian share", "scale", "baseline offset", "baseline slope"});
     values_.assign(layout_.total(), 0.0);
-    for (int k = 0; k < layout_.spin; ++k) values_[k] = set_.varied[k].start;
+    for (int k = 0; k < layout_.spin; ++k) values_[k] = parameters_[k].start;
     values_[layout_.width()] = request.start.settings.lineWidth;
     values_[layout_.eta()] = request.gaussianShare;
     values_[layout_.scale()] = 1.0;
@@ -254,8 +250,8 @@ std::unique_ptr<ceres::Problem> Fitter::build_problem(ceres::LossFunction* loss)
     for (std::size_t i = 0; i < stage_.hz.size(); ++i)
         problem->AddResidualBlock(new PointResidual(model_, i), loss, blocks);
     for (int k = 0; k < layout_.spin; ++k) {
-        problem->SetParameterLowerBound(&values_[k], 0, set_.varied[k].lower);
-        problem->SetParameterUpperBound(&values_[k], 0, set_.varied[k].upper);
+        problem->SetParameterLowerBound(&values_[k], 0, parameters_[k].lower);
+        problem->SetParameterUpperBound(&values_[k], 0, parameters_[k].upper);
     }
     problem->SetParameterLowerBound(&values_[layout_.width()], 0, kMinWidth);
     problem->SetParameterUpperBound(&values_[layout_.width()], 0, kMaxWidth);
@@ -285,7 +281,7 @@ void Fitter::add_stage_prior(ceres::Problem& problem, double broadening) {
     const double sum = misfit();
     if (!(sum > 0.0)) return;
     const double weight = std::sqrt(sum / (layout_.spin + 1));
-    const std::vector<double> scale = hz_scales(layout_, set_.varied, data_.observeMHz);
+    const std::vector<double> scale = hz_scales(layout_, parameters_);
     for (int k = 0; k <= layout_.width(); ++k) {
         ceres::Matrix a(1, 1);
         a(0, 0) = weight / (broadening * scale[k]);
@@ -300,14 +296,14 @@ void Fitter::add_stage_prior(ceres::Problem& problem, double broadening) {
 // any coupling's reach and far from the lines' resolution.
 void Fitter::start_off_zero() {
     for (int k = 0; k < layout_.spin; ++k)
-        if (!set_.varied[k].isShift && values_[k] == 0.0) values_[k] = kZeroStart * values_[layout_.width()];
+        if (parameters_[k].coupling && values_[k] == 0.0) values_[k] = kZeroStart * values_[layout_.width()];
 }
 
 // A spin parameter or the width that no line in the regions responds to
 // would give a meaningless error; name it instead.
 void Fitter::check_determined() {
     stage_ = full_;
-    model_.set_stage(stage_, LineDerivatives::Derivatives::Forward);
+    model_.set_stage(stage_, Differences::Forward);
     start_linear_parameters(model_, values_, reference_);
     if (!model_.update(values_.data(), true)) model_.rethrow_model_error();
     std::vector<bool> compared(layout_.total(), false);
@@ -315,7 +311,7 @@ void Fitter::check_determined() {
     std::vector<bool> checked = free_;
     for (int k = layout_.eta(); k < layout_.total(); ++k) checked[k] = false;
     const std::vector<int> zero =
-        zero_columns(model_.jacobian(), checked, compared, hz_scales(layout_, set_.varied, data_.observeMHz));
+        zero_columns(model_.jacobian(), checked, compared, hz_scales(layout_, parameters_));
     if (!zero.empty())
         throw FitError(quoted_names(zero, names_) + (zero.size() == 1 ? " is" : " are") +
                        " undetermined at the start: the spectrum in the regions does not depend on " +
@@ -327,11 +323,12 @@ bool Fitter::run_stage(int index, double broadening, bool polish) {
     stage_ = broadening > 0.0 ? make_stage(data_.hz, data_.y, regionsHz_, broadening, noise_) : full_;
     std::vector<bool> held(layout_.spin, false);
     for (int k = 0; k < layout_.spin; ++k)
-        held[k] = !set_.varied[k].isShift &&
-                  broadening > kResolved * std::max(std::abs(values_[k]), kSmallestCoupling);
-    lines_.hold(held);
+        held[k] = (parameters_[k].coupling &&
+                   broadening > kResolved * std::max(std::abs(values_[k]), kSmallestCoupling)) ||
+                  (parameters_[k].heldWhileBroadened && broadening > 0.0);
+    source_.hold(held);
     const bool holdWidth = broadening > kResolved * values_[layout_.width()];
-    model_.set_stage(stage_, LineDerivatives::Derivatives::Forward);
+    model_.set_stage(stage_, Differences::Forward);
     start_linear_parameters(model_, values_, reference_);
     if (index == 0) starts_ = values_;
     problem_.reset();
@@ -389,7 +386,7 @@ bool Fitter::run_stages(const std::vector<double>& widths, std::size_t first, in
 bool Fitter::turn_robust_if_needed(const std::vector<double>& widths, int& index) {
     if (lossKind_ != Loss::None || !request_.robustWhenNeeded) return true;
     stage_ = full_;
-    model_.set_stage(stage_, LineDerivatives::Derivatives::Forward);
+    model_.set_stage(stage_, Differences::Forward);
     if (!model_.update(values_.data(), false)) model_.rethrow_model_error();
     std::vector<double> lines(stage_.hz.size());
     const double o = values_[layout_.offset()], sl = values_[layout_.slope()];
@@ -410,7 +407,7 @@ bool Fitter::turn_robust_if_needed(const std::vector<double>& widths, int& index
 // comparable between restarts whatever scale their stages ended at.
 double Fitter::objective() {
     stage_ = full_;
-    model_.set_stage(stage_, LineDerivatives::Derivatives::Forward);
+    model_.set_stage(stage_, Differences::Forward);
     if (!model_.update(values_.data(), false)) model_.rethrow_model_error();
     const std::unique_ptr<ceres::LossFunction> loss =
         make_loss(lossKind_, loss_scale(lossKind_, lossNoise_, 0.0));
@@ -439,8 +436,7 @@ bool Fitter::explore_signs(const std::vector<double>& widths, int& index) {
     const double better = kBetterChiSquare * perPoint;
     for (bool improved = true; improved;) {
         improved = false;
-        for (int k :
-             sign_candidates(set_.system, set_.varied, best.data(), best[layout_.width()], kMostSignFlips)) {
+        for (int k : source_.sign_candidates(best.data(), best[layout_.width()], kMostSignFlips)) {
             if (std::find(tried.begin(), tried.end(), k) != tried.end()) continue;
             tried.push_back(k);
             // The whole plan from the start: from the best point the other
@@ -489,7 +485,7 @@ FitResult Fitter::run() {
 // weighs it.
 Uncertainty Fitter::uncertainty() {
     stage_ = full_;
-    model_.set_stage(stage_, LineDerivatives::Derivatives::Central);
+    model_.set_stage(stage_, Differences::Central);
     if (!model_.update(values_.data(), true)) model_.rethrow_model_error();
     std::vector<double> residual(stage_.hz.size()), weight;
     for (std::size_t i = 0; i < stage_.hz.size(); ++i) {
@@ -499,10 +495,9 @@ Uncertainty Fitter::uncertainty() {
         loss_->Evaluate(residual[i] * residual[i], rho);
         weight.push_back(rho[1]);
     }
-    // Lines move 1 Hz per Hz of a coupling or of the width, observeMHz per ppm.
+    // Lines move 1 Hz per Hz of the width; the model says what its parameters move.
     std::vector<double> hzPerUnit(layout_.total(), 0.0);
-    for (int k = 0; k <= layout_.width(); ++k)
-        hzPerUnit[k] = k < layout_.spin && set_.varied[k].isShift ? data_.observeMHz : 1.0;
+    for (int k = 0; k <= layout_.width(); ++k) hzPerUnit[k] = k < layout_.spin ? parameters_[k].hzPerUnit : 1.0;
     return estimate_uncertainty(model_.jacobian(), residual, weight, stage_.hz, free_, hzPerUnit,
                                 values_[layout_.width()]);
 }
@@ -511,9 +506,11 @@ Uncertainty Fitter::uncertainty() {
 std::vector<std::string> Fitter::pinned() const {
     std::vector<std::string> sentences;
     for (int k = 0; k < layout_.spin; ++k) {
-        const SpinParameter& p = set_.varied[k];
-        const std::string text =
-            pinned_sentence(p.name, values_[k], p.lower, p.upper, p.isShift ? "ppm" : "Hz");
+        const ModelParameter& p = parameters_[k];
+        // A logarithmic parameter is at a bound in the solver's terms, and said in its own.
+        std::string text = pinned_sentence(p.name, values_[k], p.lower, p.upper, p.unit);
+        if (p.logarithmic && !text.empty())
+            text = pinned_sentence(p.name, std::exp(values_[k]), std::exp(p.lower), std::exp(p.upper), p.unit);
         if (!text.empty()) sentences.push_back(text);
     }
     if (free_[layout_.width()]) {
@@ -525,7 +522,7 @@ std::vector<std::string> Fitter::pinned() const {
 }
 
 FitResult Fitter::report(bool cancelled) {
-    lines_.set_cancel(nullptr);
+    source_.set_cancel(nullptr);
     FitResult result;
     result.iterations = iterations_;
     result.loss = lossKind_;
@@ -544,7 +541,7 @@ FitResult Fitter::report(bool cancelled) {
         result.undetermined.push_back(undetermined_words(combination, names_));
 
     stage_ = full_;
-    model_.set_stage(stage_, LineDerivatives::Derivatives::Central);
+    model_.set_stage(stage_, Differences::Central);
     if (!model_.update(values_.data(), false)) model_.rethrow_model_error();
     const double o = values_[layout_.offset()], s = values_[layout_.slope()], r = reference_;
     double misfit = 0.0, norm = 0.0, signal = 0.0;
@@ -576,6 +573,12 @@ FitResult Fitter::report(bool cancelled) {
 
     for (int k = 0; k < layout_.total(); ++k) {
         if (!free_[k] || k >= layout_.offset()) continue;
+        if (k < layout_.spin && parameters_[k].logarithmic) {
+            // The delta method: σ(q) = q·σ(ln q).
+            const double q = std::exp(values_[k]);
+            result.parameters.push_back({names_[k], std::exp(starts_[k]), q, q * u.stdError[k]});
+            continue;
+        }
         result.parameters.push_back({names_[k], starts_[k], values_[k], u.stdError[k]});
     }
     // The baseline is fitted about the regions' middle; reported about 0 Hz.
@@ -590,8 +593,7 @@ FitResult Fitter::report(bool cancelled) {
                                  o - s * r, offsetError});
     result.parameters.push_back({"baseline slope", starts_[layout_.slope()], s, ss});
 
-    result.fitted = set_.system;
-    apply_spin_parameters(result.fitted, set_.varied, values_.data());
+    result.fitted = source_.system_at(values_.data());
     result.fitted.settings = request_.start.settings;
     result.fitted.settings.lineWidth = values_[layout_.width()];
     result.fitted.settings.gaussianShare = values_[layout_.eta()];
@@ -614,13 +616,21 @@ void quiet_solver_log() {
 
 }  // namespace
 
-FitResult fit_spin_system(const FitRequest& request, const LineModel& model, const FitProgress* progress) {
+FitResult fit_model(const FitRequest& request, FitModel& model, const FitProgress* progress) {
     const auto started = std::chrono::steady_clock::now();
     quiet_solver_log();
+    check_line_shape(request);
     Fitter fitter(request, model, progress);
     FitResult result = fitter.run();
     result.seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
     return result;
+}
+
+FitResult fit_spin_system(const FitRequest& request, const LineModel& model, const FitProgress* progress) {
+    const std::vector<std::pair<double, double>> regions = checked_regions(request);
+    check_line_shape(request);
+    LineFitModel lines(request, model, regions);
+    return fit_model(request, lines, progress);
 }
 
 }  // namespace tessaly

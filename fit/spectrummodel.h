@@ -10,21 +10,11 @@
 
 #include <vector>
 
+#include "fit/fitmodel.h"
 #include "fit/linederivatives.h"
 #include "fit/lineprofile.h"
 
 namespace tessaly {
-
-// The solver's parameters: the varied spin parameters, then five more.
-struct ModelLayout {
-    int spin = 0;
-    int width() const { return spin; }
-    int eta() const { return spin + 1; }
-    int scale() const { return spin + 2; }
-    int offset() const { return spin + 3; }
-    int slope() const { return spin + 4; }
-    int total() const { return spin + 5; }
-};
 
 // value := the model at hz (any order, but ascending is what makes the search
 // for each line's reach cheap: hz must be ascending). When `jacobian` is not

@@ -4,17 +4,16 @@
 
 namespace tessaly {
 
-StageModel::StageModel(LineDerivatives& lines, ModelLayout layout, bool withGaussianShare, double reference)
-    : lines_(lines),
+StageModel::StageModel(FitModel& model, ModelLayout layout, double reference)
+    : model_(model),
       layout_(layout),
-      withGaussianShare_(withGaussianShare),
       reference_(reference),
       at_(layout.total()),
       gathered_(layout.total()) {}
 
-void StageModel::set_stage(const StageData& stage, LineDerivatives::Derivatives derivatives) {
+void StageModel::set_stage(const StageData& stage, Differences differences) {
     stage_ = &stage;
-    derivatives_ = derivatives;
+    differences_ = differences;
     valid_ = false;
 }
 
@@ -24,12 +23,8 @@ bool StageModel::update(const double* parameters, bool withJacobian) {
     std::copy(parameters, parameters + layout_.total(), at_.begin());
     valid_ = false;
     try {
-        lines_.evaluate(at_.data(), withJacobian ? derivatives_ : LineDerivatives::Derivatives::None,
-                        lineSet_);
-        const LineProfile profile(at_[layout_.width()], at_[layout_.eta()], stage_->broadening,
-                                  withGaussianShare_);
-        evaluate_model(stage_->hz, lineSet_, profile, layout_, at_.data(), reference_, value_,
-                       withJacobian ? &jacobian_ : nullptr);
+        model_.evaluate(*stage_, layout_, at_.data(), reference_, differences_, value_,
+                        withJacobian ? &jacobian_ : nullptr);
     } catch (...) {
         error_ = std::current_exception();
         return false;
