@@ -231,7 +231,9 @@ void check_exchange_system(const ExchangeSystem& system) {
 
 std::string exchange_system_json(const ExchangeSystem& system) {
     check_exchange_system(system);
-    const SpinSystem& first = system.species.front().system;
+    // The record of a fit goes last, after the exchange.
+    SpinSystem first = system.species.front().system;
+    first.fit.reset();
     const std::string plain = spin_system_json(first), lists = spin_system_lists_json(first);
     // spin_system_json is the settings, then the lists, then "\n}\n".
     const std::size_t settingsEnd = plain.size() - lists.size() - 3;
@@ -247,6 +249,7 @@ std::string exchange_system_json(const ExchangeSystem& system) {
     if (!system.processes.empty())
         write_items(out, "exchange", system.processes,
                     [&system](std::string& o, const ExchangeProcess& p) { write_process(o, system, p); });
+    if (const auto& record = system.species.front().system.fit) out += ",\n" + fit_record_json(*record);
     return out + "\n}\n";
 }
 

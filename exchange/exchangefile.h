@@ -50,7 +50,8 @@ ExchangeSystem load_exchange_system(const std::string& path);
 // The file text of `system`, which parse_exchange_system reads back as the
 // same system: the plain form (as spin_system_json writes it, with
 // "exchange" after the couplings when there are processes) for one species
-// without a label, else the species form. Throws SpinSystemFileError, as
+// without a label, else the species form; the first species' record of a
+// fit, if any, last (the reader gives it to every species). Throws SpinSystemFileError, as
 // parse would, for a system that breaks a rule of the file.
 std::string exchange_system_json(const ExchangeSystem& system);
 

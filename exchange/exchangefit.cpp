@@ -82,6 +82,7 @@ class ExchangeFitModel : public FitModel {
     }
     void split_names(const FitRequest& request, std::vector<SpeciesNames>& species, std::vector<int>& rates,
                      std::vector<int>& populations, std::vector<int>& fixedRates) const;
+    void refuse_unknown_labels(const FitRequest& request) const;
     void add_spin_parameters(const std::vector<SpeciesNames>& names, bool defaults,
                              const std::vector<std::pair<double, double>>& regionsPpm);
     void add_rate(int process);
@@ -156,6 +157,7 @@ void ExchangeFitModel::split_names(const FitRequest& request, std::vector<Specie
                            ", one population does not say how the others share the rest)");
         return s;
     };
+    refuse_unknown_labels(request);
     for (const std::string& name : request.vary) {
         if (starts_with(name, kRatePrefix)) {
             const int p = process_named(base_, name);
@@ -200,6 +202,31 @@ void ExchangeFitModel::split_names(const FitRequest& request, std::vector<Specie
         }
         if (s >= 0) species[s].ties.push_back(inner);
     }
+}
+
+// Every rate and population named in vary or fix whose label names nothing,
+// all of them in one message.
+void ExchangeFitModel::refuse_unknown_labels(const FitRequest& request) const {
+    std::string unknownNames;
+    const auto check = [&](const std::string& name) {
+        bool known = true;
+        if (starts_with(name, kRatePrefix)) {
+            const std::string label = name.substr(kRatePrefix.size());
+            known = std::any_of(base_.processes.begin(), base_.processes.end(),
+                                [&](const ExchangeProcess& p) { return p.label == label; });
+        } else if (starts_with(name, kPopulationPrefix) && base_.species.size() > 1) {
+            // (one species has no population at all: said below)
+            const std::string label = name.substr(kPopulationPrefix.size());
+            known = std::any_of(base_.species.begin(), base_.species.end(),
+                                [&](const ExchangeSpecies& sp) { return !label.empty() && sp.label == label; });
+        }
+        if (!known) unknownNames += (unknownNames.empty() ? "" : ", ") + quoted_text(name);
+    };
+    for (const std::string& name : request.vary) check(name);
+    for (const std::string& name : request.fix) check(name);
+    if (!unknownNames.empty())
+        throw FitError("unknown parameter" + std::string(unknownNames.find(',') == std::string::npos ? " " : "s ") +
+                       unknownNames + ": no exchange process (rate:) or species (population:) has that label");
 }
 
 void ExchangeFitModel::add_spin_parameters(const std::vector<SpeciesNames>& names, bool defaults,

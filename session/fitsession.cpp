@@ -99,6 +99,21 @@ SpinSystem fitted_system_with_record(const FitResult& result, const FitRequest& 
     return system;
 }
 
+ExchangeSystem fitted_exchange_with_record(const ExchangeFitResult& result, const FitRequest& request) {
+    ExchangeSystem system = result.fitted;
+    const FitRecord record = fit_record(result.fit, request);
+    for (ExchangeSpecies& species : system.species) {
+        const std::string prefix = species.label.empty() ? std::string() : species.label + ':';
+        for (FittedParameter parameter : result.fit.parameters) {
+            if (parameter.name.compare(0, prefix.size(), prefix) != 0) continue;
+            parameter.name.erase(0, prefix.size());
+            attach_error(species.system, parameter);
+        }
+        species.system.fit = record;
+    }
+    return system;
+}
+
 FitRequest fit_request(const SpinSystem& start, const MeasuredSpectrum& measured, std::string* note) {
     FitRequest request;
     request.start = at_measured_frequency(start, measured, note);

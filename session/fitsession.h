@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "exchange/exchangefit.h"
 #include "fit/fit.h"
 #include "measured/measured_spectrum.h"
 
@@ -41,6 +42,11 @@ std::string fit_report_table(const FitResult& result);
 // loss, width and Gaussian share found; the residual; the verdict; the time
 // of this call in UTC).
 SpinSystem fitted_system_with_record(const FitResult& result, const FitRequest& request);
+
+// The same for a system under exchange: each species' shifts and couplings
+// with their errors ("SPECIES:A" names its own in a file of species), every
+// species with the record. The rates and populations are the fitted ones.
+ExchangeSystem fitted_exchange_with_record(const ExchangeFitResult& result, const FitRequest& request);
 
 // One sentence: converged or why not, and the residual.
 std::string fit_verdict(const FitResult& result);

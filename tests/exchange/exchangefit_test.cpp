@@ -213,6 +213,8 @@ INSTANTIATE_TEST_SUITE_P(
     Names, ExchangeFitRefuses,
     ::testing::Values(Refusal{"unknownRate", false, {"rate:spin"}, "\"rate:spin\""},
                       Refusal{"unknownSpecies", true, {"population:c"}, "\"population:c\""},
+                      Refusal{"everyUnknownLabel", true, {"rate:spin", "population:c"},
+                              "\"rate:spin\", \"population:c\""},
                       Refusal{"populationOfOneSpecies", false, {"population:a"}, "one species"},
                       Refusal{"bothPopulations", true, {"population:a", "population:b"}, "add up to 1"},
                       Refusal{"shiftWithoutSpecies", true, {"H"}, "SPECIES:H"},
