@@ -42,7 +42,7 @@ ExchangeSystem swapped_chain(int n, double rate) {
 
 // Two singlets at 2.88 and 3.02 ppm, 400 MHz, `count` protons each: one
 // for the classic two-site case, three for dimethylformamide's N-methyls
-// (each group is expanded into its protons, so that is six spin-½).
+// (six protons, taken as each methyl's total spin: blocks of at most 12).
 ExchangeSystem two_site_singlets(double rate, int count) {
     SpinSystem system;
     system.settings.frequency = 400.0;
