@@ -18,7 +18,9 @@
 // and add up to 1 within limits::kPopulationSumTolerance; rates lie in
 // [0, limits::kMaxExchangeRate] s⁻¹; labels of species and of processes are
 // unique. A file without them reads as one species of population 1 with an
-// empty label.
+// empty label. A fitted file may carry "rateError" on a process and
+// "populationError" on a species (a fit's standard errors, as
+// fitrecordfile.h describes those of shifts), which nothing simulates.
 //
 // Errors are SpinSystemFileError naming the field as the plain reader does,
 // e.g. "exchange[0].swap[0][1]: unknown label \"Me3\"" or

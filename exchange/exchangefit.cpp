@@ -265,7 +265,7 @@ void ExchangeFitModel::add_spin_parameters(const std::vector<SpeciesNames>& name
 
 void ExchangeFitModel::add_rate(int process) {
     ModelParameter m;
-    m.name = kRatePrefix + base_.processes[process].label;
+    m.name = rate_parameter(base_.processes[process].label);
     m.start = std::log(base_.processes[process].rate);
     m.lower = std::log(limits::kSlowestFittedRate);
     m.upper = std::log(limits::kMaxExchangeRate);
@@ -282,7 +282,7 @@ void ExchangeFitModel::add_rate(int process) {
 
 void ExchangeFitModel::add_population(int species) {
     ModelParameter m;
-    m.name = kPopulationPrefix + base_.species[species].label;
+    m.name = population_parameter(base_.species[species].label);
     m.start = base_.species[species].population;
     m.lower = kLeastPopulation;
     m.upper = 1.0 - kLeastPopulation;
@@ -386,6 +386,14 @@ void ExchangeFitModel::evaluate(const StageData& stage, const ModelLayout& layou
 }
 
 }  // namespace
+
+std::string rate_parameter(const std::string& processLabel) {
+    return kRatePrefix + processLabel;
+}
+
+std::string population_parameter(const std::string& speciesLabel) {
+    return kPopulationPrefix + speciesLabel;
+}
 
 ExchangeFitResult fit_exchange_system(const ExchangeSystem& start, const FitRequest& request,
                                       const FitProgress* progress) {

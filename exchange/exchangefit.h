@@ -47,6 +47,8 @@
 #ifndef TESSALY_EXCHANGE_EXCHANGEFIT_H
 #define TESSALY_EXCHANGE_EXCHANGEFIT_H
 
+#include <string>
+
 #include "exchange/exchangesystem.h"
 #include "fit/fit.h"
 
@@ -55,6 +57,10 @@ namespace tessaly {
 namespace limits {
 inline constexpr double kSlowestFittedRate = 1e-3;  // s⁻¹: a lifetime far beyond any line's
 }
+
+// The names of a process's rate and a species' population as parameters.
+std::string rate_parameter(const std::string& processLabel);
+std::string population_parameter(const std::string& speciesLabel);
 
 struct ExchangeFitResult {
     FitResult fit;          // fit.fitted: the first species' system

@@ -111,6 +111,16 @@ ExchangeSystem fitted_exchange_with_record(const ExchangeFitResult& result, cons
         }
         species.system.fit = record;
     }
+    // A population's error is the other's too: they add up to 1.
+    for (const FittedParameter& parameter : result.fit.parameters) {
+        if (!std::isfinite(parameter.stdError)) continue;
+        for (ExchangeProcess& p : system.processes)
+            if (parameter.name == rate_parameter(p.label)) p.rateError = parameter.stdError;
+        for (ExchangeSpecies& species : system.species)
+            if (system.species.size() == 2 && (parameter.name == population_parameter(system.species[0].label) ||
+                                               parameter.name == population_parameter(system.species[1].label)))
+                species.populationError = parameter.stdError;
+    }
     return system;
 }
 

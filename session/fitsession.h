@@ -45,7 +45,8 @@ SpinSystem fitted_system_with_record(const FitResult& result, const FitRequest& 
 
 // The same for a system under exchange: each species' shifts and couplings
 // with their errors ("SPECIES:A" names its own in a file of species), every
-// species with the record. The rates and populations are the fitted ones.
+// species with the record; each fitted rate and population with its
+// finite error (a population's on both species).
 ExchangeSystem fitted_exchange_with_record(const ExchangeFitResult& result, const FitRequest& request);
 
 // One sentence: converged or why not, and the residual.

@@ -692,6 +692,7 @@ void tst_SimCommand::fitFindsTheRateOfAnExchangingPair() {
     QVERIFY2(std::abs(fitted.processes[0].rate - 22.2) < 1e-3, qPrintable(QString::number(fitted.processes[0].rate)));
     QVERIFY(std::abs(fitted.species[0].system.groups[1].shift - 2.1) < 1e-6);
     QVERIFY(fitted.species[0].system.fit.has_value());
+    QVERIFY(fitted.processes[0].rateError.has_value());
 }
 
 // Rates and populations whose labels name nothing are refused, all of them
