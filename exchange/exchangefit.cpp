@@ -66,7 +66,8 @@ class ExchangeFitModel : public FitModel {
 
     const std::vector<ModelParameter>& parameters() const override { return parameters_; }
     void evaluate(const StageData& stage, const ModelLayout& layout, const double* values, double reference,
-                  Differences differences, std::vector<double>& value, std::vector<double>* jacobian) override;
+                  Differences differences, std::vector<double>& value,
+                  std::vector<double>* jacobian) override;
     void hold(std::vector<bool> held) override { held_ = std::move(held); }
     void set_cancel(const std::atomic<bool>* cancel) override { cancel_ = cancel; }
     SpinSystem system_at(const double* values) const override {
@@ -194,7 +195,8 @@ void ExchangeFitModel::split_names(const FitRequest& request, std::vector<Specie
         int s = -1;
         for (const std::string& name : tie) {
             if (starts_with(name, kRatePrefix) || starts_with(name, kPopulationPrefix))
-                throw FitError("the tie " + quoted_text(name) + " names a rate or population; only shifts and couplings are tied");
+                throw FitError("the tie " + quoted_text(name) +
+                               " names a rate or population; only shifts and couplings are tied");
             const auto [t, member] = spin_name(name);
             if (s >= 0 && t != s) throw FitError("a tie joins quantities of one species only");
             s = t;
@@ -217,16 +219,18 @@ void ExchangeFitModel::refuse_unknown_labels(const FitRequest& request) const {
         } else if (starts_with(name, kPopulationPrefix) && base_.species.size() > 1) {
             // (one species has no population at all: said below)
             const std::string label = name.substr(kPopulationPrefix.size());
-            known = std::any_of(base_.species.begin(), base_.species.end(),
-                                [&](const ExchangeSpecies& sp) { return !label.empty() && sp.label == label; });
+            known = std::any_of(base_.species.begin(), base_.species.end(), [&](const ExchangeSpecies& sp) {
+                return !label.empty() && sp.label == label;
+            });
         }
         if (!known) unknownNames += (unknownNames.empty() ? "" : ", ") + quoted_text(name);
     };
     for (const std::string& name : request.vary) check(name);
     for (const std::string& name : request.fix) check(name);
     if (!unknownNames.empty())
-        throw FitError("unknown parameter" + std::string(unknownNames.find(',') == std::string::npos ? " " : "s ") +
-                       unknownNames + ": no exchange process (rate:) or species (population:) has that label");
+        throw FitError("unknown parameter" +
+                       std::string(unknownNames.find(',') == std::string::npos ? " " : "s ") + unknownNames +
+                       ": no exchange process (rate:) or species (population:) has that label");
 }
 
 void ExchangeFitModel::add_spin_parameters(const std::vector<SpeciesNames>& names, bool defaults,
@@ -274,8 +278,9 @@ void ExchangeFitModel::add_rate(int process) {
     m.heldWhileBroadened = true;
     m.logarithmic = true;
     if (!(m.start >= m.lower && m.start <= m.upper))
-        throw FitError(quoted_text(m.name) + " must start between " + message_number(limits::kSlowestFittedRate) +
-                       " and " + message_number(limits::kMaxExchangeRate) + " s⁻¹");
+        throw FitError(quoted_text(m.name) + " must start between " +
+                       message_number(limits::kSlowestFittedRate) + " and " +
+                       message_number(limits::kMaxExchangeRate) + " s⁻¹");
     parameters_.push_back(m);
     slots_.push_back({Slot::Rate, process});
 }
@@ -349,9 +354,11 @@ void ExchangeFitModel::evaluate(const StageData& stage, const ModelLayout& layou
     const std::size_t m = stage.hz.size();
     const int total = layout.total();
     spectrum(stage, values, values[layout.width()], base0_);
-    const double scale = values[layout.scale()], offset = values[layout.offset()], slope = values[layout.slope()];
+    const double scale = values[layout.scale()], offset = values[layout.offset()],
+                 slope = values[layout.slope()];
     value.resize(m);
-    for (std::size_t i = 0; i < m; ++i) value[i] = scale * base0_[i] + offset + slope * (stage.hz[i] - reference);
+    for (std::size_t i = 0; i < m; ++i)
+        value[i] = scale * base0_[i] + offset + slope * (stage.hz[i] - reference);
     if (!jacobian) return;
     jacobian->assign(m * total, 0.0);
     for (std::size_t i = 0; i < m; ++i) {
@@ -381,7 +388,8 @@ void ExchangeFitModel::evaluate(const StageData& stage, const ModelLayout& layou
             minus_ = base0_;
         }
         point_[k] = v;
-        for (std::size_t i = 0; i < m; ++i) (*jacobian)[i * total + k] = scale * (plus_[i] - minus_[i]) / span;
+        for (std::size_t i = 0; i < m; ++i)
+            (*jacobian)[i * total + k] = scale * (plus_[i] - minus_[i]) / span;
     }
 }
 

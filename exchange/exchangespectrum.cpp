@@ -252,7 +252,8 @@ void spectrum_of_modes(quorvex::List<double>& yvector, const std::vector<Exchang
     }
 }
 
-void spectrum_at(std::vector<double>& y, const std::vector<ExchangeMode>& modes, const std::vector<double>& hz) {
+void spectrum_at(std::vector<double>& y, const std::vector<ExchangeMode>& modes,
+                 const std::vector<double>& hz) {
     y.assign(hz.size(), 0.0);
     for (const ExchangeMode& m : modes) {
         const double r = -m.eigenvalue.real(), w = m.eigenvalue.imag();

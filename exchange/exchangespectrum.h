@@ -88,7 +88,8 @@ void spectrum_of_modes(quorvex::List<double>& yvector, const std::vector<Exchang
                        const Acquisition& acq);
 
 // y := the value Re Σ c/(i·2π·ν − λ) at every ν of hz (Hz, any order).
-void spectrum_at(std::vector<double>& y, const std::vector<ExchangeMode>& modes, const std::vector<double>& hz);
+void spectrum_at(std::vector<double>& y, const std::vector<ExchangeMode>& modes,
+                 const std::vector<double>& hz);
 
 // yvector := the spectrum of `system` on acquisition_of(system.settings()).
 void exchange_spectrum(quorvex::List<double>& yvector, const ExchangeSystem& system);

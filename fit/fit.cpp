@@ -497,7 +497,8 @@ Uncertainty Fitter::uncertainty() {
     }
     // Lines move 1 Hz per Hz of the width; the model says what its parameters move.
     std::vector<double> hzPerUnit(layout_.total(), 0.0);
-    for (int k = 0; k <= layout_.width(); ++k) hzPerUnit[k] = k < layout_.spin ? parameters_[k].hzPerUnit : 1.0;
+    for (int k = 0; k <= layout_.width(); ++k)
+        hzPerUnit[k] = k < layout_.spin ? parameters_[k].hzPerUnit : 1.0;
     return estimate_uncertainty(model_.jacobian(), residual, weight, stage_.hz, free_, hzPerUnit,
                                 values_[layout_.width()]);
 }
@@ -510,7 +511,8 @@ std::vector<std::string> Fitter::pinned() const {
         // A logarithmic parameter is at a bound in the solver's terms, and said in its own.
         std::string text = pinned_sentence(p.name, values_[k], p.lower, p.upper, p.unit);
         if (p.logarithmic && !text.empty())
-            text = pinned_sentence(p.name, std::exp(values_[k]), std::exp(p.lower), std::exp(p.upper), p.unit);
+            text =
+                pinned_sentence(p.name, std::exp(values_[k]), std::exp(p.lower), std::exp(p.upper), p.unit);
         if (!text.empty()) sentences.push_back(text);
     }
     if (free_[layout_.width()]) {

@@ -11,7 +11,8 @@ namespace {
 
 // The request's names resolved, the system moved to the measured frequency
 // itself, so that a tolerated mismatch does not shift the lines.
-SpinParameterSet resolved(const FitRequest& request, const std::vector<std::pair<double, double>>& regionsPpm) {
+SpinParameterSet resolved(const FitRequest& request,
+                          const std::vector<std::pair<double, double>>& regionsPpm) {
     SpinParameterSet set =
         resolve_spin_parameters(request.start, request.vary, request.fix, request.ties, regionsPpm);
     set.system.settings.frequency *= request.data.observeMHz / observe_frequency(set.system);
@@ -42,7 +43,8 @@ void LineFitModel::evaluate(const StageData& stage, const ModelLayout& layout, c
                             double reference, Differences differences, std::vector<double>& value,
                             std::vector<double>* jacobian) {
     lines_.evaluate(values, jacobian ? differences : Differences::None, lineSet_);
-    const LineProfile profile(values[layout.width()], values[layout.eta()], stage.broadening, withGaussianShare_);
+    const LineProfile profile(values[layout.width()], values[layout.eta()], stage.broadening,
+                              withGaussianShare_);
     evaluate_model(stage.hz, lineSet_, profile, layout, values, reference, value, jacobian);
 }
 

@@ -26,7 +26,8 @@ class LineFitModel : public FitModel {
 
     const std::vector<ModelParameter>& parameters() const override { return parameters_; }
     void evaluate(const StageData& stage, const ModelLayout& layout, const double* values, double reference,
-                  Differences differences, std::vector<double>& value, std::vector<double>* jacobian) override;
+                  Differences differences, std::vector<double>& value,
+                  std::vector<double>* jacobian) override;
     void hold(std::vector<bool> held) override { lines_.hold(std::move(held)); }
     void set_cancel(const std::atomic<bool>* cancel) override { lines_.set_cancel(cancel); }
     std::vector<int> sign_candidates(const double* values, double lineWidth, int most) const override;

@@ -5,11 +5,7 @@
 namespace tessaly {
 
 StageModel::StageModel(FitModel& model, ModelLayout layout, double reference)
-    : model_(model),
-      layout_(layout),
-      reference_(reference),
-      at_(layout.total()),
-      gathered_(layout.total()) {}
+    : model_(model), layout_(layout), reference_(reference), at_(layout.total()), gathered_(layout.total()) {}
 
 void StageModel::set_stage(const StageData& stage, Differences differences) {
     stage_ = &stage;

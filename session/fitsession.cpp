@@ -117,8 +117,9 @@ ExchangeSystem fitted_exchange_with_record(const ExchangeFitResult& result, cons
         for (ExchangeProcess& p : system.processes)
             if (parameter.name == rate_parameter(p.label)) p.rateError = parameter.stdError;
         for (ExchangeSpecies& species : system.species)
-            if (system.species.size() == 2 && (parameter.name == population_parameter(system.species[0].label) ||
-                                               parameter.name == population_parameter(system.species[1].label)))
+            if (system.species.size() == 2 &&
+                (parameter.name == population_parameter(system.species[0].label) ||
+                 parameter.name == population_parameter(system.species[1].label)))
                 species.populationError = parameter.stdError;
     }
     return system;

@@ -17,13 +17,13 @@
 #include "measured/measured_spectrum.h"
 #include "session/fitsession.h"
 #include "session/measuredopen.h"
+#include "session/overlay.h"
+#include "session/simulationrun.h"
 #include "sim/inputerror.h"
 #include "sim/optionreader.h"
 #include "sim/outputfiles.h"
 #include "sim/outputpaths.h"
-#include "session/overlay.h"
 #include "sim/plotexport.h"
-#include "session/simulationrun.h"
 #include "sim/readingnotes.h"
 #include "sim/usertext.h"
 #include "simulation/blockspectrum.h"
@@ -252,11 +252,13 @@ int run_fit_command(const QStringList& arguments, QTextStream& err, const std::a
     }
     try {
         // The file keeps the errors and the record of the fit beside the values.
-        const std::string fitted = job.exchange ? exchange_system_json(*job.exchange)
-                                                : spin_system_json(fitted_system_with_record(result, job.request));
+        const std::string fitted = job.exchange
+                                       ? exchange_system_json(*job.exchange)
+                                       : spin_system_json(fitted_system_with_record(result, job.request));
         std::vector<OutputFile> files{{job.targets[0], QByteArray::fromStdString(fitted)}};
         if (job.targets.size() > 1) {
-            SimulationRun run = job.exchange ? run_exchange_simulation(*job.exchange) : run_simulation(result.fitted);
+            SimulationRun run =
+                job.exchange ? run_exchange_simulation(*job.exchange) : run_simulation(result.fitted);
             run.overlay = make_overlay(run, std::move(*job.measured), ppm_range(job.plot, run.acquisition.frequency));
             files.push_back({job.targets[1], plot_png(run, job.plot)});
         }

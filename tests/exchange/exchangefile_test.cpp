@@ -109,7 +109,8 @@ INSTANTIATE_TEST_SUITE_P(
                                         "spins": [{"label": "A", "shift": 2.0}]},
                                        {"label": "eq", "population": 0.375, "populationError": 0.0125,
                                         "spins": [{"label": "A", "shift": 2.5}]}])",
-                                   R"([{"label": "flip", "between": ["ax", "eq"], "rate": 12.5, "rateError": 0.25}])")));
+                                   R"([{"label": "flip", "between": ["ax", "eq"], "rate": 12.5,
+                                         "rateError": 0.25}])")));
 
 struct Refusal {
     std::string text;
@@ -163,7 +164,8 @@ INSTANTIATE_TEST_SUITE_P(
                 "exchange[0].rate: -1 s⁻¹ is out of range (from 0 to 1000000000 s⁻¹)"},
         Refusal{mutual_file(R"([{"label": "r", "swap": [["Me1", "Me2"]], "rate": 1, "rateError": -0.5}])"),
                 "exchange[0].rateError: must not be negative"},
-        Refusal{species_file(R"([{"label": "ax", "population": 1, "populationError": -1, "spins": [{"shift": 2}]}])",
+        Refusal{species_file(R"([{"label": "ax", "population": 1, "populationError": -1,
+                                  "spins": [{"shift": 2}]}])",
                              ""),
                 "species[0].populationError: must not be negative"},
         Refusal{mutual_file(R"([{"label": "r", "swap": [["Me1", "Me2"]]}])"),

@@ -29,7 +29,7 @@ constexpr double kShiftA = 2.00, kShiftB = 2.10;  // ppm: Δν = 10 Hz
 constexpr double kLineWidth = 1.0;                // Hz
 constexpr double kSnr = 100.0;                    // tallest point over the noise's σ
 constexpr int kSeeds = 20;
-constexpr int kMostOutside = 1;       // of kSeeds beyond 3σ: 95 % within
+constexpr int kMostOutside = 1;  // of kSeeds beyond 3σ: 95 % within
 constexpr double kWithinErrors = 3.0;
 
 SpinSystem singlets(double shiftA, double shiftB) {
@@ -211,14 +211,14 @@ TEST_P(ExchangeFitRefuses, NamingTheCause) {
 
 INSTANTIATE_TEST_SUITE_P(
     Names, ExchangeFitRefuses,
-    ::testing::Values(Refusal{"unknownRate", false, {"rate:spin"}, "\"rate:spin\""},
-                      Refusal{"unknownSpecies", true, {"population:c"}, "\"population:c\""},
-                      Refusal{"everyUnknownLabel", true, {"rate:spin", "population:c"},
-                              "\"rate:spin\", \"population:c\""},
-                      Refusal{"populationOfOneSpecies", false, {"population:a"}, "one species"},
-                      Refusal{"bothPopulations", true, {"population:a", "population:b"}, "add up to 1"},
-                      Refusal{"shiftWithoutSpecies", true, {"H"}, "SPECIES:H"},
-                      Refusal{"unknownShift", false, {"C"}, "\"C\""}),
+    ::testing::Values(
+        Refusal{"unknownRate", false, {"rate:spin"}, "\"rate:spin\""},
+        Refusal{"unknownSpecies", true, {"population:c"}, "\"population:c\""},
+        Refusal{"everyUnknownLabel", true, {"rate:spin", "population:c"}, "\"rate:spin\", \"population:c\""},
+        Refusal{"populationOfOneSpecies", false, {"population:a"}, "one species"},
+        Refusal{"bothPopulations", true, {"population:a", "population:b"}, "add up to 1"},
+        Refusal{"shiftWithoutSpecies", true, {"H"}, "SPECIES:H"},
+        Refusal{"unknownShift", false, {"C"}, "\"C\""}),
     [](const auto& i) { return std::string(i.param.what); });
 
 }  // namespace

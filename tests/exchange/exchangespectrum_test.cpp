@@ -31,7 +31,8 @@ constexpr double kSumRuleTol = 1e-10;       // Σ c_k against R2·N/2, relative
 constexpr double kIntegralTol = 2e-3;       // lost Lorentzian tails of a finite window
 constexpr double kCoalescenceTol = 1e-3;    // of k_c: the 0.01 Hz natural width moves it by ~1e-4
 constexpr double kRoundingPerRate = 1e-15;
-constexpr double kReducedTol = 1e-8;        // two eigenproblems of different size, each ~1e-9 of the maximum  // eigenvalues err by ~ε·‖L‖: relative ε·k/R2 per s⁻¹
+constexpr double kReducedTol = 1e-8;  // two eigenproblems of different size, each ~1e-9 of the maximum  //
+                                      // eigenvalues err by ~ε·‖L‖: relative ε·k/R2 per s⁻¹
 
 SpinSystem protons(std::vector<double> shifts, std::vector<tessaly::GroupCoupling> couplings = {},
                    double lineWidth = 1.0) {
@@ -288,7 +289,8 @@ ExchangeSystem expanded(const ExchangeSystem& system) {
     for (tessaly::ExchangeProcess& p : out.processes) {
         std::vector<tessaly::GroupSwap> swaps;
         for (const tessaly::GroupSwap& w : p.swaps)
-            for (int m = 0; m < groups[w.first].count; ++m) swaps.push_back({first[w.first] + m, first[w.second] + m});
+            for (int m = 0; m < groups[w.first].count; ++m)
+                swaps.push_back({first[w.first] + m, first[w.second] + m});
         p.swaps = swaps;
     }
     return out;
@@ -336,12 +338,13 @@ ExchangeSystem ethyl_species() {
     return two_species(a, b, 0.6, 40.0);
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Cases, GroupsAsTheirSpins,
-    ::testing::Values(GroupCase{"methylsSlow", methyls(10.0)}, GroupCase{"methylsCoalescing", methyls(31.0)},
-                      GroupCase{"methylsFast", methyls(500.0)}, GroupCase{"coupledPairs", coupled_pairs()},
-                      GroupCase{"ethylSpecies", ethyl_species()}),
-    [](const auto& i) { return std::string(i.param.what); });
+INSTANTIATE_TEST_SUITE_P(Cases, GroupsAsTheirSpins,
+                         ::testing::Values(GroupCase{"methylsSlow", methyls(10.0)},
+                                           GroupCase{"methylsCoalescing", methyls(31.0)},
+                                           GroupCase{"methylsFast", methyls(500.0)},
+                                           GroupCase{"coupledPairs", coupled_pairs()},
+                                           GroupCase{"ethylSpecies", ethyl_species()}),
+                         [](const auto& i) { return std::string(i.param.what); });
 
 // ---------------------------------------------------------------- intensity
 

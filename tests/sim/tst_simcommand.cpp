@@ -677,9 +677,10 @@ void tst_SimCommand::fitFindsTheRateOfAnExchangingPair() {
         "exchange": [{"label": "flip", "swap": [["A", "B"]], "rate": %4}]})";
     writeFile(path("truth.json"), QString::fromLatin1(pair).arg(1.0).arg(2.0).arg(2.1).arg(22.2).toUtf8());
     QCOMPARE(run({path("truth.json"), "--jcamp", path("measured.jdx")}).code, 0);
-    writeFile(path("start.json"), QString::fromLatin1(pair).arg(1.4).arg(2.005).arg(2.095).arg(44.4).toUtf8());
-    const Run result = run({"fit", path("start.json"), "--measured", path("measured.jdx"), "--region", "1.8:2.3",
-                            "--vary", "A,B,rate:flip", "--out", path("fitted.json")});
+    writeFile(path("start.json"),
+              QString::fromLatin1(pair).arg(1.4).arg(2.005).arg(2.095).arg(44.4).toUtf8());
+    const Run result = run({"fit", path("start.json"), "--measured", path("measured.jdx"), "--region",
+                            "1.8:2.3", "--vary", "A,B,rate:flip", "--out", path("fitted.json")});
     QCOMPARE(result.code, 0);
     QVERIFY2(result.out.contains(" rate:flip ") && result.out.contains("converged"), qPrintable(result.out));
     QFile file(path("fitted.json"));
@@ -689,7 +690,8 @@ void tst_SimCommand::fitFindsTheRateOfAnExchangingPair() {
     QCOMPARE(tessaly::exchange_system_json(fitted), text);
     QCOMPARE(fitted.processes.size(), size_t(1));
     // Noise-free: the fit ends where the spectrum was made.
-    QVERIFY2(std::abs(fitted.processes[0].rate - 22.2) < 1e-3, qPrintable(QString::number(fitted.processes[0].rate)));
+    QVERIFY2(std::abs(fitted.processes[0].rate - 22.2) < 1e-3,
+             qPrintable(QString::number(fitted.processes[0].rate)));
     QVERIFY(std::abs(fitted.species[0].system.groups[1].shift - 2.1) < 1e-6);
     QVERIFY(fitted.species[0].system.fit.has_value());
     QVERIFY(fitted.processes[0].rateError.has_value());
