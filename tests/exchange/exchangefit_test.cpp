@@ -1,9 +1,10 @@
 // The exchange fit against spectra made independently of it: two uncoupled
 // singlets exchanging, in the closed (Gutowsky–Holm, McConnell) form, with
 // seeded noise. A fitted rate or population must lie within 3 standard
-// errors of the truth for nearly every seed — which checks the estimate and
-// its error together — in the slow, coalescing and fast regimes; and the
-// names the fit refuses.
+// errors of the truth for nearly every seed, and the deviations in standard
+// errors have a root mean square near 1 (the errors neither too small nor
+// too large), in the slow, coalescing and fast regimes; and the names the
+// fit refuses.
 #include "exchange/exchangefit.h"
 
 #include <gtest/gtest.h>
@@ -31,6 +32,7 @@ constexpr double kSnr = 100.0;                    // tallest point over the nois
 constexpr int kSeeds = 20;
 constexpr int kMostOutside = 1;  // of kSeeds beyond 3σ: 95 % within
 constexpr double kWithinErrors = 3.0;
+constexpr double kLeastRms = 0.5, kMostRms = 1.5;  // of the deviations in standard errors
 
 SpinSystem singlets(double shiftA, double shiftB) {
     SpinSystem system;
@@ -114,6 +116,15 @@ const tessaly::FittedParameter& parameter(const ExchangeFitResult& result, const
     throw std::runtime_error("no parameter " + name);
 }
 
+// Errors that are honest, not merely large: the deviations from the truth,
+// in standard errors, have a root mean square near 1 over the seeds (its
+// own scatter over 20 seeds is about 0.16).
+void expect_honest_errors(double squares) {
+    const double rms = std::sqrt(squares / kSeeds);
+    EXPECT_GT(rms, kLeastRms);
+    EXPECT_LT(rms, kMostRms);
+}
+
 struct RateCase {
     const char* regime;
     double rate;  // s⁻¹
@@ -139,6 +150,7 @@ TEST_P(RateFit, FindsTheTrueRateWithinItsError) {
         vary = {"A", "B", "rate:flip"};
     }
     int outside = 0;
+    double squares = 0.0;  // of the deviations from the truth in standard errors
     for (unsigned seed = 1; seed <= kSeeds; ++seed) {
         FitRequest request = request_for(start, measured(0.5, truth, seed), vary);
         request.fitWidth = !c.shiftsAndWidthKnown;
@@ -148,8 +160,10 @@ TEST_P(RateFit, FindsTheTrueRateWithinItsError) {
         ASSERT_TRUE(std::isfinite(rate.stdError) && rate.stdError > 0.0);
         EXPECT_DOUBLE_EQ(result.fitted.processes[0].rate, rate.value);
         if (std::abs(rate.value - truth) > kWithinErrors * rate.stdError) ++outside;
+        squares += std::pow((rate.value - truth) / rate.stdError, 2);
     }
     EXPECT_LE(outside, kMostOutside);
+    expect_honest_errors(squares);
 }
 
 // Coalescence at k = π·Δν/√2; slow and fast a decade either side.
@@ -164,6 +178,7 @@ TEST(ExchangeFit, FindsAPopulationAndTheRateOfTwoSpecies) {
     const double pa = 0.7, rate = 15.0;
     const ExchangeSystem start = two_species(0.5, 30.0);
     int outside = 0;
+    double squares = 0.0;  // of the deviations from the truth in standard errors
     for (unsigned seed = 1; seed <= kSeeds; ++seed) {
         const ExchangeFitResult result = fit_exchange_system(
             start, request_for(start, measured(pa, rate, seed), {"a:H", "b:H", "population:a", "rate:k"}));
@@ -172,8 +187,10 @@ TEST(ExchangeFit, FindsAPopulationAndTheRateOfTwoSpecies) {
         EXPECT_DOUBLE_EQ(result.fitted.species[0].population, p.value);
         EXPECT_DOUBLE_EQ(result.fitted.species[1].population, 1.0 - p.value);
         if (std::abs(p.value - pa) > kWithinErrors * p.stdError) ++outside;
+        squares += std::pow((p.value - pa) / p.stdError, 2);
     }
     EXPECT_LE(outside, kMostOutside);
+    expect_honest_errors(squares);
 }
 
 // The file the fitted system is written to reads back as the same system.
