@@ -214,8 +214,10 @@ TEST(FitSession, ErrorsLandOnTheirGroupsAndCouplings) {
 // process; every species carries the record.
 TEST(FitSession, ExchangeErrorsLandOnTheirSpeciesAndProcesses) {
     tessaly::ExchangeFitResult result;
-    result.fit.parameters = {{"ax:A", 2.0, 2.0, 0.001}, {"eq:B", 2.05, 2.05, 0.002},
-                             {"rate:flip", 30.0, 20.0, 0.5}, {"population:eq", 0.5, 0.4, 0.01},
+    result.fit.parameters = {{"ax:A", 2.0, 2.0, 0.001},
+                             {"eq:B", 2.05, 2.05, 0.002},
+                             {"rate:flip", 30.0, 20.0, 0.5},
+                             {"population:eq", 0.5, 0.4, 0.01},
                              {"rate:none", 1.0, 1.0, INFINITY}};
     result.fit.lineWidth = 1.0;
     result.fit.converged = true;
