@@ -6,9 +6,11 @@
 // checked to be refused, with the message as the label.
 #include <benchmark/benchmark.h>
 
+#include <cmath>
 #include <string>
 #include <vector>
 
+#include "exchange/exchangefit.h"
 #include "exchange/exchangespectrum.h"
 #include "exchange/exchangesystem.h"
 #include "quorvex/base/list.h"
@@ -42,7 +44,7 @@ ExchangeSystem swapped_chain(int n, double rate) {
 
 // Two singlets at 2.88 and 3.02 ppm, 400 MHz, `count` protons each: one
 // for the classic two-site case, three for dimethylformamide's N-methyls
-// (each group is expanded into its protons, so that is six spin-½).
+// (six protons, taken as each methyl's total spin: blocks of at most 12).
 ExchangeSystem two_site_singlets(double rate, int count) {
     SpinSystem system;
     system.settings.frequency = 400.0;
@@ -87,6 +89,35 @@ void BM_ExchangeCoupledSwap(benchmark::State& state) {
     run_spectrum(state, swapped_chain(static_cast<int>(state.range(0)), 25.0));
 }
 BENCHMARK(BM_ExchangeCoupledSwap)->Arg(4)->Arg(6)->Unit(benchmark::kMillisecond);
+
+// A rate fit through the exchange spectrum: the methyls' noise-free spectrum
+// at 25 s⁻¹ (its 64 K points as the measurement, 2.7 to 3.2 ppm compared),
+// the rate alone fitted from 60 s⁻¹, every spectrum of the finite
+// differences computed in full.
+void BM_ExchangeFitDmfRate(benchmark::State& state) {
+    const ExchangeSystem truth = two_site_singlets(25.0, 3);
+    quorvex::List<double> y;
+    tessaly::exchange_spectrum(y, truth);
+    const tessaly::Acquisition acq = tessaly::acquisition_of(truth.settings());
+    tessaly::FitRequest request;
+    request.start = truth.species.front().system;
+    request.data.observeMHz = acq.frequency;
+    for (int j = 0; j < acq.np; ++j) {
+        request.data.hz.push_back(acq.fromHz + j * acq.resolution());
+        request.data.ppm.push_back(request.data.hz.back() / acq.frequency);
+        request.data.y.push_back(y.vector()[j]);
+    }
+    request.regionsPpm = {{2.7, 3.2}};
+    request.vary = {"rate:rotation"};
+    request.fitWidth = false;
+    ExchangeSystem start = truth;
+    start.processes[0].rate = 60.0;
+    double rate = 0.0;
+    for (auto _ : state) rate = tessaly::fit_exchange_system(start, request).fitted.processes[0].rate;
+    if (std::abs(rate - 25.0) > 1e-3) state.SkipWithError("the fit missed the rate");
+    state.counters["rate"] = rate;
+}
+BENCHMARK(BM_ExchangeFitDmfRate)->Unit(benchmark::kMillisecond)->Iterations(3);
 
 // Seven spin-½ must be refused before anything is built.
 void BM_ExchangeSevenRefused(benchmark::State& state) {

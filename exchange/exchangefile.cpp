@@ -55,10 +55,11 @@ void read_species(const Value& top, const SpinSystem& base, ExchangeSystem& syst
         const std::string place = rules::item("species", k);
         const Value& item = items[k];
         if (!item.is_object()) fail(place, "must be an object");
-        refuse_unknown_fields(item, {"label", "population", "spins", "couplings"}, place);
+        refuse_unknown_fields(item, {"label", "population", "populationError", "spins", "couplings"}, place);
         ExchangeSpecies& species = system.species.emplace_back();
         species.label = text_of(item, "label", place);
         species.population = number_of(item, "population", place);
+        species.populationError = read_fit_error(item, "populationError", place);
         exchange_rules::check_species_values(system, index, true);
         member(item, "spins", place);
         species.system = base;
@@ -99,10 +100,11 @@ void read_swaps(const Value& value, ExchangeSystem& system, ExchangeProcess& pro
 void read_process(const Value& item, int index, ExchangeSystem& system) {
     const std::string place = rules::item("exchange", index);
     if (!item.is_object()) fail(place, "must be an object");
-    refuse_unknown_fields(item, {"label", "swap", "between", "rate"}, place);
+    refuse_unknown_fields(item, {"label", "swap", "between", "rate", "rateError"}, place);
     ExchangeProcess& process = system.processes.emplace_back();
     process.label = text_of(item, "label", place);
     process.rate = number_of(item, "rate", place);
+    process.rateError = read_fit_error(item, "rateError", place);
     const Value *swap = item.find("swap"), *between = item.find("between");
     if (swap && between) fail(place, "has both \"swap\" and \"between\"; a process is one or the other");
     if (swap) {
@@ -158,6 +160,10 @@ void write_process(std::string& out, const ExchangeSystem& system, const Exchang
     }
     out += ", \"rate\": ";
     json::append_number(out, p.rate);
+    if (p.rateError) {
+        out += ", \"rateError\": ";
+        json::append_number(out, *p.rateError);
+    }
     out += '}';
 }
 
@@ -166,6 +172,10 @@ void write_species(std::string& out, const ExchangeSpecies& species) {
     json::append_string(out, species.label);
     out += ",\n      \"population\": ";
     json::append_number(out, species.population);
+    if (species.populationError) {
+        out += ",\n      \"populationError\": ";
+        json::append_number(out, *species.populationError);
+    }
     out += ",\n" + indented(spin_system_lists_json(species.system), "    ") + "\n    }";
 }
 
@@ -231,7 +241,9 @@ void check_exchange_system(const ExchangeSystem& system) {
 
 std::string exchange_system_json(const ExchangeSystem& system) {
     check_exchange_system(system);
-    const SpinSystem& first = system.species.front().system;
+    // The record of a fit goes last, after the exchange.
+    SpinSystem first = system.species.front().system;
+    first.fit.reset();
     const std::string plain = spin_system_json(first), lists = spin_system_lists_json(first);
     // spin_system_json is the settings, then the lists, then "\n}\n".
     const std::size_t settingsEnd = plain.size() - lists.size() - 3;
@@ -247,6 +259,7 @@ std::string exchange_system_json(const ExchangeSystem& system) {
     if (!system.processes.empty())
         write_items(out, "exchange", system.processes,
                     [&system](std::string& o, const ExchangeProcess& p) { write_process(o, system, p); });
+    if (const auto& record = system.species.front().system.fit) out += ",\n" + fit_record_json(*record);
     return out + "\n}\n";
 }
 

@@ -18,7 +18,9 @@
 // and add up to 1 within limits::kPopulationSumTolerance; rates lie in
 // [0, limits::kMaxExchangeRate] s⁻¹; labels of species and of processes are
 // unique. A file without them reads as one species of population 1 with an
-// empty label.
+// empty label. A fitted file may carry "rateError" on a process and
+// "populationError" on a species (a fit's standard errors, as
+// fitrecordfile.h describes those of shifts), which nothing simulates.
 //
 // Errors are SpinSystemFileError naming the field as the plain reader does,
 // e.g. "exchange[0].swap[0][1]: unknown label \"Me3\"" or
@@ -50,7 +52,8 @@ ExchangeSystem load_exchange_system(const std::string& path);
 // The file text of `system`, which parse_exchange_system reads back as the
 // same system: the plain form (as spin_system_json writes it, with
 // "exchange" after the couplings when there are processes) for one species
-// without a label, else the species form. Throws SpinSystemFileError, as
+// without a label, else the species form; the first species' record of a
+// fit, if any, last (the reader gives it to every species). Throws SpinSystemFileError, as
 // parse would, for a system that breaks a rule of the file.
 std::string exchange_system_json(const ExchangeSystem& system);
 

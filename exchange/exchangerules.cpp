@@ -2,6 +2,7 @@
 
 #include <cmath>
 
+#include "simulation/fitrecordfile.h"
 #include "simulation/spinsystemfile.h"
 #include "simulation/spinsystemrules.h"
 #include "text/quoting.h"
@@ -89,6 +90,7 @@ void check_species_values(const ExchangeSystem& system, int index, bool nested) 
             fail(field(place, "label"), "duplicate label " + quoted_text(species.label));
     if (!std::isfinite(species.population)) fail(field(place, "population"), "must be a finite number");
     rules::check_range(species.population, 0.0, 1.0, true, field(place, "population"), "");
+    check_fit_error(species.populationError, field(place, "populationError"));
 }
 
 void check_same_spins(const ExchangeSystem& system, int index) {
@@ -133,6 +135,7 @@ void check_process(const ExchangeSystem& system, int index) {
             fail(field(place, "label"), "duplicate label " + quoted_text(p.label));
     if (!std::isfinite(p.rate)) fail(field(place, "rate"), "must be a finite number");
     rules::check_range(p.rate, 0.0, limits::kMaxExchangeRate, false, field(place, "rate"), "s⁻¹");
+    check_fit_error(p.rateError, field(place, "rateError"));
     if (!p.mutual()) {
         check_transfer(system, index, place);
         return;

@@ -23,41 +23,69 @@ constexpr double kDroppedWeight = 1e-14;  // relative to the largest weight
 constexpr double kDependentVectors = 1e-7;  // reciprocal condition of V
 constexpr double kNudge = 1e-6;
 
-// Where every spin goes under a mutual process.
-std::vector<int> spin_image(const ProductBasis& basis, const SpinSystem& system,
-                            const ExchangeProcess& process) {
-    std::vector<int> image(basis.spins());
-    for (int s = 0; s < basis.spins(); ++s) image[s] = s;
-    for (const GroupSwap& swap : process.swaps)
-        for (int m = 0; m < system.groups[swap.first].count; ++m) {
-            image[basis.first_spin(swap.first) + m] = basis.first_spin(swap.second) + m;
-            image[basis.first_spin(swap.second) + m] = basis.first_spin(swap.first) + m;
-        }
+// Where every group goes under a mutual process.
+std::vector<int> group_image(const SpinSystem& system, const ExchangeProcess& process) {
+    std::vector<int> image(system.groups.size());
+    for (std::size_t g = 0; g < image.size(); ++g) image[g] = static_cast<int>(g);
+    for (const GroupSwap& swap : process.swaps) {
+        image[swap.first] = swap.second;
+        image[swap.second] = swap.first;
+    }
     return image;
 }
 
-// The Liouvillian of one coherence block (bra block `low`, ket block
-// raised(low)), species after species; and the start and detection vectors.
+// The bra blocks that F+ raises, gathered into the sets the mutual processes
+// carry into one another: each set, with the raised blocks, is one block of
+// the Liouvillian.
+std::vector<std::vector<int>> coherence_orbits(const ExchangeSystem& system, const ProductBasis& basis) {
+    std::vector<int> root(basis.blocks());
+    for (int b = 0; b < basis.blocks(); ++b) root[b] = b;
+    const auto find = [&root](int b) {
+        while (root[b] != b) b = root[b] = root[root[b]];
+        return b;
+    };
+    for (const ExchangeProcess& p : system.processes) {
+        if (!p.mutual()) continue;
+        const std::vector<int> image = group_image(system.species.front().system, p);
+        for (int b = 0; b < basis.blocks(); ++b) root[find(b)] = find(basis.image_block(b, image));
+    }
+    std::vector<std::vector<int>> orbits;
+    std::vector<int> orbitOf(basis.blocks(), -1);
+    for (int b = 0; b < basis.blocks(); ++b) {
+        if (basis.raised(b) < 0) continue;
+        int& o = orbitOf[find(b)];
+        if (o < 0) {
+            o = static_cast<int>(orbits.size());
+            orbits.emplace_back();
+        }
+        orbits[o].push_back(b);
+    }
+    return orbits;
+}
+
+// The Liouvillian of one orbit of coherence blocks (bra block `lows[k]`, ket
+// block raised(lows[k])), species after species; and the start and
+// detection vectors.
 class CoherenceBlock {
   public:
     CoherenceBlock(const ExchangeSystem& system, const ProductBasis& basis,
-                   const std::vector<SpinModel>& models, int low, double rateScale)
+                   const std::vector<SpinModel>& models, const std::vector<int>& lows, double rateScale)
         : system_(system),
           basis_(basis),
-          low_(low),
-          high_(basis.raised(low)),
-          n1_(basis.block_size(low)),
-          n2_(basis.block_size(high_)),
-          n_(n1_ * n2_),
+          lows_(lows),
           species_(static_cast<int>(system.species.size())),
           rateScale_(rateScale) {
+        for (int low : lows_) {
+            offsets_.push_back(n_);
+            n_ += basis.block_size(low) * basis.block_size(basis.raised(low));
+        }
         const int size = species_ * n_;
         l_.setZero(size, size);
         start_.setZero(size);
         detect_.setZero(size);
         const double r2 = kPi * system.settings().lineWidth;
         for (int s = 0; s < species_; ++s) {
-            add_coherent(models[s], s);
+            for (std::size_t k = 0; k < lows_.size(); ++k) add_coherent(models[s], s, k);
             for (int x = 0; x < n_; ++x) l_(s * n_ + x, s * n_ + x) -= r2;
         }
         for (const ExchangeProcess& p : system.processes) p.mutual() ? add_mutual(p) : add_transfer(p);
@@ -82,33 +110,45 @@ class CoherenceBlock {
     }
 
   private:
-    // −i·2π(H_low ⊗ 1 − 1 ⊗ H_highᵀ) on coherence (a, b) at a·n2 + b.
-    void add_coherent(const SpinModel& model, int s) {
-        basis_.hamiltonian(h1_, model, low_);
-        basis_.hamiltonian(h2_, model, high_);
+    // −i·2π(H_low ⊗ 1 − 1 ⊗ H_highᵀ) on coherence (a, b) of member k at
+    // offset + a·n2 + b.
+    void add_coherent(const SpinModel& model, int s, std::size_t k) {
+        const int low = lows_[k], high = basis_.raised(low);
+        const int n1 = basis_.block_size(low), n2 = basis_.block_size(high);
+        basis_.hamiltonian(h1_, model, low);
+        basis_.hamiltonian(h2_, model, high);
         const std::complex<double> minusI(0.0, -kTwoPi);
-        const int o = s * n_;
-        for (int a = 0; a < n1_; ++a)
-            for (int c = 0; c < n1_; ++c)
+        const int o = s * n_ + offsets_[k];
+        for (int a = 0; a < n1; ++a)
+            for (int c = 0; c < n1; ++c)
                 if (h1_(a, c) != 0.0)
-                    for (int b = 0; b < n2_; ++b) l_(o + a * n2_ + b, o + c * n2_ + b) += minusI * h1_(a, c);
-        for (int b = 0; b < n2_; ++b)
-            for (int d = 0; d < n2_; ++d)
+                    for (int b = 0; b < n2; ++b) l_(o + a * n2 + b, o + c * n2 + b) += minusI * h1_(a, c);
+        for (int b = 0; b < n2; ++b)
+            for (int d = 0; d < n2; ++d)
                 if (h2_(d, b) != 0.0)
-                    for (int a = 0; a < n1_; ++a) l_(o + a * n2_ + b, o + a * n2_ + d) -= minusI * h2_(d, b);
+                    for (int a = 0; a < n1; ++a) l_(o + a * n2 + b, o + a * n2 + d) -= minusI * h2_(d, b);
     }
 
-    // k(PρPᵀ − ρ): coherence (a, b) flows to (P a, P b).
+    // k(PρPᵀ − ρ): coherence (a, b) of a member flows to (P a, P b) of the
+    // member its blocks go to.
     void add_mutual(const ExchangeProcess& p) {
-        const std::vector<int> image = spin_image(basis_, system_.species.front().system, p);
-        const std::vector<int> to1 = basis_.permuted(low_, image), to2 = basis_.permuted(high_, image);
-        for (int s = 0; s < species_; ++s)
-            for (int a = 0; a < n1_; ++a)
-                for (int b = 0; b < n2_; ++b) {
-                    const int o = s * n_;
-                    l_(o + to1[a] * n2_ + to2[b], o + a * n2_ + b) += rateScale_ * p.rate;
-                    l_(o + a * n2_ + b, o + a * n2_ + b) -= rateScale_ * p.rate;
-                }
+        const std::vector<int> image = group_image(system_.species.front().system, p);
+        const double rate = rateScale_ * p.rate;
+        for (std::size_t k = 0; k < lows_.size(); ++k) {
+            const int low = lows_[k], high = basis_.raised(low);
+            const int n1 = basis_.block_size(low), n2 = basis_.block_size(high);
+            const int lowImage = basis_.image_block(low, image);
+            const std::size_t t =
+                static_cast<std::size_t>(std::find(lows_.begin(), lows_.end(), lowImage) - lows_.begin());
+            const std::vector<int> to1 = basis_.permuted(low, image), to2 = basis_.permuted(high, image);
+            for (int s = 0; s < species_; ++s)
+                for (int a = 0; a < n1; ++a)
+                    for (int b = 0; b < n2; ++b) {
+                        const int from = s * n_ + offsets_[k] + a * n2 + b;
+                        l_(s * n_ + offsets_[t] + to1[a] * n2 + to2[b], from) += rate;
+                        l_(from, from) -= rate;
+                    }
+        }
     }
 
     // Species `from` to `to` at k, and back at k·p_from/p_to.
@@ -123,21 +163,29 @@ class CoherenceBlock {
         }
     }
 
-    // ρ0 = p_s·F− and d = F+ on every species: both ⟨b|F+|a⟩ at (a, b).
+    // ρ0 = p_s·F− and d = F+ on every species: both ⟨b|F+|a⟩ at (a, b); the
+    // start counts every copy of its states' labels.
     void add_vectors() {
-        basis_.raising_elements(elements_, low_);
-        for (int s = 0; s < species_; ++s)
-            for (const RaisingElement& e : elements_) {
-                const int x = s * n_ + e.from * n2_ + e.to;
-                detect_(x) = e.value;
-                start_(x) = system_.species[s].population * e.value;
-            }
+        for (std::size_t k = 0; k < lows_.size(); ++k) {
+            const int low = lows_[k], n2 = basis_.block_size(basis_.raised(low));
+            const double copies = basis_.multiplicity(low);
+            basis_.raising_elements(elements_, low);
+            for (int s = 0; s < species_; ++s)
+                for (const RaisingElement& e : elements_) {
+                    const int x = s * n_ + offsets_[k] + e.from * n2 + e.to;
+                    detect_(x) = e.value;
+                    start_(x) = system_.species[s].population * copies * e.value;
+                }
+        }
     }
 
     const ExchangeSystem& system_;
     const ProductBasis& basis_;
-    const int low_, high_, n1_, n2_, n_, species_;
+    const std::vector<int>& lows_;
+    const int species_;
     const double rateScale_;
+    std::vector<int> offsets_;
+    int n_ = 0;
     Eigen::MatrixXcd l_;
     Eigen::VectorXcd start_, detect_;
     Eigen::MatrixXd h1_, h2_;
@@ -150,9 +198,11 @@ int largest_liouville_block(const ExchangeSystem& system) {
     check_exchange_system(system);
     const ProductBasis basis(system.species.front().system);
     int largest = 0;
-    for (int b = 0; b < basis.blocks(); ++b)
-        if (basis.raised(b) >= 0)
-            largest = std::max(largest, basis.block_size(b) * basis.block_size(basis.raised(b)));
+    for (const std::vector<int>& orbit : coherence_orbits(system, basis)) {
+        int size = 0;
+        for (int b : orbit) size += basis.block_size(b) * basis.block_size(basis.raised(b));
+        largest = std::max(largest, size);
+    }
     return largest * static_cast<int>(system.species.size());
 }
 
@@ -171,11 +221,11 @@ std::vector<ExchangeMode> exchange_modes(const ExchangeSystem& system) {
     for (const ExchangeSpecies& species : system.species)
         models.push_back(resolve_spin_system(species.system));
     const ProductBasis basis(system.species.front().system);
-    const double scale = kPi * system.settings().lineWidth / basis.states();
+    const double scale = kPi * system.settings().lineWidth / basis.product_states();
     std::vector<ExchangeMode> modes;
-    for (int b = 0; b < basis.blocks(); ++b)
-        if (basis.raised(b) >= 0 && !CoherenceBlock(system, basis, models, b, 1.0).modes(modes, scale, false))
-            CoherenceBlock(system, basis, models, b, 1.0 + kNudge).modes(modes, scale, true);
+    for (const std::vector<int>& orbit : coherence_orbits(system, basis))
+        if (!CoherenceBlock(system, basis, models, orbit, 1.0).modes(modes, scale, false))
+            CoherenceBlock(system, basis, models, orbit, 1.0 + kNudge).modes(modes, scale, true);
     double largest = 0.0;
     for (const ExchangeMode& m : modes) largest = std::max(largest, std::abs(m.weight));
     modes.erase(std::remove_if(modes.begin(), modes.end(),
@@ -197,6 +247,19 @@ void spectrum_of_modes(quorvex::List<double>& yvector, const std::vector<Exchang
         const double cr = m.weight.real(), ci = m.weight.imag(), r2 = r * r;
         for (int j = 0; j < acq.np; ++j) {
             const double delta = origin + j * step - w;
+            y[j] += (cr * r + ci * delta) / (r2 + delta * delta);
+        }
+    }
+}
+
+void spectrum_at(std::vector<double>& y, const std::vector<ExchangeMode>& modes,
+                 const std::vector<double>& hz) {
+    y.assign(hz.size(), 0.0);
+    for (const ExchangeMode& m : modes) {
+        const double r = -m.eigenvalue.real(), w = m.eigenvalue.imag();
+        const double cr = m.weight.real(), ci = m.weight.imag(), r2 = r * r;
+        for (std::size_t j = 0; j < hz.size(); ++j) {
+            const double delta = kTwoPi * hz[j] - w;
             y[j] += (cr * r + ci * delta) / (r2 + delta * delta);
         }
     }

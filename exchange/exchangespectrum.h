@@ -8,7 +8,8 @@
 //
 // Physics. Species s has population p_s and the Hamiltonian of its own
 // spin system (spinmodel.h: isotropic J between like nuclei, z·z between
-// unlike ones), in the product basis of single spins (productbasis.h). Its
+// unlike ones), in the basis of the groups' total spins, each state counted
+// as often as the single spins hold it (productbasis.h). Its
 // coherences ρ_s,ab with 1H Fz(b) = Fz(a) + 1 and every other nucleus' Fz
 // equal evolve by
 //   dρ_s/dt = −i·2π[H_s, ρ_s] − R2·ρ_s + Σ_mutual k·(P ρ_s Pᵀ − ρ_s)
@@ -19,14 +20,16 @@
 // a sum of damped exponentials, one per eigenvalue λ_k of the Liouvillian
 // L: with L = V·Λ·V⁻¹, d the detection vector and ρ0 the start,
 //   S(ν) = Re Σ_k c_k / (i·2π·ν − λ_k),   c_k = (dᵀV)_k · (V⁻¹ρ0)_k · R2 / D,
-// D the number of product states. At rate 0 each line is then a Lorentzian
-// whose peak height is p_s times its stamped height in the block path (the
+// D the number of product states of the single spins. At rate 0 each line
+// is then a Lorentzian whose peak height is p_s times its stamped height in the block path (the
 // area in Hz is that times π·lineWidth/2), so a spectrum without exchange
 // lies on the static one; Σ_k c_k = R2/D·Σ_s p_s·Tr(F+F−) at every rate,
 // which keeps the total intensity.
 //
 // Numerics. L is split into blocks by the Fz of every nucleus of the bra
-// (the ket's 1H Fz is one higher); each block is diagonalised on its own by
+// (the ket's 1H Fz is one higher) and the total spin of every group, the
+// blocks a swap carries into one another taken together; the start ρ0
+// carries each state's multiplicity. Each block is diagonalised on its own by
 // Eigen's complex QR (Eigen::ComplexEigenSolver, O(n³)). L is not normal,
 // so the weights lose accuracy as the eigenvector matrix's condition κ(V)
 // grows, and the eigenvalues err by ~ε·‖L‖: the spectrum is exact to about
@@ -83,6 +86,10 @@ void require_exchange_limits(const ExchangeSystem& system);
 // ν_j = acq.fromHz + j·resolution.
 void spectrum_of_modes(quorvex::List<double>& yvector, const std::vector<ExchangeMode>& modes,
                        const Acquisition& acq);
+
+// y := the value Re Σ c/(i·2π·ν − λ) at every ν of hz (Hz, any order).
+void spectrum_at(std::vector<double>& y, const std::vector<ExchangeMode>& modes,
+                 const std::vector<double>& hz);
 
 // yvector := the spectrum of `system` on acquisition_of(system.settings()).
 void exchange_spectrum(quorvex::List<double>& yvector, const ExchangeSystem& system);

@@ -14,6 +14,7 @@
 #ifndef TESSALY_EXCHANGE_EXCHANGESYSTEM_H
 #define TESSALY_EXCHANGE_EXCHANGESYSTEM_H
 
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -30,6 +31,7 @@ struct ExchangeSpecies {
     std::string label;        // empty for the one species of a file without "species"
     double population = 1.0;  // in (0, 1]; all of them add up to 1
     SpinSystem system;        // every species: the same groups (labels, counts, nuclei) and settings
+    std::optional<double> populationError = std::nullopt;  // a fit's standard error; never simulated
 };
 
 // Groups `first` and `second` (indices into each species' groups) trade places.
@@ -44,6 +46,7 @@ struct ExchangeProcess {
     std::vector<GroupSwap> swaps;  // a mutual process: not empty
     int from = -1;                 // a process between species: both indices into species
     int to = -1;
+    std::optional<double> rateError = std::nullopt;  // s⁻¹, a fit's standard error; never simulated
     bool mutual() const { return from < 0; }
 };
 

@@ -13,11 +13,9 @@
 #include <mutex>
 
 #include "fit/fitinput.h"
-#include "fit/linederivatives.h"
+#include "fit/fitmodel.h"
+#include "fit/linefitmodel.h"
 #include "fit/robustchoice.h"
-#include "fit/shapeparameters.h"
-#include "fit/signflips.h"
-#include "fit/spinparameters.h"
 #include "fit/stagedata.h"
 #include "fit/stagemodel.h"
 #include "fit/stageplan.h"
@@ -86,10 +84,10 @@ void start_linear_parameters(StageModel& model, std::vector<double>& values, dou
 }
 
 // The parameter change that moves a line by about 1 Hz, per parameter.
-std::vector<double> hz_scales(const ModelLayout& layout, const std::vector<SpinParameter>& varied,
-                              double observeMHz) {
+std::vector<double> hz_scales(const ModelLayout& layout, const std::vector<ModelParameter>& parameters) {
     std::vector<double> scale(layout.total(), 1.0);
-    for (int k = 0; k < layout.spin; ++k) scale[k] = varied[k].isShift ? 1.0 / observeMHz : 1.0;
+    for (int k = 0; k < layout.spin; ++k)
+        if (parameters[k].hzPerUnit > 0.0) scale[k] = 1.0 / parameters[k].hzPerUnit;
     return scale;
 }
 
@@ -136,7 +134,7 @@ class StageCallback : public ceres::IterationCallback {
 // Everything one fit shares between its stages.
 class Fitter {
   public:
-    Fitter(const FitRequest& request, const LineModel& model, const FitProgress* progress);
+    Fitter(const FitRequest& request, FitModel& model, const FitProgress* progress);
     FitResult run();
 
   private:
@@ -160,11 +158,10 @@ class Fitter {
     const FitProgress* progress_;
     const MeasuredSpectrum& data_;
     std::vector<std::pair<double, double>> regionsPpm_, regionsHz_;
-    SpinParameterSet set_;
-    ShapeParameterSet shapes_;
+    FitModel& source_;
+    const std::vector<ModelParameter>& parameters_;
     ModelLayout layout_;
     double reference_;
-    LineDerivatives lines_;
     StageModel model_;
     std::vector<bool> free_;
     std::vector<std::string> names_;
@@ -182,8 +179,7 @@ class Fitter {
     std::vector<std::string> flipped_;
 };
 
-SpinParameterSet checked_parameters(const FitRequest& request,
-                                    const std::vector<std::pair<double, double>>& regions) {
+void check_line_shape(const FitRequest& request) {
     if (!(request.start.settings.lineWidth >= kMinWidth && request.start.settings.lineWidth <= kMaxWidth))
         throw FitError("the start line width must lie between " + message_number(kMinWidth) + " and " +
                        message_number(kMaxWidth) + " Hz");
@@ -196,12 +192,6 @@ SpinParameterSet checked_parameters(const FitRequest& request,
         if (group.gaussianShare && !(*group.gaussianShare >= 0.0 && *group.gaussianShare <= 1.0))
             throw FitError("the Gaussian share of '" + group.label + "' must lie between 0 and 1");
     }
-    SpinParameterSet set =
-        resolve_spin_parameters(request.start, request.vary, request.fix, request.ties, regions);
-    // The lines are computed at the measured frequency itself, so a tolerated
-    // mismatch does not shift them.
-    set.system.settings.frequency *= request.data.observeMHz / observe_frequency(set.system);
-    return set;
 }
 
 std::vector<std::pair<double, double>> scaled(std::vector<std::pair<double, double>> regions, double factor) {
@@ -215,47 +205,40 @@ double middle(const std::vector<std::pair<double, double>>& regions) {
     return 0.5 * (low + high);
 }
 
-Fitter::Fitter(const FitRequest& request, const LineModel& model, const FitProgress* progress)
+Fitter::Fitter(const FitRequest& request, FitModel& model, const FitProgress* progress)
     : request_(request),
       progress_(progress),
       data_(request.data),
       regionsPpm_(checked_regions(request)),
       regionsHz_(scaled(regionsPpm_, data_.observeMHz)),
-      set_(checked_parameters(request, regionsPpm_)),
-      shapes_(resolve_shape_parameters(request, request.start)),
-      layout_{static_cast<int>(set_.varied.size()), static_cast<int>(shapes_.own.size())},
+      source_(model),
+      parameters_(model.parameters()),
+      layout_{static_cast<int>(parameters_.size()), static_cast<int>(model.own_shapes().size())},
       reference_(middle(regionsHz_)),
-      lines_(model, set_.system, set_.varied, data_.observeMHz),
-      model_(lines_, layout_, shape_classes(shapes_, layout_, request.fitGaussianShare), reference_),
+      model_(source_, layout_, reference_),
       lossKind_(request.loss) {
-    if (progress_) lines_.set_cancel(progress_->cancel);
+    if (progress_) source_.set_cancel(progress_->cancel);
     free_.assign(layout_.total(), true);
-    // The system's width and share vary only where some observed group takes them.
-    bool widthUsed = false, shareUsed = false;
-    for (std::size_t g = 0; g < request.start.groups.size(); ++g) {
-        if (request.start.groups[g].nucleus != request.start.observe) continue;
-        widthUsed = widthUsed || shapes_.widthOf[g] < 0;
-        shareUsed = shareUsed || shapes_.shareOf[g] < 0;
-    }
-    free_[layout_.width()] = request.fitWidth && widthUsed;
-    free_[layout_.eta()] = request.fitGaussianShare && shareUsed;
-    for (const SpinParameter& p : set_.varied) names_.push_back(p.name);
+    // The system's width and share vary only where some line takes them.
+    free_[layout_.width()] = request.fitWidth && source_.takes_system_width();
+    free_[layout_.eta()] = request.fitGaussianShare && source_.takes_system_share();
+    for (const ModelParameter& p : parameters_) names_.push_back(p.name);
     names_.insert(names_.end(),
                   {"line width", "gaussian share", "scale", "baseline offset", "baseline slope"});
     values_.assign(layout_.total(), 0.0);
-    for (int k = 0; k < layout_.spin; ++k) values_[k] = set_.varied[k].start;
+    for (int k = 0; k < layout_.spin; ++k) values_[k] = parameters_[k].start;
     values_[layout_.width()] = request.start.settings.lineWidth;
     values_[layout_.eta()] = request.gaussianShare;
     values_[layout_.scale()] = 1.0;
+    const std::vector<OwnShapeParameter>& own = source_.own_shapes();
     for (int k = 0; k < layout_.own; ++k) {
-        const OwnShapeParameter& own = shapes_.own[static_cast<std::size_t>(k)];
-        names_.push_back(own.name);
-        values_[layout_.own_shape(k)] = own.start;
-        free_[layout_.own_shape(k)] = own.varies;
+        names_.push_back(own[k].name);
+        values_[layout_.own_shape(k)] = own[k].start;
+        free_[layout_.own_shape(k)] = own[k].varies;
     }
-    const bool shapeVaries = std::any_of(shapes_.own.begin(), shapes_.own.end(),
-                                         [](const OwnShapeParameter& o) { return o.varies; });
-    if (set_.varied.empty() && !free_[layout_.width()] && !free_[layout_.eta()] && !shapeVaries)
+    const bool shapeVaries =
+        std::any_of(own.begin(), own.end(), [](const OwnShapeParameter& o) { return o.varies; });
+    if (parameters_.empty() && !free_[layout_.width()] && !free_[layout_.eta()] && !shapeVaries)
         throw FitError(
             "nothing left to vary: every shift and coupling is fixed, and so are the line shape's");
 
@@ -280,8 +263,8 @@ std::unique_ptr<ceres::Problem> Fitter::build_problem(ceres::LossFunction* loss)
     for (std::size_t i = 0; i < stage_.hz.size(); ++i)
         problem->AddResidualBlock(new PointResidual(model_, i), loss, blocks);
     for (int k = 0; k < layout_.spin; ++k) {
-        problem->SetParameterLowerBound(&values_[k], 0, set_.varied[k].lower);
-        problem->SetParameterUpperBound(&values_[k], 0, set_.varied[k].upper);
+        problem->SetParameterLowerBound(&values_[k], 0, parameters_[k].lower);
+        problem->SetParameterUpperBound(&values_[k], 0, parameters_[k].upper);
     }
     problem->SetParameterLowerBound(&values_[layout_.width()], 0, kMinWidth);
     problem->SetParameterUpperBound(&values_[layout_.width()], 0, kMaxWidth);
@@ -289,7 +272,7 @@ std::unique_ptr<ceres::Problem> Fitter::build_problem(ceres::LossFunction* loss)
     problem->SetParameterUpperBound(&values_[layout_.eta()], 0, 1.0);
     for (int k = 0; k < layout_.own; ++k) {
         double* v = &values_[layout_.own_shape(k)];
-        const bool width = shapes_.own[static_cast<std::size_t>(k)].isWidth;
+        const bool width = source_.own_shapes()[k].isWidth;
         problem->SetParameterLowerBound(v, 0, width ? kMinWidth : 0.0);
         problem->SetParameterUpperBound(v, 0, width ? kMaxWidth : 1.0);
     }
@@ -309,7 +292,7 @@ double Fitter::misfit() {
 
 // A broadened spectrum shows fewer features than there are spin parameters:
 // left alone, the solver spends the freedom on couplings and widths far from
-// any sense. Each spin parameter and the width is held near its value at the
+// any sense. Each spin parameter and each width is held near its value at the
 // stage's start by a normal prior of width W (in line-position terms),
 // weighted so that moving every one of them by W costs as much as the stage's
 // starting misfit.
@@ -318,7 +301,7 @@ void Fitter::add_stage_prior(ceres::Problem& problem, double broadening) {
     if (!(sum > 0.0)) return;
     const std::vector<int> widths = width_parameters();
     const double weight = std::sqrt(sum / static_cast<double>(layout_.spin + widths.size()));
-    const std::vector<double> scale = hz_scales(layout_, set_.varied, data_.observeMHz);
+    const std::vector<double> scale = hz_scales(layout_, parameters_);
     std::vector<int> held(widths);
     for (int k = 0; k < layout_.spin; ++k) held.push_back(k);
     for (int k : held) {
@@ -335,14 +318,14 @@ void Fitter::add_stage_prior(ceres::Problem& problem, double broadening) {
 // any coupling's reach and far from the lines' resolution.
 void Fitter::start_off_zero() {
     for (int k = 0; k < layout_.spin; ++k)
-        if (!set_.varied[k].isShift && values_[k] == 0.0) values_[k] = kZeroStart * values_[layout_.width()];
+        if (parameters_[k].coupling && values_[k] == 0.0) values_[k] = kZeroStart * values_[layout_.width()];
 }
 
-// A spin parameter or the width that no line in the regions responds to
+// A spin parameter or a width that no line in the regions responds to
 // would give a meaningless error; name it instead.
 void Fitter::check_determined() {
     stage_ = full_;
-    model_.set_stage(stage_, LineDerivatives::Derivatives::Forward);
+    model_.set_stage(stage_, Differences::Forward);
     start_linear_parameters(model_, values_, reference_);
     if (!model_.update(values_.data(), true)) model_.rethrow_model_error();
     std::vector<bool> compared(layout_.total(), false), checked(layout_.total(), false);
@@ -350,7 +333,7 @@ void Fitter::check_determined() {
     for (int k : width_parameters()) compared[k] = true;
     for (int k = 0; k < layout_.total(); ++k) checked[k] = compared[k] && free_[k];
     const std::vector<int> zero =
-        zero_columns(model_.jacobian(), checked, compared, hz_scales(layout_, set_.varied, data_.observeMHz));
+        zero_columns(model_.jacobian(), checked, compared, hz_scales(layout_, parameters_));
     if (!zero.empty())
         throw FitError(quoted_names(zero, names_) + (zero.size() == 1 ? " is" : " are") +
                        " undetermined at the start: the spectrum in the regions does not depend on " +
@@ -362,13 +345,14 @@ bool Fitter::run_stage(int index, double broadening, bool polish) {
     stage_ = broadening > 0.0 ? make_stage(data_.hz, data_.y, regionsHz_, broadening, noise_) : full_;
     std::vector<bool> held(layout_.spin, false);
     for (int k = 0; k < layout_.spin; ++k)
-        held[k] = !set_.varied[k].isShift &&
-                  broadening > kResolved * std::max(std::abs(values_[k]), kSmallestCoupling);
-    lines_.hold(held);
+        held[k] = (parameters_[k].coupling &&
+                   broadening > kResolved * std::max(std::abs(values_[k]), kSmallestCoupling)) ||
+                  (parameters_[k].heldWhileBroadened && broadening > 0.0);
+    source_.hold(held);
     std::vector<int> heldWidths;
     for (int k : width_parameters())
         if (broadening > kResolved * values_[k]) heldWidths.push_back(k);
-    model_.set_stage(stage_, LineDerivatives::Derivatives::Forward);
+    model_.set_stage(stage_, Differences::Forward);
     start_linear_parameters(model_, values_, reference_);
     if (index == 0) starts_ = values_;
     problem_.reset();
@@ -426,7 +410,7 @@ bool Fitter::run_stages(const std::vector<double>& widths, std::size_t first, in
 bool Fitter::turn_robust_if_needed(const std::vector<double>& widths, int& index) {
     if (lossKind_ != Loss::None || !request_.robustWhenNeeded) return true;
     stage_ = full_;
-    model_.set_stage(stage_, LineDerivatives::Derivatives::Forward);
+    model_.set_stage(stage_, Differences::Forward);
     if (!model_.update(values_.data(), false)) model_.rethrow_model_error();
     std::vector<double> lines(stage_.hz.size());
     const double o = values_[layout_.offset()], sl = values_[layout_.slope()];
@@ -447,7 +431,7 @@ bool Fitter::turn_robust_if_needed(const std::vector<double>& widths, int& index
 // comparable between restarts whatever scale their stages ended at.
 double Fitter::objective() {
     stage_ = full_;
-    model_.set_stage(stage_, LineDerivatives::Derivatives::Forward);
+    model_.set_stage(stage_, Differences::Forward);
     if (!model_.update(values_.data(), false)) model_.rethrow_model_error();
     const std::unique_ptr<ceres::LossFunction> loss =
         make_loss(lossKind_, loss_scale(lossKind_, lossNoise_, 0.0));
@@ -476,8 +460,7 @@ bool Fitter::explore_signs(const std::vector<double>& widths, int& index) {
     const double better = kBetterChiSquare * perPoint;
     for (bool improved = true; improved;) {
         improved = false;
-        for (int k :
-             sign_candidates(set_.system, set_.varied, best.data(), best[layout_.width()], kMostSignFlips)) {
+        for (int k : source_.sign_candidates(best.data(), best[layout_.width()], kMostSignFlips)) {
             if (std::find(tried.begin(), tried.end(), k) != tried.end()) continue;
             tried.push_back(k);
             // The whole plan from the start: from the best point the other
@@ -526,7 +509,7 @@ FitResult Fitter::run() {
 // weighs it.
 Uncertainty Fitter::uncertainty() {
     stage_ = full_;
-    model_.set_stage(stage_, LineDerivatives::Derivatives::Central);
+    model_.set_stage(stage_, Differences::Central);
     if (!model_.update(values_.data(), true)) model_.rethrow_model_error();
     std::vector<double> residual(stage_.hz.size()), weight;
     for (std::size_t i = 0; i < stage_.hz.size(); ++i) {
@@ -536,9 +519,9 @@ Uncertainty Fitter::uncertainty() {
         loss_->Evaluate(residual[i] * residual[i], rho);
         weight.push_back(rho[1]);
     }
-    // Lines move 1 Hz per Hz of a coupling or of the width, observeMHz per ppm.
+    // Lines move 1 Hz per Hz of a width; the model says what its parameters move.
     std::vector<double> hzPerUnit(layout_.total(), 0.0);
-    for (int k = 0; k < layout_.spin; ++k) hzPerUnit[k] = set_.varied[k].isShift ? data_.observeMHz : 1.0;
+    for (int k = 0; k < layout_.spin; ++k) hzPerUnit[k] = parameters_[k].hzPerUnit;
     for (int k : width_parameters()) hzPerUnit[k] = 1.0;
     return estimate_uncertainty(model_.jacobian(), residual, weight, stage_.hz, free_, hzPerUnit,
                                 values_[layout_.width()]);
@@ -548,9 +531,12 @@ Uncertainty Fitter::uncertainty() {
 std::vector<std::string> Fitter::pinned() const {
     std::vector<std::string> sentences;
     for (int k = 0; k < layout_.spin; ++k) {
-        const SpinParameter& p = set_.varied[k];
-        const std::string text =
-            pinned_sentence(p.name, values_[k], p.lower, p.upper, p.isShift ? "ppm" : "Hz");
+        const ModelParameter& p = parameters_[k];
+        // A logarithmic parameter is at a bound in the solver's terms, and said in its own.
+        std::string text = pinned_sentence(p.name, values_[k], p.lower, p.upper, p.unit);
+        if (p.logarithmic && !text.empty())
+            text =
+                pinned_sentence(p.name, std::exp(values_[k]), std::exp(p.lower), std::exp(p.upper), p.unit);
         if (!text.empty()) sentences.push_back(text);
     }
     for (int k : width_parameters()) {
@@ -562,13 +548,13 @@ std::vector<std::string> Fitter::pinned() const {
 }
 
 FitResult Fitter::report(bool cancelled) {
-    lines_.set_cancel(nullptr);
+    source_.set_cancel(nullptr);
     FitResult result;
     result.iterations = iterations_;
     result.loss = lossKind_;
     result.lossReason = lossReason_;
     result.signFlips = flipped_;
-    result.heldOutside = set_.heldOutside;
+    result.heldOutside = source_.held_outside();
     Uncertainty u;
     u.stdError.assign(values_.size(), std::numeric_limits<double>::quiet_NaN());
     u.covariance.assign(values_.size() * values_.size(), 0.0);
@@ -582,7 +568,7 @@ FitResult Fitter::report(bool cancelled) {
         result.undetermined.push_back(undetermined_words(combination, names_));
 
     stage_ = full_;
-    model_.set_stage(stage_, LineDerivatives::Derivatives::Central);
+    model_.set_stage(stage_, Differences::Central);
     if (!model_.update(values_.data(), false)) model_.rethrow_model_error();
     const double o = values_[layout_.offset()], s = values_[layout_.slope()], r = reference_;
     double misfit = 0.0, norm = 0.0, signal = 0.0;
@@ -612,13 +598,21 @@ FitResult Fitter::report(bool cancelled) {
         if (result.converged) result.message = summary_.message;
     }
 
-    // Spin parameters, the system's line shape, the groups' own, the scale.
+    // The model's parameters, the system's line shape, the model's own, the scale.
     std::vector<int> listed;
     for (int k = 0; k <= layout_.eta(); ++k) listed.push_back(k);
     for (int k = 0; k < layout_.own; ++k) listed.push_back(layout_.own_shape(k));
     listed.push_back(layout_.scale());
-    for (int k : listed)
-        if (free_[k]) result.parameters.push_back({names_[k], starts_[k], values_[k], u.stdError[k]});
+    for (int k : listed) {
+        if (!free_[k]) continue;
+        if (k < layout_.spin && parameters_[k].logarithmic) {
+            // The delta method: σ(q) = q·σ(ln q).
+            const double q = std::exp(values_[k]);
+            result.parameters.push_back({names_[k], std::exp(starts_[k]), q, q * u.stdError[k]});
+            continue;
+        }
+        result.parameters.push_back({names_[k], starts_[k], values_[k], u.stdError[k]});
+    }
     // The baseline is fitted about the regions' middle; reported about 0 Hz.
     const std::size_t total = values_.size();
     const double so = u.stdError[layout_.offset()], ss = u.stdError[layout_.slope()];
@@ -631,16 +625,10 @@ FitResult Fitter::report(bool cancelled) {
                                  o - s * r, offsetError});
     result.parameters.push_back({"baseline slope", starts_[layout_.slope()], s, ss});
 
-    result.fitted = set_.system;
-    apply_spin_parameters(result.fitted, set_.varied, values_.data());
+    result.fitted = source_.system_at(layout_, values_.data());
     result.fitted.settings = request_.start.settings;
     result.fitted.settings.lineWidth = values_[layout_.width()];
     result.fitted.settings.gaussianShare = values_[layout_.eta()];
-    for (int k = 0; k < layout_.own; ++k) {
-        const OwnShapeParameter& own = shapes_.own[static_cast<std::size_t>(k)];
-        SpinGroup& group = result.fitted.groups[static_cast<std::size_t>(own.group)];
-        (own.isWidth ? group.lineWidth : group.gaussianShare) = values_[layout_.own_shape(k)];
-    }
     result.modelHz = stage_.hz;
     result.model = model_.value();
     result.lineWidth = values_[layout_.width()];
@@ -657,7 +645,7 @@ FitResult Fitter::report(bool cancelled) {
 std::vector<int> Fitter::width_parameters() const {
     std::vector<int> widths{layout_.width()};
     for (int k = 0; k < layout_.own; ++k)
-        if (shapes_.own[static_cast<std::size_t>(k)].isWidth) widths.push_back(layout_.own_shape(k));
+        if (source_.own_shapes()[k].isWidth) widths.push_back(layout_.own_shape(k));
     return widths;
 }
 
@@ -672,43 +660,41 @@ void quiet_solver_log() {
 
 }  // namespace
 
-FitResult fit_spin_system(const FitRequest& request, const LineModel& model, const FitProgress* progress) {
+FitResult fit_model(const FitRequest& request, FitModel& model, const FitProgress* progress) {
     const auto started = std::chrono::steady_clock::now();
     quiet_solver_log();
+    check_line_shape(request);
     Fitter fitter(request, model, progress);
     FitResult result = fitter.run();
     result.seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
     return result;
 }
 
+FitResult fit_spin_system(const FitRequest& request, const LineModel& model, const FitProgress* progress) {
+    const std::vector<std::pair<double, double>> regions = checked_regions(request);
+    check_line_shape(request);
+    LineFitModel lines(request, model, regions);
+    return fit_model(request, lines, progress);
+}
+
 std::vector<double> model_spectrum(const SpinSystem& system, const LineModel& model,
                                    const std::vector<double>& hz, double scale, double offset,
                                    double slope) {
-    // The fit's own pieces with nothing varying: its lines, its shape classes
-    // (every group's own shape held at its value), its model at reference 0.
-    FitRequest held;
-    held.start = system;
-    held.fitWidth = held.fitGaussianShare = false;
-    held.gaussianShare = system.settings.gaussianShare;
-    const ShapeParameterSet shapes = resolve_shape_parameters(held, system);
-    const ModelLayout layout{0, static_cast<int>(shapes.own.size())};
+    // The fit's own model with nothing varying (every group's own shape held
+    // at its value), at reference 0.
+    LineFitModel lines(system, model);
+    const ModelLayout layout{0, static_cast<int>(lines.own_shapes().size())};
     std::vector<double> parameters(static_cast<std::size_t>(layout.total()), 0.0);
     parameters[layout.width()] = system.settings.lineWidth;
     parameters[layout.eta()] = system.settings.gaussianShare;
     parameters[layout.scale()] = scale;
     parameters[layout.offset()] = offset;
     parameters[layout.slope()] = slope;
-    for (int k = 0; k < layout.own; ++k) parameters[layout.own_shape(k)] = shapes.own[k].start;
-    const std::vector<SpinParameter> none;
-    LineDerivatives lines(model, system, none, system.settings.frequency);
-    LineSet set;
-    lines.evaluate(parameters.data(), LineDerivatives::Derivatives::None, set);
-    const ShapeClasses classes = shape_classes(shapes, layout, false);
-    std::vector<LineProfile> profiles;
-    for (const ShapeClass& c : classes.classes)
-        profiles.emplace_back(parameters[c.width], parameters[c.eta], 0.0, false);
+    for (int k = 0; k < layout.own; ++k) parameters[layout.own_shape(k)] = lines.own_shapes()[k].start;
+    StageData stage;
+    stage.hz = hz;
     std::vector<double> value;
-    evaluate_model(hz, set, classes, profiles, layout, parameters.data(), 0.0, value, nullptr);
+    lines.evaluate(stage, layout, parameters.data(), 0.0, Differences::None, value, nullptr);
     return value;
 }
 

@@ -70,6 +70,9 @@
 //    spectrum does not determine are named in words with their remedy
 //    (their errors are +∞, never NaN).
 //
+// The same fit runs on a model that computes its spectrum itself, as the
+// exchange spectrum does: fit_model and the FitModel seam, fitmodel.h.
+//
 // Everything is done on the calling thread; the progress callback is called
 // there too. Ceres' own log (glog) is turned down to fatal messages on the
 // first fit, so that nothing of it reaches a terminal. Every failure of the input throws FitError with text a

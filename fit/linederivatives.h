@@ -20,6 +20,7 @@
 #include <vector>
 
 #include "fit/fit.h"
+#include "fit/fitmodel.h"
 #include "fit/spinparameters.h"
 
 namespace tessaly {
@@ -33,11 +34,6 @@ struct LineSet {
     std::vector<double> dHeight;     // [line·parameters + k]: dHeight/dp_k
 };
 
-// Thrown by LineDerivatives::evaluate when the fit's cancel flag is set.
-struct EvaluationCancelled : std::exception {
-    const char* what() const noexcept override { return "cancelled"; }
-};
-
 class LineDerivatives {
   public:
     // `system` is the fit's system (SpinParameterSet::system, at the
@@ -46,14 +42,14 @@ class LineDerivatives {
     LineDerivatives(const LineModel& model, const SpinSystem& system,
                     const std::vector<SpinParameter>& varied, double hzPerPpm);
 
-    enum class Derivatives { None, Forward, Central };
+    using Derivatives = Differences;
 
     // Parameters the solver holds constant for now: their derivatives are 0
     // and cost no line lists. Empty holds none.
     void hold(std::vector<bool> held) { held_ = std::move(held); }
 
     // A flag read before every line list; once set, evaluate throws
-    // EvaluationCancelled. Null reads nothing; the flag must outlive its use.
+    // EvaluationCancelled (fitmodel.h). Null reads nothing; the flag must outlive its use.
     void set_cancel(const std::atomic<bool>* cancel) { cancel_ = cancel; }
 
     // lines := the lines of the system at values[0 .. varied.size()), with

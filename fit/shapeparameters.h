@@ -10,17 +10,10 @@
 #include <vector>
 
 #include "fit/fit.h"
+#include "fit/fitmodel.h"
 #include "fit/spectrummodel.h"
 
 namespace tessaly {
-
-struct OwnShapeParameter {
-    std::string name;  // "width:CH3", "gauss:CH3"
-    int group = 0;     // index in the system's groups
-    bool isWidth = true;
-    bool varies = false;
-    double start = 0.0;  // Hz or η
-};
 
 struct ShapeParameterSet {
     std::vector<OwnShapeParameter> own;  // by group, the width before the share

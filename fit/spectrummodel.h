@@ -13,24 +13,11 @@
 
 #include <vector>
 
+#include "fit/fitmodel.h"
 #include "fit/linederivatives.h"
 #include "fit/lineprofile.h"
 
 namespace tessaly {
-
-// The solver's parameters: the varied spin parameters, the system's width and
-// share, scale, offset and slope, then the groups' own widths and shares.
-struct ModelLayout {
-    int spin = 0;
-    int own = 0;
-    int width() const { return spin; }
-    int eta() const { return spin + 1; }
-    int scale() const { return spin + 2; }
-    int offset() const { return spin + 3; }
-    int slope() const { return spin + 4; }
-    int own_shape(int k) const { return spin + 5 + k; }
-    int total() const { return spin + 5 + own; }
-};
 
 // Lines of one shape: the parameters of their width and share.
 struct ShapeClass {

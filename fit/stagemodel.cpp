@@ -1,21 +1,15 @@
 #include "fit/stagemodel.h"
 
 #include <algorithm>
-#include <utility>
 
 namespace tessaly {
 
-StageModel::StageModel(LineDerivatives& lines, ModelLayout layout, ShapeClasses shapes, double reference)
-    : lines_(lines),
-      layout_(layout),
-      shapes_(std::move(shapes)),
-      reference_(reference),
-      at_(layout.total()),
-      gathered_(layout.total()) {}
+StageModel::StageModel(FitModel& model, ModelLayout layout, double reference)
+    : model_(model), layout_(layout), reference_(reference), at_(layout.total()), gathered_(layout.total()) {}
 
-void StageModel::set_stage(const StageData& stage, LineDerivatives::Derivatives derivatives) {
+void StageModel::set_stage(const StageData& stage, Differences differences) {
     stage_ = &stage;
-    derivatives_ = derivatives;
+    differences_ = differences;
     valid_ = false;
 }
 
@@ -25,13 +19,8 @@ bool StageModel::update(const double* parameters, bool withJacobian) {
     std::copy(parameters, parameters + layout_.total(), at_.begin());
     valid_ = false;
     try {
-        lines_.evaluate(at_.data(), withJacobian ? derivatives_ : LineDerivatives::Derivatives::None,
-                        lineSet_);
-        profiles_.clear();
-        for (const ShapeClass& c : shapes_.classes)
-            profiles_.emplace_back(at_[c.width], at_[c.eta], stage_->broadening, c.withGaussianShare);
-        evaluate_model(stage_->hz, lineSet_, shapes_, profiles_, layout_, at_.data(), reference_, value_,
-                       withJacobian ? &jacobian_ : nullptr);
+        model_.evaluate(*stage_, layout_, at_.data(), reference_, differences_, value_,
+                        withJacobian ? &jacobian_ : nullptr);
     } catch (...) {
         error_ = std::current_exception();
         return false;

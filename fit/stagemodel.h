@@ -4,9 +4,9 @@
 //
 // StageModel keeps the model and its Jacobian at the last parameters it was
 // asked for; every PointResidual of an evaluation asks with the same values,
-// so the line list and the model are computed once per evaluation, the
-// Jacobian only when the solver wants it. Not thread-safe: the solver must
-// run on one thread. An exception of the line model is kept (the residuals
+// so the model (a line list, or a spectrum) is computed once per evaluation,
+// the Jacobian only when the solver wants it. Not thread-safe: the solver
+// must run on one thread. An exception of the model is kept (the residuals
 // then report failure to the solver, which cannot pass exceptions) and
 // rethrown by the caller through rethrow_model_error.
 #ifndef TESSALY_FIT_STAGEMODEL_H
@@ -17,26 +17,24 @@
 #include <exception>
 #include <vector>
 
-#include "fit/linederivatives.h"
-#include "fit/lineprofile.h"
-#include "fit/spectrummodel.h"
+#include "fit/fitmodel.h"
 #include "fit/stagedata.h"
 
 namespace tessaly {
 
 class StageModel {
   public:
-    // `lines` must outlive this object. `reference` is the baseline's origin, Hz.
-    StageModel(LineDerivatives& lines, ModelLayout layout, ShapeClasses shapes, double reference);
+    // `model` must outlive this object. `reference` is the baseline's origin, Hz.
+    StageModel(FitModel& model, ModelLayout layout, double reference);
 
     // Compares from now on with `stage`, which must outlive its use, its
-    // Jacobian from line derivatives of the given kind.
-    void set_stage(const StageData& stage, LineDerivatives::Derivatives derivatives);
+    // Jacobian by differences of the given kind.
+    void set_stage(const StageData& stage, Differences differences);
     const StageData& stage() const { return *stage_; }
     const ModelLayout& layout() const { return layout_; }
 
     // Brings the model (and the Jacobian when asked) to `parameters` in the
-    // layout's order. False when the line model threw.
+    // layout's order. False when the model threw.
     bool update(const double* parameters, bool withJacobian);
     bool update(const double* const* parameterBlocks, bool withJacobian);
 
@@ -45,16 +43,13 @@ class StageModel {
     void rethrow_model_error() const;
 
   private:
-    LineDerivatives& lines_;
+    FitModel& model_;
     ModelLayout layout_;
-    ShapeClasses shapes_;
-    std::vector<LineProfile> profiles_;
     double reference_;
     const StageData* stage_ = nullptr;
-    LineDerivatives::Derivatives derivatives_ = LineDerivatives::Derivatives::Central;
+    Differences differences_ = Differences::Central;
     std::vector<double> at_, gathered_;
     bool valid_ = false, hasJacobian_ = false;
-    LineSet lineSet_;
     std::vector<double> value_, jacobian_;
     std::exception_ptr error_;
 };

@@ -100,6 +100,32 @@ SpinSystem fitted_system_with_record(const FitResult& result, const FitRequest& 
     return system;
 }
 
+ExchangeSystem fitted_exchange_with_record(const ExchangeFitResult& result, const FitRequest& request) {
+    ExchangeSystem system = result.fitted;
+    const FitRecord record = fit_record(result.fit, request);
+    for (ExchangeSpecies& species : system.species) {
+        const std::string prefix = species.label.empty() ? std::string() : species.label + ':';
+        for (FittedParameter parameter : result.fit.parameters) {
+            if (parameter.name.compare(0, prefix.size(), prefix) != 0) continue;
+            parameter.name.erase(0, prefix.size());
+            attach_error(species.system, parameter);
+        }
+        species.system.fit = record;
+    }
+    // A population's error is the other's too: they add up to 1.
+    for (const FittedParameter& parameter : result.fit.parameters) {
+        if (!std::isfinite(parameter.stdError)) continue;
+        for (ExchangeProcess& p : system.processes)
+            if (parameter.name == rate_parameter(p.label)) p.rateError = parameter.stdError;
+        for (ExchangeSpecies& species : system.species)
+            if (system.species.size() == 2 &&
+                (parameter.name == population_parameter(system.species[0].label) ||
+                 parameter.name == population_parameter(system.species[1].label)))
+                species.populationError = parameter.stdError;
+    }
+    return system;
+}
+
 FitRequest fit_request(const SpinSystem& start, const MeasuredSpectrum& measured, std::string* note) {
     FitRequest request;
     request.start = at_measured_frequency(start, measured, note);

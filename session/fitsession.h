@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "exchange/exchangefit.h"
 #include "fit/fit.h"
 #include "measured/measured_spectrum.h"
 
@@ -48,6 +49,12 @@ std::string fit_report_table(const FitResult& result);
 // loss, width and Gaussian share found; the residual; the verdict; the time
 // of this call in UTC).
 SpinSystem fitted_system_with_record(const FitResult& result, const FitRequest& request);
+
+// The same for a system under exchange: each species' shifts and couplings
+// with their errors ("SPECIES:A" names its own in a file of species), every
+// species with the record; each fitted rate and population with its
+// finite error (a population's on both species).
+ExchangeSystem fitted_exchange_with_record(const ExchangeFitResult& result, const FitRequest& request);
 
 // The names of a comma-separated list ("A, A-B"), trimmed, empty ones
 // dropped: how both programs read what varies, is fixed or is tied.

@@ -10,18 +10,21 @@
 #include <tuple>
 #include <utility>
 
+#include "exchange/exchangefile.h"
+#include "exchange/exchangefit.h"
+#include "exchange/exchangespectrum.h"
 #include "fit/fit.h"
 #include "measured/measured_file_error.h"
 #include "measured/measured_spectrum.h"
 #include "session/fitsession.h"
 #include "session/measuredopen.h"
+#include "session/overlay.h"
+#include "session/simulationrun.h"
 #include "sim/inputerror.h"
 #include "sim/optionreader.h"
 #include "sim/outputfiles.h"
 #include "sim/outputpaths.h"
-#include "session/overlay.h"
 #include "sim/plotexport.h"
-#include "session/simulationrun.h"
 #include "sim/readingnotes.h"
 #include "sim/simoptions.h"
 #include "sim/usertext.h"
@@ -47,6 +50,10 @@ void describe(QCommandLineParser& parser) {
         "group whose shift lies nearest to it, and the file keeps what was found.\n"
         "Systems the exact block path cannot take (up to 64 spins 1/2) are fitted in weakly\n"
         "coupled clusters at a tolerance of 0.05 Hz, recomputed as the shifts move.\n"
+        "A system under exchange is fitted with its exchange spectrum: by default its rates\n"
+        "vary too (rate:LABEL), a population of two species when named (population:LABEL,\n"
+        "the other follows), and in a file of species each shift and coupling is named\n"
+        "SPECIES:A, SPECIES:A-B. The fitted file keeps the exchange, with the fitted rates.\n"
         "Exit status: 0 converged, 1 not converged or cancelled (the best point is still\n"
         "written) or writing failed, 2 bad input (nothing was written)."));
     parser.addHelpOption();
@@ -68,7 +75,8 @@ void describe(QCommandLineParser& parser) {
         {QStringLiteral("vary"),
          QStringLiteral("What varies: labels (shifts), LABEL-LABEL (couplings), width:LABEL and "
                         "gauss:LABEL (a group's own line width and Gaussian share, beside the "
-                        "shifts and couplings that vary anyway)."),
+                        "shifts and couplings that vary anyway), rate:PROCESS and population:SPECIES "
+                        "(exchange)."),
          QStringLiteral("LIST")},
         {QStringLiteral("widths"),
          QStringLiteral("one (default: one width and share for every line) or each (every observed "
@@ -106,6 +114,7 @@ struct FitJob {
     FitRequest request;
     QString systemPath, measuredPath;
     std::optional<MeasuredSpectrum> measured;
+    std::optional<ExchangeSystem> exchange;  // a system under exchange, fitted with its spectrum
     std::vector<OutputTarget> targets;  // --out, then --png
     PlotSettings plot;
 };
@@ -129,10 +138,16 @@ FitJob read_job(const QCommandLineParser& parser, QTextStream& err) {
                   {parser.value(QStringLiteral("measured")), QStringLiteral("measured spectrum")}});
     SpinSystem start;
     try {
-        start = load_spin_system(QFile::encodeName(job.systemPath).toStdString());
-        // Refused here rather than at the fit's first line list, before the
+        ExchangeSystem read = load_exchange_system(QFile::encodeName(job.systemPath).toStdString());
+        start = read.species.front().system;
+        // Refused here rather than at the fit's first spectrum, before the
         // measured spectrum is read; the default options are those run_fit uses.
-        require_molecule_limits(start, MoleculeOptions{});
+        if (has_exchange(read)) {
+            require_exchange_limits(read);
+            job.exchange = std::move(read);
+        } else {
+            require_molecule_limits(start, MoleculeOptions{});
+        }
     } catch (const SpinSystemFileError& e) {
         throw InputError(QString::fromStdString(e.what()));
     } catch (const std::exception& e) {  // SpinSystemError, SimulationLimitError
@@ -255,7 +270,13 @@ int run_fit_command(const QStringList& arguments, QTextStream& err, const std::a
             complain() << QStringLiteral("fitting; Ctrl-C stops and keeps the best point so far\n");
             err.flush();
         };
-        result = run_fit(job.request, &progress);
+        if (job.exchange) {
+            ExchangeFitResult fit = fit_exchange_system(*job.exchange, job.request, &progress);
+            job.exchange = fitted_exchange_with_record(fit, job.request);
+            result = std::move(fit.fit);
+        } else {
+            result = run_fit(job.request, &progress);
+        }
     } catch (const InputError& e) {
         complain() << e.text() << '\n';
         return kExitBadInput;
@@ -265,10 +286,13 @@ int run_fit_command(const QStringList& arguments, QTextStream& err, const std::a
     }
     try {
         // The file keeps the errors and the record of the fit beside the values.
-        const std::string fitted = spin_system_json(fitted_system_with_record(result, job.request));
+        const std::string fitted = job.exchange
+                                       ? exchange_system_json(*job.exchange)
+                                       : spin_system_json(fitted_system_with_record(result, job.request));
         std::vector<OutputFile> files{{job.targets[0], QByteArray::fromStdString(fitted)}};
         if (job.targets.size() > 1) {
-            SimulationRun run = run_simulation(result.fitted);
+            SimulationRun run =
+                job.exchange ? run_exchange_simulation(*job.exchange) : run_simulation(result.fitted);
             run.overlay = make_overlay(run, std::move(*job.measured), ppm_range(job.plot, run.acquisition.frequency));
             files.push_back({job.targets[1], plot_png(run, job.plot)});
         }

@@ -1,8 +1,10 @@
 // `tessaly-sim fit SYSTEM.json --measured FILE [--region FROM:TO]... [--vary
 // LIST] [--fix LIST] [--tie LIST]... --out FITTED.json [--png PICTURE]`:
-// fits the system's shifts, couplings and line width to a measured spectrum,
-// prints the table of start, fitted value and standard error, and writes the
-// fitted system in the same file format (labels and groups kept).
+// fits the system's shifts, couplings and line width (under exchange, with
+// its exchange spectrum, and its rates and populations too) to a measured
+// spectrum, prints the table of start, fitted value and standard error, and
+// writes the fitted system in the same file format (labels, groups and
+// exchange kept).
 #ifndef TESSALY_SIM_FITCOMMAND_H
 #define TESSALY_SIM_FITCOMMAND_H
 

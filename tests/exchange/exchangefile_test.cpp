@@ -103,7 +103,14 @@ INSTANTIATE_TEST_SUITE_P(
                                      {"label": "hop \"2\"", "swap": [["H", "H2"], ["Me2", "Me1"]], "rate": 0}])"),
                       species_file(kTwoSpecies,
                                    R"([{"label": "flip", "between": ["ax", "eq"], "rate": 0.1}])"),
-                      species_file(R"([{"label": "only", "population": 1, "spins": [{"shift": 3}]}])", "")));
+                      species_file(R"([{"label": "only", "population": 1, "spins": [{"shift": 3}]}])", ""),
+                      // A fitted file: the errors of its rate and populations.
+                      species_file(R"([{"label": "ax", "population": 0.625, "populationError": 0.0125,
+                                        "spins": [{"label": "A", "shift": 2.0}]},
+                                       {"label": "eq", "population": 0.375, "populationError": 0.0125,
+                                        "spins": [{"label": "A", "shift": 2.5}]}])",
+                                   R"([{"label": "flip", "between": ["ax", "eq"], "rate": 12.5,
+                                         "rateError": 0.25}])")));
 
 struct Refusal {
     std::string text;
@@ -155,6 +162,12 @@ INSTANTIATE_TEST_SUITE_P(
                 "exchange[0].rate: 2000000000 s⁻¹ is out of range (from 0 to 1000000000 s⁻¹)"},
         Refusal{mutual_file(R"([{"label": "r", "swap": [["Me1", "Me2"]], "rate": -1}])"),
                 "exchange[0].rate: -1 s⁻¹ is out of range (from 0 to 1000000000 s⁻¹)"},
+        Refusal{mutual_file(R"([{"label": "r", "swap": [["Me1", "Me2"]], "rate": 1, "rateError": -0.5}])"),
+                "exchange[0].rateError: must not be negative"},
+        Refusal{species_file(R"([{"label": "ax", "population": 1, "populationError": -1,
+                                  "spins": [{"shift": 2}]}])",
+                             ""),
+                "species[0].populationError: must not be negative"},
         Refusal{mutual_file(R"([{"label": "r", "swap": [["Me1", "Me2"]]}])"),
                 "exchange[0]: missing field \"rate\""},
         Refusal{mutual_file(R"([{"swap": [["Me1", "Me2"]], "rate": 1}])"),

@@ -30,7 +30,9 @@ constexpr double kFastLimitTol = 1e-3;      // residual exchange width at 1e9 s�
 constexpr double kSumRuleTol = 1e-10;       // Σ c_k against R2·N/2, relative
 constexpr double kIntegralTol = 2e-3;       // lost Lorentzian tails of a finite window
 constexpr double kCoalescenceTol = 1e-3;    // of k_c: the 0.01 Hz natural width moves it by ~1e-4
-constexpr double kRoundingPerRate = 1e-15;  // eigenvalues err by ~ε·‖L‖: relative ε·k/R2 per s⁻¹
+constexpr double kRoundingPerRate = 1e-15;
+constexpr double kReducedTol = 1e-8;  // two eigenproblems of different size, each ~1e-9 of the maximum  //
+                                      // eigenvalues err by ~ε·‖L‖: relative ε·k/R2 per s⁻¹
 
 SpinSystem protons(std::vector<double> shifts, std::vector<tessaly::GroupCoupling> couplings = {},
                    double lineWidth = 1.0) {
@@ -259,6 +261,90 @@ TEST(RateLimits, FastMutualExchangeAveragesTheSwappedSpins) {
     const Acquisition acq = tessaly::acquisition_of(system.settings());
     expect_same(lorentzian_sum({{1.0, averaged}}, acq), spectrum(system, acq), kFastLimitTol);
 }
+
+// ---------------------------------------------------------------- groups
+
+// `system` with every group written out as its single spins (same shift and
+// nucleus, each coupled to every member of the partner groups, swapped
+// member by member): the calculation without any total-spin reduction.
+ExchangeSystem expanded(const ExchangeSystem& system) {
+    ExchangeSystem out = system;
+    const std::vector<tessaly::SpinGroup>& groups = system.species.front().system.groups;
+    std::vector<int> first;
+    int spins = 0;
+    for (const tessaly::SpinGroup& g : groups) first.push_back(spins), spins += g.count;
+    for (std::size_t s = 0; s < system.species.size(); ++s) {
+        const SpinSystem& from = system.species[s].system;
+        SpinSystem& to = out.species[s].system;
+        to.groups.clear();
+        to.couplings.clear();
+        for (const tessaly::SpinGroup& g : from.groups)
+            for (int m = 0; m < g.count; ++m)
+                to.groups.push_back({g.label + std::to_string(m + 1), g.shift, 1, g.nucleus});
+        for (const tessaly::GroupCoupling& c : from.couplings)
+            for (int i = 0; i < from.groups[c.first].count; ++i)
+                for (int j = 0; j < from.groups[c.second].count; ++j)
+                    to.couplings.push_back({first[c.first] + i, first[c.second] + j, c.j});
+    }
+    for (tessaly::ExchangeProcess& p : out.processes) {
+        std::vector<tessaly::GroupSwap> swaps;
+        for (const tessaly::GroupSwap& w : p.swaps)
+            for (int m = 0; m < groups[w.first].count; ++m)
+                swaps.push_back({first[w.first] + m, first[w.second] + m});
+        p.swaps = swaps;
+    }
+    return out;
+}
+
+struct GroupCase {
+    const char* what;
+    ExchangeSystem system;
+};
+
+class GroupsAsTheirSpins : public ::testing::TestWithParam<GroupCase> {};
+
+// The spectrum from the groups' total spins is that of their single spins.
+TEST_P(GroupsAsTheirSpins, GiveTheSameSpectrum) {
+    const ExchangeSystem& system = GetParam().system;
+    const Acquisition acq = tessaly::acquisition_of(system.settings());
+    EXPECT_LT(tessaly::largest_liouville_block(system), tessaly::largest_liouville_block(expanded(system)));
+    expect_same(spectrum(expanded(system), acq), spectrum(system, acq), kReducedTol);
+}
+
+ExchangeSystem methyls(double rate) {
+    SpinSystem s = protons({});
+    s.groups = {{"Me1", 2.88, 3, "1H"}, {"Me2", 3.02, 3, "1H"}};
+    return mutual(s, {{0, 1}}, rate);
+}
+
+// Two CH2 swapping, coupled to each other and unequally to a proton.
+ExchangeSystem coupled_pairs() {
+    SpinSystem s = protons({2.3});
+    s.groups.push_back({"P", 2.0, 2, "1H"});
+    s.groups.push_back({"Q", 2.1, 2, "1H"});
+    s.couplings = {{1, 0, 7.0}, {2, 0, 3.0}, {1, 2, 5.0}};
+    return mutual(s, {{1, 2}}, 30.0);
+}
+
+// An ethyl group exchanging between two species, a 19F group beside it.
+ExchangeSystem ethyl_species() {
+    SpinSystem a = protons({});
+    a.groups = {{"Me", 1.2, 3, "1H"}, {"CH2", 1.5, 2, "1H"}, {"F", -80.0, 1, "19F"}};
+    a.couplings = {{0, 1, 7.0}, {1, 2, 12.0}};
+    SpinSystem b = a;
+    b.groups[0].shift = 1.3;
+    b.groups[1].shift = 1.45;
+    b.couplings = {{0, 1, 6.0}, {0, 2, 2.0}};
+    return two_species(a, b, 0.6, 40.0);
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, GroupsAsTheirSpins,
+                         ::testing::Values(GroupCase{"methylsSlow", methyls(10.0)},
+                                           GroupCase{"methylsCoalescing", methyls(31.0)},
+                                           GroupCase{"methylsFast", methyls(500.0)},
+                                           GroupCase{"coupledPairs", coupled_pairs()},
+                                           GroupCase{"ethylSpecies", ethyl_species()}),
+                         [](const auto& i) { return std::string(i.param.what); });
 
 // ---------------------------------------------------------------- intensity
 

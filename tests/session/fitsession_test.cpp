@@ -238,6 +238,36 @@ TEST(FitSession, ErrorsLandOnTheirGroupsAndCouplings) {
     EXPECT_NO_THROW(tessaly::spin_system_json(fitted));
 }
 
+// Under exchange each species' errors land on its own groups by the
+// species' label; a population's error on both species, a rate's on its
+// process; every species carries the record.
+TEST(FitSession, ExchangeErrorsLandOnTheirSpeciesAndProcesses) {
+    tessaly::ExchangeFitResult result;
+    result.fit.parameters = {{"ax:A", 2.0, 2.0, 0.001},
+                             {"eq:B", 2.05, 2.05, 0.002},
+                             {"rate:flip", 30.0, 20.0, 0.5},
+                             {"population:eq", 0.5, 0.4, 0.01},
+                             {"rate:none", 1.0, 1.0, INFINITY}};
+    result.fit.lineWidth = 1.0;
+    result.fit.converged = true;
+    const tessaly::SpinSystem species = ab_system(600.0, 2.05, 8.0);
+    result.fitted.species = {{"ax", 0.6, species}, {"eq", 0.4, species}};
+    result.fitted.processes = {{"flip", 20.0, {}, 0, 1}, {"none", 1.0, {}, 1, 0}};
+    tessaly::FitRequest request;
+    request.data.ppm = {1.9, 2.2};
+
+    const tessaly::ExchangeSystem fitted = tessaly::fitted_exchange_with_record(result, request);
+    EXPECT_EQ(fitted.species[0].system.groups[0].shiftError, 0.001);
+    EXPECT_FALSE(fitted.species[0].system.groups[1].shiftError.has_value());
+    EXPECT_FALSE(fitted.species[1].system.groups[0].shiftError.has_value());
+    EXPECT_EQ(fitted.species[1].system.groups[1].shiftError, 0.002);
+    EXPECT_EQ(fitted.processes[0].rateError, 0.5);
+    EXPECT_FALSE(fitted.processes[1].rateError.has_value());
+    EXPECT_EQ(fitted.species[0].populationError, 0.01);
+    EXPECT_EQ(fitted.species[1].populationError, 0.01);
+    for (const tessaly::ExchangeSpecies& s : fitted.species) EXPECT_TRUE(s.system.fit.has_value());
+}
+
 TEST(FitSession, AnotherInstrumentIsRefusedBeforeFitting) {
     const tessaly::MeasuredSpectrum measured = recorded(ab_system(kRecordedMHz, 2.05, 8.0));
     EXPECT_THROW(tessaly::fit_request(ab_system(400.0, 2.05, 8.0), measured),

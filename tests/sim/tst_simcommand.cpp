@@ -17,6 +17,7 @@
 #include <csignal>
 #include <functional>
 
+#include "exchange/exchangefile.h"
 #include "programfiles.h"
 #include "simulation/spinsystemfile.h"
 
@@ -61,6 +62,8 @@ class tst_SimCommand : public QObject {
     void fitStopsAtCtrlCWithTheBestPoint();
     void fitGivesEachGroupItsOwnWidth();
     void fitTakesAMoleculeBeyondTheBlockPath();
+    void fitFindsTheRateOfAnExchangingPair();
+    void fitRefusesUnknownExchangeLabels();
     void fitRefusesBadInput_data();
     void fitRefusesBadInput();
     void examplesRunWithTheirGroups_data();
@@ -698,6 +701,50 @@ void tst_SimCommand::fitTakesAMoleculeBeyondTheBlockPath() {
         tessaly::load_spin_system(QFile::encodeName(path("fitted.json")).toStdString());
     QVERIFY2(std::fabs(fitted.groups[4].shift - 2.75) < 2e-4,
              qPrintable(QString::number(fitted.groups[4].shift)));
+}
+
+// Two protons 10 Hz apart swapping near coalescence (π·Δν/√2 = 22.2 s⁻¹),
+// simulated by the program, fitted from twice the rate, shifts 0.005 ppm off
+// and a wider line: the fitted file keeps the exchange with the true rate,
+// reads back as written, and the table gives the rate with its error.
+void tst_SimCommand::fitFindsTheRateOfAnExchangingPair() {
+    const char* pair = R"({"frequency": 100, "lineWidth": %1, "pointsK": 16, "widthPpm": 4,
+        "spins": [{"label": "A", "shift": %2}, {"label": "B", "shift": %3}],
+        "exchange": [{"label": "flip", "swap": [["A", "B"]], "rate": %4}]})";
+    writeFile(path("truth.json"), QString::fromLatin1(pair).arg(1.0).arg(2.0).arg(2.1).arg(22.2).toUtf8());
+    QCOMPARE(run({path("truth.json"), "--jcamp", path("measured.jdx")}).code, 0);
+    writeFile(path("start.json"),
+              QString::fromLatin1(pair).arg(1.4).arg(2.005).arg(2.095).arg(44.4).toUtf8());
+    const Run result = run({"fit", path("start.json"), "--measured", path("measured.jdx"), "--region",
+                            "1.8:2.3", "--vary", "A,B,rate:flip", "--out", path("fitted.json")});
+    QCOMPARE(result.code, 0);
+    QVERIFY2(result.out.contains(" rate:flip ") && result.out.contains("converged"), qPrintable(result.out));
+    QFile file(path("fitted.json"));
+    QVERIFY(file.open(QIODevice::ReadOnly));
+    const std::string text = file.readAll().toStdString();
+    const tessaly::ExchangeSystem fitted = tessaly::parse_exchange_system(text);
+    QCOMPARE(tessaly::exchange_system_json(fitted), text);
+    QCOMPARE(fitted.processes.size(), size_t(1));
+    // Noise-free: the fit ends where the spectrum was made.
+    QVERIFY2(std::abs(fitted.processes[0].rate - 22.2) < 1e-3,
+             qPrintable(QString::number(fitted.processes[0].rate)));
+    QVERIFY(std::abs(fitted.species[0].system.groups[1].shift - 2.1) < 1e-6);
+    QVERIFY(fitted.species[0].system.fit.has_value());
+    QVERIFY(fitted.processes[0].rateError.has_value());
+}
+
+// Rates and populations whose labels name nothing are refused, all of them
+// named, and nothing is written.
+void tst_SimCommand::fitRefusesUnknownExchangeLabels() {
+    writeFile(path("system.json"), R"({"frequency": 100, "lineWidth": 1, "pointsK": 16, "widthPpm": 4,
+        "spins": [{"label": "A", "shift": 2.0}, {"label": "B", "shift": 2.1}],
+        "exchange": [{"label": "flip", "swap": [["A", "B"]], "rate": 20}]})");
+    QCOMPARE(run({path("system.json"), "--jcamp", path("measured.jdx")}).code, 0);
+    const Run result = run({"fit", path("system.json"), "--measured", path("measured.jdx"), "--vary",
+                            "rate:flip,rate:spin", "--fix", "rate:turn", "--out", path("fitted.json")});
+    QCOMPARE(result.code, 2);
+    QVERIFY2(result.err.contains("\"rate:spin\", \"rate:turn\""), qPrintable(result.err));
+    QCOMPARE(entries(), QStringList({"measured.jdx", "system.json"}));
 }
 
 void tst_SimCommand::fitRefusesBadInput_data() {
