@@ -484,6 +484,25 @@ void MainForm::createMoleculeEditor() {
     moleculeAction_->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_M));
     moleculeAction_->setStatusTip(tr("Edit the system as spins and groups of any nucleus, with couplings by label"));
     connect(moleculeAction_, &QAction::toggled, this, &MainForm::showMoleculeEditor);
+
+    // How a measured spectrum is shown, before the range commands.
+    QAction* rangeSeparator = menuView->actions().value(menuView->actions().indexOf(
+                                  findChild<QAction*>(QStringLiteral("actionZoomToLines"))) - 1);
+    const auto measuredOption = [this, rangeSeparator](const QString& text, const char* name) {
+        auto* action = new QAction(text, this);
+        action->setObjectName(QString::fromLatin1(name));
+        action->setCheckable(true);
+        menuView->insertAction(rangeSeparator, action);
+        return action;
+    };
+    menuView->insertSeparator(rangeSeparator);
+    connect(measuredOption(tr("Whole &Measured Range"), "actionWholeMeasuredRange"), &QAction::toggled, measured_,
+            &MeasuredWorkflow::setShowWholeMeasuredRange);
+    // 1.1 of the simulation's tallest point: the grey trace clear above it.
+    connect(measuredOption(tr("Measured Spectrum &Above"), "actionMeasuredAbove"), &QAction::toggled, measured_,
+            [this](bool on) { measured_->setTraceOffset(on ? 1.1 : 0.0); });
+    connect(measuredOption(tr("&Residual"), "actionResidual"), &QAction::toggled, measured_,
+            &MeasuredWorkflow::setShowResidual);
 }
 
 void MainForm::moleculeEdited(const tessaly::SpinSystem& system) {
