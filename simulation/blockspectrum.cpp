@@ -1,6 +1,7 @@
 #include "simulation/blockspectrum.h"
 
 #include <algorithm>
+#include <cmath>
 #include <numeric>
 #include <string>
 #include <utility>
@@ -18,6 +19,7 @@ namespace {
 struct BlockEigensystem {
     quorvex::Matrix<double> vectors;  // eigenvector k in column k; undefined until diagonalised
     std::vector<double> values;
+    std::vector<int> dominant;  // per eigenvector, its largest component; only when states are asked for
 };
 
 // The lines of one problem, so that only the eigensystems of two adjacent
@@ -25,12 +27,13 @@ struct BlockEigensystem {
 class ProblemLines {
   public:
     ProblemLines(const ProblemBasis& basis, double scale, double threshold, int offset,
-                 std::vector<BlockLine>& lines)
+                 std::vector<BlockLine>& lines, std::vector<DominantStates>* dominant = nullptr)
         : basis_(basis),
           scale_(scale),
           threshold_(threshold),
           offset_(offset),
           lines_(lines),
+          dominant_(dominant),
           eigen_(basis.blocks()),
           order_(basis.blocks()) {
         std::iota(order_.begin(), order_.end(), 0);
@@ -65,7 +68,26 @@ class ProblemLines {
         quorvex::fast_hermitian_eigensystem(
             e.vectors, quorvex::BaseList<double>(static_cast<int>(e.values.size()), e.values.data()),
             e.vectors);
+        if (dominant_) find_dominant(e, basis_.block_size(b));
         return e;
+    }
+
+    // Eigenvector k is column k of the row-major n x n matrix.
+    static void find_dominant(BlockEigensystem& e, int n) {
+        e.dominant.assign(n, 0);
+        for (int k = 0; k < n; ++k) {
+            double largest = -1.0;
+            for (int i = 0; i < n; ++i) {
+                const double w = std::fabs(e.vectors(i, k));
+                if (w > largest) largest = w, e.dominant[k] = i;
+            }
+        }
+    }
+
+    std::vector<int> twice_m(int b, int i) const {
+        std::vector<int> m(basis_.groups());
+        for (int g = 0; g < basis_.groups(); ++g) m[g] = basis_.twice_m(b, i, g);
+        return m;
     }
 
     // amplitudes_ := V_toᵀ·F+·V_from (nt x nf), the dense product taken over
@@ -99,9 +121,10 @@ class ProblemLines {
             const double* row = amplitudes_.data() + static_cast<std::size_t>(kt) * nf;
             for (int kf = 0; kf < nf; ++kf) {
                 const double raw = row[kf] * row[kf];
-                if (raw > threshold_)
-                    lines_.push_back(
-                        {to.values[kt] - from.values[kf], raw * scale_, fromOffset + kf, toOffset + kt});
+                if (raw <= threshold_) continue;
+                lines_.push_back({to.values[kt] - from.values[kf], raw * scale_, fromOffset + kf, toOffset + kt});
+                if (dominant_)
+                    dominant_->push_back({twice_m(b, from.dominant[kf]), twice_m(t, to.dominant[kt])});
             }
         }
     }
@@ -111,6 +134,7 @@ class ProblemLines {
     const double threshold_;
     const int offset_;
     std::vector<BlockLine>& lines_;
+    std::vector<DominantStates>* dominant_;
     std::vector<BlockEigensystem> eigen_;
     std::vector<int> order_;  // blocks by chain, then level
     std::vector<RaisingElement> elements_;
@@ -123,16 +147,29 @@ std::vector<BlockLine> block_lines(const SpinSystem& system, double threshold) {
     return model_lines(resolve_spin_system(system), threshold);
 }
 
-std::vector<BlockLine> model_lines(const SpinModel& model, double threshold) {
+namespace {
+
+std::vector<BlockLine> lines_of_model(const SpinModel& model, double threshold, std::vector<DominantStates>* dominant) {
     require_block_limits(block_statistics(model));
     std::vector<BlockLine> lines;
     int offset = 0;
     for (const SpinProblem& problem : spin_problems(model)) {
         const ProblemBasis basis(model, problem.twiceL);
-        ProblemLines(basis, problem.weight / model.dimension, threshold, offset, lines).run();
+        ProblemLines(basis, problem.weight / model.dimension, threshold, offset, lines, dominant).run();
         offset += basis.states();
     }
     return lines;
+}
+
+}  // namespace
+
+std::vector<BlockLine> model_lines(const SpinModel& model, double threshold) {
+    return lines_of_model(model, threshold, nullptr);
+}
+
+std::vector<BlockLine> model_lines(const SpinModel& model, double threshold, std::vector<DominantStates>& dominant) {
+    dominant.clear();
+    return lines_of_model(model, threshold, &dominant);
 }
 
 std::vector<StampedLine> stamped_lines(const std::vector<BlockLine>& lines) {

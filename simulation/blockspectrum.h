@@ -52,6 +52,20 @@ std::vector<BlockLine> block_lines(const SpinSystem& system, double threshold = 
 // a system with assign_components), its states numbered from 0.
 std::vector<BlockLine> model_lines(const SpinModel& model, double threshold = kAmplitudeThreshold);
 
+// For one line, the product state of largest weight in each of its two
+// eigenstates, as 2·M of every group of the model in group order. A guide
+// to the assignment: in a strongly coupled system the largest weight may be
+// barely above the others.
+struct DominantStates {
+    std::vector<int> fromTwiceM;
+    std::vector<int> toTwiceM;
+};
+
+// model_lines, and into `dominant` (re-filled) one entry per line, in the
+// same order. A separate entry point so that the line model of the fit
+// never pays for it.
+std::vector<BlockLine> model_lines(const SpinModel& model, double threshold, std::vector<DominantStates>& dominant);
+
 // The lines as stamp_spectrum takes them.
 std::vector<StampedLine> stamped_lines(const std::vector<BlockLine>& lines);
 
