@@ -23,7 +23,10 @@ struct BlockEigensystem {
 };
 
 // The lines of one problem, so that only the eigensystems of two adjacent
-// levels of one chain are held at once.
+// levels of one chain are held at once. WithDominant: also each line's
+// dominant product states, decided at compile time so that the fit's line
+// model runs exactly the loop it ran before.
+template <bool WithDominant>
 class ProblemLines {
   public:
     ProblemLines(const ProblemBasis& basis, double scale, double threshold, int offset,
@@ -68,7 +71,7 @@ class ProblemLines {
         quorvex::fast_hermitian_eigensystem(
             e.vectors, quorvex::BaseList<double>(static_cast<int>(e.values.size()), e.values.data()),
             e.vectors);
-        if (dominant_) find_dominant(e, basis_.block_size(b));
+        if constexpr (WithDominant) find_dominant(e, basis_.block_size(b));
         return e;
     }
 
@@ -123,7 +126,7 @@ class ProblemLines {
                 const double raw = row[kf] * row[kf];
                 if (raw <= threshold_) continue;
                 lines_.push_back({to.values[kt] - from.values[kf], raw * scale_, fromOffset + kf, toOffset + kt});
-                if (dominant_)
+                if constexpr (WithDominant)
                     dominant_->push_back({twice_m(b, from.dominant[kf]), twice_m(t, to.dominant[kt])});
             }
         }
@@ -155,7 +158,10 @@ std::vector<BlockLine> lines_of_model(const SpinModel& model, double threshold, 
     int offset = 0;
     for (const SpinProblem& problem : spin_problems(model)) {
         const ProblemBasis basis(model, problem.twiceL);
-        ProblemLines(basis, problem.weight / model.dimension, threshold, offset, lines, dominant).run();
+        if (dominant)
+            ProblemLines<true>(basis, problem.weight / model.dimension, threshold, offset, lines, dominant).run();
+        else
+            ProblemLines<false>(basis, problem.weight / model.dimension, threshold, offset, lines).run();
         offset += basis.states();
     }
     return lines;
