@@ -94,11 +94,11 @@ BENCHMARK(BM_BlockStrong7Lines)->Unit(benchmark::kMicrosecond);
 // asks for them (the fit's line model never does).
 void BM_BlockStrongDominant(benchmark::State& state) {
     const tessaly::SpinModel model = tessaly::resolve_spin_system(strong_protons(static_cast<int>(state.range(0))));
-    std::vector<tessaly::DominantStates> dominant;
+    tessaly::DominantStates dominant;
     for (auto _ : state) {
         const std::vector<tessaly::BlockLine> lines = tessaly::model_lines(model, tessaly::kAmplitudeThreshold, dominant);
         benchmark::DoNotOptimize(lines.data());
-        benchmark::DoNotOptimize(dominant.data());
+        benchmark::DoNotOptimize(dominant.twiceM.data());
     }
 }
 BENCHMARK(BM_BlockStrongDominant)->Arg(7)->Arg(10)->Unit(benchmark::kMillisecond);

@@ -30,7 +30,7 @@ template <bool WithDominant>
 class ProblemLines {
   public:
     ProblemLines(const ProblemBasis& basis, double scale, double threshold, int offset,
-                 std::vector<BlockLine>& lines, std::vector<DominantStates>* dominant = nullptr)
+                 std::vector<BlockLine>& lines, DominantStates* dominant = nullptr)
         : basis_(basis),
           scale_(scale),
           threshold_(threshold),
@@ -87,10 +87,8 @@ class ProblemLines {
         }
     }
 
-    std::vector<int> twice_m(int b, int i) const {
-        std::vector<int> m(basis_.groups());
-        for (int g = 0; g < basis_.groups(); ++g) m[g] = basis_.twice_m(b, i, g);
-        return m;
+    void append_twice_m(int b, int i) {
+        for (int g = 0; g < basis_.groups(); ++g) dominant_->twiceM.push_back(basis_.twice_m(b, i, g));
     }
 
     // amplitudes_ := V_toᵀ·F+·V_from (nt x nf), the dense product taken over
@@ -126,8 +124,10 @@ class ProblemLines {
                 const double raw = row[kf] * row[kf];
                 if (raw <= threshold_) continue;
                 lines_.push_back({to.values[kt] - from.values[kf], raw * scale_, fromOffset + kf, toOffset + kt});
-                if constexpr (WithDominant)
-                    dominant_->push_back({twice_m(b, from.dominant[kf]), twice_m(t, to.dominant[kt])});
+                if constexpr (WithDominant) {
+                    append_twice_m(b, from.dominant[kf]);
+                    append_twice_m(t, to.dominant[kt]);
+                }
             }
         }
     }
@@ -137,7 +137,7 @@ class ProblemLines {
     const double threshold_;
     const int offset_;
     std::vector<BlockLine>& lines_;
-    std::vector<DominantStates>* dominant_;
+    DominantStates* dominant_;
     std::vector<BlockEigensystem> eigen_;
     std::vector<int> order_;  // blocks by chain, then level
     std::vector<RaisingElement> elements_;
@@ -152,7 +152,7 @@ std::vector<BlockLine> block_lines(const SpinSystem& system, double threshold) {
 
 namespace {
 
-std::vector<BlockLine> lines_of_model(const SpinModel& model, double threshold, std::vector<DominantStates>* dominant) {
+std::vector<BlockLine> lines_of_model(const SpinModel& model, double threshold, DominantStates* dominant) {
     require_block_limits(block_statistics(model));
     std::vector<BlockLine> lines;
     int offset = 0;
@@ -173,8 +173,9 @@ std::vector<BlockLine> model_lines(const SpinModel& model, double threshold) {
     return lines_of_model(model, threshold, nullptr);
 }
 
-std::vector<BlockLine> model_lines(const SpinModel& model, double threshold, std::vector<DominantStates>& dominant) {
-    dominant.clear();
+std::vector<BlockLine> model_lines(const SpinModel& model, double threshold, DominantStates& dominant) {
+    dominant.groups = static_cast<int>(model.groups.size());
+    dominant.twiceM.clear();
     return lines_of_model(model, threshold, &dominant);
 }
 

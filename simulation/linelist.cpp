@@ -13,9 +13,9 @@ namespace {
 // Two paths agreeing to rounding put one line this close to itself.
 constexpr double kSameLineHz = 1e-6;
 
-std::string spin_letters(const std::vector<int>& twiceM) {
+std::string spin_letters(const int* twiceM, int spins) {
     std::string text;
-    for (const int m : twiceM) text += m < 0 ? "α" : "β";
+    for (int s = 0; s < spins; ++s) text += twiceM[s] < 0 ? "α" : "β";
     return text;
 }
 
@@ -42,13 +42,14 @@ std::vector<FlippedLine> line_flips(const SpinSystem& system) {
     for (const ModelGroup& g : model.groups)
         if (g.count != 1 || g.states != 2) return {};
     if (!block_path_takes(model)) return {};
-    std::vector<DominantStates> dominant;
+    DominantStates dominant;
     const std::vector<BlockLine> lines = model_lines(model, kAmplitudeThreshold, dominant);
     std::vector<FlippedLine> flipped;
     flipped.reserve(lines.size());
     for (std::size_t k = 0; k < lines.size(); ++k)
         flipped.push_back({lines[k].frequency, lines[k].intensity,
-                           spin_letters(dominant[k].fromTwiceM) + "→" + spin_letters(dominant[k].toTwiceM)});
+                           spin_letters(dominant.from(k), dominant.groups) + "→" +
+                               spin_letters(dominant.to(k), dominant.groups)});
     return flipped;
 }
 
