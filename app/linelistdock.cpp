@@ -31,7 +31,8 @@ LineListDock::LineListDock(QWidget* parent) : QDockWidget(parent) {
     connect(linesTable, &QTableWidget::itemSelectionChanged, this, &LineListDock::announceSelection);
 }
 
-void LineListDock::setLines(const std::vector<tessaly::BlockLine>& lines, const tessaly::Acquisition& acquisition,
+void LineListDock::setLines(const std::vector<tessaly::BlockLine>& lines,
+                            const tessaly::Acquisition& acquisition,
                             const std::vector<tessaly::TableGroup>& groups,
                             const std::vector<tessaly::FlippedLine>& flips) {
     lines_ = lines;
@@ -65,7 +66,8 @@ void LineListDock::refill() {
         linesTable->clearContents();
         linesTable->setRowCount(int(list_.lines.size()));
         for (int row = 0; row < int(list_.lines.size()); ++row) {
-            const tessaly::ListedCells c = tessaly::listed_cells(list_.lines[size_t(row)], frequency_, groups_);
+            const tessaly::ListedCells c =
+                tessaly::listed_cells(list_.lines[size_t(row)], frequency_, groups_);
             linesTable->setItem(row, 0, item(c.ppm, Qt::AlignRight));
             linesTable->setItem(row, 1, item(c.hz, Qt::AlignRight));
             linesTable->setItem(row, 2, item(c.percent, Qt::AlignRight));

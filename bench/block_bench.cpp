@@ -93,10 +93,12 @@ BENCHMARK(BM_BlockStrong7Lines)->Unit(benchmark::kMicrosecond);
 // The same lines with each one's dominant product states, as the line list
 // asks for them (the fit's line model never does).
 void BM_BlockStrongDominant(benchmark::State& state) {
-    const tessaly::SpinModel model = tessaly::resolve_spin_system(strong_protons(static_cast<int>(state.range(0))));
+    const tessaly::SpinModel model =
+        tessaly::resolve_spin_system(strong_protons(static_cast<int>(state.range(0))));
     tessaly::DominantStates dominant;
     for (auto _ : state) {
-        const std::vector<tessaly::BlockLine> lines = tessaly::model_lines(model, tessaly::kAmplitudeThreshold, dominant);
+        const std::vector<tessaly::BlockLine> lines =
+            tessaly::model_lines(model, tessaly::kAmplitudeThreshold, dominant);
         benchmark::DoNotOptimize(lines.data());
         benchmark::DoNotOptimize(dominant.twiceM.data());
     }

@@ -147,10 +147,11 @@ std::vector<OutputFile> render_outputs(const SimOptions& options, const std::vec
     if (options.lineList) {
         LineListOptions list;
         list.mergeWithin = merge_distance(run.acquisition);
-        files.push_back({{QStringLiteral("standard output"), true, {}},
-                         QByteArray::fromStdString(line_list_text(
-                             line_list(run.lines, run.acquisition.frequency, run.groups, list, line_flips(system)),
-                             run.acquisition.frequency, run.groups))});
+        files.push_back(
+            {{QStringLiteral("standard output"), true, {}},
+             QByteArray::fromStdString(line_list_text(
+                 line_list(run.lines, run.acquisition.frequency, run.groups, list, line_flips(system)),
+                 run.acquisition.frequency, run.groups))});
     }
     return files;
 }
@@ -243,8 +244,9 @@ int run_command(const QStringList& arguments, QTextStream& err) {
         if (!options.convert) {
             read = load_system(options.systemPath, options.molecule);
             if (options.lineList && has_exchange(read))
-                throw InputError(QStringLiteral("--line-list: a system under exchange has no lines of its own; "
-                                                "--lines lists each species' lines"));
+                throw InputError(
+                    QStringLiteral("--line-list: a system under exchange has no lines of its own; "
+                                   "--lines lists each species' lines"));
             check_range(options.plot, acquisition_of(read.settings()));
             inputs.push_back({options.systemPath, QStringLiteral("spin-system file")});
         }

@@ -143,7 +143,8 @@ SimOptions read_options(const QCommandLineParser& parser) {
                              "measured-units", "observe", "block", "tolerance"});
     if (options.convert) {
         options.measuredPath = files[1];
-        for (const char* other : {"jcamp", "png", "svg", "pdf", "lines", "line-list", "range", "size", "measured"})
+        for (const char* other :
+             {"jcamp", "png", "svg", "pdf", "lines", "line-list", "range", "size", "measured"})
             if (parser.isSet(QString::fromLatin1(other)))
                 throw InputError(QStringLiteral("convert writes CSV only; --%1 does not apply").arg(other));
         if (!parser.isSet(QStringLiteral("csv")))

@@ -27,7 +27,7 @@ struct SimOptions {
     QString svgPath;
     QString pdfPath;
     bool lines = false;
-    bool lineList = false;  // the chemist's list (simulation/linelist.h)
+    bool lineList = false;             // the chemist's list (simulation/linelist.h)
     AxisUnits units = AxisUnits::Ppm;  // of the CSV abscissa and the plot axis
     PlotSettings plot;
     MoleculeOptions molecule;  // --tolerance, --exact

@@ -19,7 +19,7 @@ namespace {
 struct BlockEigensystem {
     quorvex::Matrix<double> vectors;  // eigenvector k in column k; undefined until diagonalised
     std::vector<double> values;
-    std::vector<int> dominant;  // per eigenvector, its largest component; only when states are asked for
+    std::vector<int> dominant;  // per eigenvector, the index of its largest component; only when asked for
 };
 
 // The lines of one problem, so that only the eigensystems of two adjacent
@@ -75,16 +75,19 @@ class ProblemLines {
         return e;
     }
 
-    // Eigenvector k is column k of the row-major n x n matrix.
-    static void find_dominant(BlockEigensystem& e, int n) {
+    // Eigenvector k is column k of the row-major n x n matrix: rows are
+    // read in order, the first of equal components kept.
+    void find_dominant(BlockEigensystem& e, int n) {
         e.dominant.assign(n, 0);
-        for (int k = 0; k < n; ++k) {
-            double largest = -1.0;
-            for (int i = 0; i < n; ++i) {
+        largest_.assign(n, -1.0);
+        for (int i = 0; i < n; ++i)
+            for (int k = 0; k < n; ++k) {
                 const double w = std::fabs(e.vectors(i, k));
-                if (w > largest) largest = w, e.dominant[k] = i;
+                if (w > largest_[k]) {
+                    largest_[k] = w;
+                    e.dominant[k] = i;
+                }
             }
-        }
     }
 
     void append_twice_m(int b, int i) {
@@ -123,7 +126,8 @@ class ProblemLines {
             for (int kf = 0; kf < nf; ++kf) {
                 const double raw = row[kf] * row[kf];
                 if (raw <= threshold_) continue;
-                lines_.push_back({to.values[kt] - from.values[kf], raw * scale_, fromOffset + kf, toOffset + kt});
+                lines_.push_back(
+                    {to.values[kt] - from.values[kf], raw * scale_, fromOffset + kf, toOffset + kt});
                 if constexpr (WithDominant) {
                     append_twice_m(b, from.dominant[kf]);
                     append_twice_m(t, to.dominant[kt]);
@@ -142,6 +146,7 @@ class ProblemLines {
     std::vector<int> order_;  // blocks by chain, then level
     std::vector<RaisingElement> elements_;
     std::vector<double> product_, amplitudes_, work_;
+    std::vector<double> largest_;  // find_dominant's per-eigenvector maxima
 };
 
 }  // namespace
@@ -159,7 +164,8 @@ std::vector<BlockLine> lines_of_model(const SpinModel& model, double threshold, 
     for (const SpinProblem& problem : spin_problems(model)) {
         const ProblemBasis basis(model, problem.twiceL);
         if (dominant)
-            ProblemLines<true>(basis, problem.weight / model.dimension, threshold, offset, lines, dominant).run();
+            ProblemLines<true>(basis, problem.weight / model.dimension, threshold, offset, lines, dominant)
+                .run();
         else
             ProblemLines<false>(basis, problem.weight / model.dimension, threshold, offset, lines).run();
         offset += basis.states();

@@ -57,8 +57,9 @@ double merge_distance(const Acquisition& acq) {
     return 0.1 * acq.resolution();
 }
 
-LineList line_list(const std::vector<BlockLine>& lines, double frequency, const std::vector<TableGroup>& groups,
-                   const LineListOptions& options, const std::vector<FlippedLine>& flips) {
+LineList line_list(const std::vector<BlockLine>& lines, double frequency,
+                   const std::vector<TableGroup>& groups, const LineListOptions& options,
+                   const std::vector<FlippedLine>& flips) {
     std::vector<BlockLine> sorted = lines;
     std::stable_sort(sorted.begin(), sorted.end(),
                      [](const BlockLine& a, const BlockLine& b) { return a.frequency < b.frequency; });
@@ -84,8 +85,9 @@ LineList line_list(const std::vector<BlockLine>& lines, double frequency, const 
             plain += sorted[m].frequency;
         }
         const double hz = sum > 0.0 ? moment / sum : plain / static_cast<double>(end - k);
-        merged.push_back({hz, sum, 0.0, static_cast<int>(end - k), nearest_group(groups, hz / frequency),
-                          strongest_flip(flipsSorted, sorted[k].frequency - reach, sorted[end - 1].frequency + reach)});
+        merged.push_back(
+            {hz, sum, 0.0, static_cast<int>(end - k), nearest_group(groups, hz / frequency),
+             strongest_flip(flipsSorted, sorted[k].frequency - reach, sorted[end - 1].frequency + reach)});
         k = end;
     }
 

@@ -84,8 +84,9 @@ struct LineList {
 // the strongest line of `flips` that lies within mergeWithin (at least
 // 1e-6 Hz, for two paths agreeing to rounding) of one of its members; so
 // `flips` may come from the block path while `lines` come from the window's.
-LineList line_list(const std::vector<BlockLine>& lines, double frequency, const std::vector<TableGroup>& groups,
-                   const LineListOptions& options, const std::vector<FlippedLine>& flips = {});
+LineList line_list(const std::vector<BlockLine>& lines, double frequency,
+                   const std::vector<TableGroup>& groups, const LineListOptions& options,
+                   const std::vector<FlippedLine>& flips = {});
 
 // One listed line as both the window and the text show it.
 struct ListedCells {

@@ -103,7 +103,8 @@ void tst_LineListDock::copiesTheLineTable() {
     QCOMPARE(dock->actionCopyLines->shortcut(), QKeySequence(QKeySequence::Copy));
 
     dock->actionCopyTransitions->trigger();
-    QCOMPARE(QApplication::clipboard()->text(), QString::fromStdString(tessaly::line_table(lines, 500.0, groups)));
+    QCOMPARE(QApplication::clipboard()->text(),
+             QString::fromStdString(tessaly::line_table(lines, 500.0, groups)));
     QCOMPARE(dock->linesText(), QApplication::clipboard()->text());
 }
 
@@ -134,7 +135,8 @@ QList<double> shownHz(const QTableWidget* table) {
 void tst_LineListDock::hidesWeakLinesUntilAskedFor() {
     LineListDock dock;
     // 0.05 % of the strongest: hidden; 0.2 %: shown.
-    dock.setLines({{1000.0, 1.0, 0, 1}, {1200.0, 0.0005, 0, 2}, {800.0, 0.002, 0, 3}}, tessaly::Acquisition(), {});
+    dock.setLines({{1000.0, 1.0, 0, 1}, {1200.0, 0.0005, 0, 2}, {800.0, 0.002, 0, 3}}, tessaly::Acquisition(),
+                  {});
     QCOMPARE(shownHz(dock.linesTable), (QList<double>{1000.0, 800.0}));
     QVERIFY(dock.summaryLabel->text().contains(QStringLiteral("1 weak hidden")));
     QSignalSpy spy(&dock, &LineListDock::lineSelectionChanged);
@@ -152,8 +154,9 @@ void tst_LineListDock::mergesLinesWithinAPointUntilAskedNotTo() {
     LineListDock dock;
     const tessaly::Acquisition acq;
     const double point = acq.resolution();
-    dock.setLines({{1000.0, 1.0, 0, 1}, {1000.0 + 0.05 * point, 1.0, 0, 2}, {1000.0 + 0.25 * point, 1.0, 0, 3}},
-                  acq, {});
+    dock.setLines(
+        {{1000.0, 1.0, 0, 1}, {1000.0 + 0.05 * point, 1.0, 0, 2}, {1000.0 + 0.25 * point, 1.0, 0, 3}}, acq,
+        {});
     QCOMPARE(dock.linesTable->rowCount(), 2);
     QVERIFY(dock.summaryLabel->text().startsWith(QStringLiteral("2 line(s) of 3 transition(s)")));
     dock.mergeCheckBox->click();

@@ -239,11 +239,12 @@ void tst_SimCommand::badInputWritesNothing_data() {
     QTest::newRow("two outputs on standard output")
         << good << QStringList{sys, "--csv", "-", "--jcamp", "-", "--lines"}
         << "standard output takes one output only, but --csv -, --jcamp - and --lines all ask for it";
-    QTest::newRow("both line outputs") << good << QStringList{sys, "--lines", "--line-list"}
-                                       << "standard output takes one output only, but --lines and --line-list both ask for it";
+    QTest::newRow("both line outputs")
+        << good << QStringList{sys, "--lines", "--line-list"}
+        << "standard output takes one output only, but --lines and --line-list both ask for it";
     QTest::newRow("line list of a system under exchange")
-        << readFile(QStringLiteral(TESSALY_EXAMPLES "/dimethylformamide.json")) << QStringList{sys, "--line-list"}
-        << "--line-list: a system under exchange has no lines of its own";
+        << readFile(QStringLiteral(TESSALY_EXAMPLES "/dimethylformamide.json"))
+        << QStringList{sys, "--line-list"} << "--line-list: a system under exchange has no lines of its own";
     QTest::newRow("a picture on standard output")
         << good << QStringList{sys, "--pdf", "-"} << "--pdf: a picture cannot go to standard output";
 }
@@ -822,8 +823,9 @@ void tst_SimCommand::helpAndVersion() {
 
     const Run help = run({"--help"});
     QCOMPARE(help.code, 0);
-    for (const char* option : {"--csv <FILE>", "--jcamp <FILE>", "--png <FILE>", "--pdf <FILE>", "--lines", "--line-list",
-                               "--units <UNITS>", "--size <WxH>", "--range <FROM:TO>", "Exit status"})
+    for (const char* option :
+         {"--csv <FILE>", "--jcamp <FILE>", "--png <FILE>", "--pdf <FILE>", "--lines", "--line-list",
+          "--units <UNITS>", "--size <WxH>", "--range <FROM:TO>", "Exit status"})
         QVERIFY2(help.out.contains(QLatin1String(option)), option);
 }
 

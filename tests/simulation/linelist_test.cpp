@@ -84,7 +84,8 @@ TEST(LineList, RunsAsThePlotDoesByDecreasingShift) {
     EXPECT_EQ(list.lines[2].frequency, 500.0);
     EXPECT_EQ(list.lines[0].group, 2);  // 3.0 ppm: Hc
     EXPECT_EQ(list.lines[2].group, 0);
-    const tessaly::ListedCells cells = tessaly::listed_cells(list.lines[0], 500.0, {{"Ha", 1.0}, {"Hb", 2.0}, {"Hc", 3.0}});
+    const tessaly::ListedCells cells =
+        tessaly::listed_cells(list.lines[0], 500.0, {{"Ha", 1.0}, {"Hb", 2.0}, {"Hc", 3.0}});
     EXPECT_EQ(cells.ppm, "3.00000");
     EXPECT_EQ(cells.hz, "1500.0000");
     EXPECT_EQ(cells.percent, "100.00");
