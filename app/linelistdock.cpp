@@ -5,16 +5,13 @@
 #include <QHeaderView>
 #include <QScrollBar>
 #include <QSignalBlocker>
-#include <algorithm>
-
-#include "simulation/linetable.h"
 
 namespace {
 
-QTableWidgetItem* numberItem(const QString& text) {
-    auto* item = new QTableWidgetItem(text);
-    item->setTextAlignment(Qt::AlignRight | Qt::AlignVCenter);
-    return item;
+QTableWidgetItem* item(const std::string& text, Qt::Alignment alignment) {
+    auto* cell = new QTableWidgetItem(QString::fromStdString(text));
+    cell->setTextAlignment(alignment | Qt::AlignVCenter);
+    return cell;
 }
 
 }  // namespace
@@ -22,49 +19,87 @@ QTableWidgetItem* numberItem(const QString& text) {
 LineListDock::LineListDock(QWidget* parent) : QDockWidget(parent) {
     setupUi(this);
     linesTable->addAction(actionCopyLines);
+    linesTable->addAction(actionCopyTransitions);
+    // Every column as wide as its contents: a stretched last column would
+    // push the flips away from the numbers they belong to.
+    linesTable->horizontalHeader()->setStretchLastSection(false);
     linesTable->horizontalHeader()->setSectionResizeMode(QHeaderView::ResizeToContents);
     connect(actionCopyLines, &QAction::triggered, this, &LineListDock::copyLines);
+    connect(actionCopyTransitions, &QAction::triggered, this, &LineListDock::copyTransitions);
+    connect(mergeCheckBox, &QCheckBox::toggled, this, &LineListDock::refill);
+    connect(weakCheckBox, &QCheckBox::toggled, this, &LineListDock::refill);
     connect(linesTable, &QTableWidget::itemSelectionChanged, this, &LineListDock::announceSelection);
+}
+
+void LineListDock::setLines(const std::vector<tessaly::BlockLine>& lines,
+                            const tessaly::Acquisition& acquisition,
+                            const std::vector<tessaly::TableGroup>& groups,
+                            const std::vector<tessaly::FlippedLine>& flips) {
+    lines_ = lines;
+    frequency_ = acquisition.frequency;
+    mergeWithin_ = tessaly::merge_distance(acquisition);
+    groups_ = groups;
+    flips_ = flips;
+    refill();
 }
 
 void LineListDock::setLines(const std::vector<tessaly::BlockLine>& lines, double frequency,
                             const std::vector<tessaly::TableGroup>& groups) {
-    groups_ = groups;
-    sorted_ = lines;
-    std::stable_sort(
-        sorted_.begin(), sorted_.end(),
-        [](const tessaly::BlockLine& a, const tessaly::BlockLine& b) { return a.frequency < b.frequency; });
+    lines_ = lines;
     frequency_ = frequency;
-    double strongest = 0.0;
-    for (const tessaly::BlockLine& line : sorted_) strongest = std::max(strongest, line.intensity);
+    mergeWithin_ = 0.0;
+    groups_ = groups;
+    flips_.clear();
+    refill();
+}
+
+void LineListDock::refill() {
+    tessaly::LineListOptions options;
+    options.mergeWithin = mergeWithin_;
+    options.merge = mergeCheckBox->isChecked();
+    options.showWeak = weakCheckBox->isChecked();
+    list_ = tessaly::line_list(lines_, frequency_, groups_, options, flips_);
 
     {
-        // Refilling is no choice of the user's: the marks go with the old lines.
+        // Refilling is no choice of the user's: the marks go with the old rows.
         const QSignalBlocker quiet(linesTable);
         linesTable->clearContents();
-        linesTable->setRowCount(int(sorted_.size()));
-        for (int row = 0; row < int(sorted_.size()); ++row) {
-            const tessaly::BlockLine& t = sorted_[size_t(row)];
-            linesTable->setItem(row, 0, numberItem(QString::number(t.frequency, 'f', 4)));
-            linesTable->setItem(row, 1, numberItem(QString::number(t.frequency / frequency, 'f', 5)));
-            linesTable->setItem(row, 2, numberItem(QString::number(100.0 * t.intensity / strongest, 'f', 2)));
-            linesTable->setItem(row, 3, numberItem(QString::number(t.from)));
-            linesTable->setItem(row, 4, numberItem(QString::number(t.to)));
+        linesTable->setRowCount(int(list_.lines.size()));
+        for (int row = 0; row < int(list_.lines.size()); ++row) {
+            const tessaly::ListedCells c =
+                tessaly::listed_cells(list_.lines[size_t(row)], frequency_, groups_);
+            linesTable->setItem(row, 0, item(c.ppm, Qt::AlignRight));
+            linesTable->setItem(row, 1, item(c.hz, Qt::AlignRight));
+            linesTable->setItem(row, 2, item(c.percent, Qt::AlignRight));
+            linesTable->setItem(row, 3, item(c.group, Qt::AlignLeft));
+            linesTable->setItem(row, 4, item(c.flip, Qt::AlignLeft));
         }
     }
-    // Every column whole, so the states stay readable beside the plot.
+    // Every column whole, so the assignments stay readable beside the plot.
     linesTable->setMinimumWidth(linesTable->horizontalHeader()->length() +
                                 linesTable->verticalScrollBar()->sizeHint().width() +
                                 2 * linesTable->frameWidth());
-    summaryLabel->setText(tr("%n transition(s) at %1 MHz", nullptr, int(sorted_.size())).arg(frequency));
+    QString summary = tr("%n line(s) of %1 transition(s) at %2 MHz", nullptr, int(list_.lines.size()))
+                          .arg(list_.transitions)
+                          .arg(frequency_);
+    if (list_.hidden > 0) summary += tr("; %n weak hidden", nullptr, list_.hidden);
+    summaryLabel->setText(summary);
     emit lineSelectionChanged({});
 }
 
 QString LineListDock::linesText() const {
-    return QString::fromStdString(tessaly::line_table(sorted_, frequency_, groups_));
+    return QString::fromStdString(tessaly::line_table(lines_, frequency_, groups_));
+}
+
+QString LineListDock::listText() const {
+    return QString::fromStdString(tessaly::line_list_text(list_, frequency_, groups_));
 }
 
 void LineListDock::copyLines() const {
+    QApplication::clipboard()->setText(listText());
+}
+
+void LineListDock::copyTransitions() const {
     QApplication::clipboard()->setText(linesText());
 }
 
@@ -73,6 +108,6 @@ void LineListDock::announceSelection() {
     const QList<QTableWidgetSelectionRange> ranges = linesTable->selectedRanges();
     for (const QTableWidgetSelectionRange& range : ranges)
         for (int row = range.topRow(); row <= range.bottomRow(); ++row)
-            if (row < int(sorted_.size())) frequencies << sorted_[size_t(row)].frequency;
+            if (row < int(list_.lines.size())) frequencies << list_.lines[size_t(row)].frequency;
     emit lineSelectionChanged(frequencies);
 }

@@ -90,6 +90,31 @@ void BM_BlockStrong7Lines(benchmark::State& state) {
 }
 BENCHMARK(BM_BlockStrong7Lines)->Unit(benchmark::kMicrosecond);
 
+// The same lines with each one's dominant product states, as the line list
+// asks for them (the fit's line model never does).
+void BM_BlockStrongDominant(benchmark::State& state) {
+    const tessaly::SpinModel model =
+        tessaly::resolve_spin_system(strong_protons(static_cast<int>(state.range(0))));
+    tessaly::DominantStates dominant;
+    for (auto _ : state) {
+        const std::vector<tessaly::BlockLine> lines =
+            tessaly::model_lines(model, tessaly::kAmplitudeThreshold, dominant);
+        benchmark::DoNotOptimize(lines.data());
+        benchmark::DoNotOptimize(dominant.twiceM.data());
+    }
+}
+BENCHMARK(BM_BlockStrongDominant)->Arg(7)->Arg(10)->Unit(benchmark::kMillisecond);
+
+// The lines alone for ten protons, the yardstick of BM_BlockStrongDominant/10.
+void BM_BlockStrong10Lines(benchmark::State& state) {
+    const SpinSystem system = strong_protons(10);
+    for (auto _ : state) {
+        const std::vector<tessaly::BlockLine> lines = tessaly::block_lines(system);
+        benchmark::DoNotOptimize(lines.data());
+    }
+}
+BENCHMARK(BM_BlockStrong10Lines)->Unit(benchmark::kMillisecond);
+
 // fast_hermitian_eigensystem, which the block path calls, on the central
 // block of N strongly coupled protons
 // (C(N, N/2) states: 252, 462, 924 for N = 10, 11, 12).

@@ -26,6 +26,7 @@
 #include "sim/simulationfailure.h"
 #include "session/measuredopen.h"
 #include "session/simulationrun.h"
+#include "simulation/linelist.h"
 #include "simulation/linetable.h"
 #include "simulation/spectrumtext.h"
 #include "simulation/spinmodel.h"
@@ -110,7 +111,7 @@ QByteArray drawn(const QByteArray& picture, const OutputTarget& target) {
 
 // targets are those of options.outputRequests(), in its order.
 std::vector<OutputFile> render_outputs(const SimOptions& options, const std::vector<OutputTarget>& targets,
-                                       const SimulationRun& run) {
+                                       const SimulationRun& run, const SpinSystem& system) {
     const QString title = QFileInfo(options.systemPath).completeBaseName();
     std::vector<OutputFile> files;
     auto target = targets.begin();
@@ -143,6 +144,15 @@ std::vector<OutputFile> render_outputs(const SimOptions& options, const std::vec
                  !run.lineText.empty() ? run.lineText
                                        : (run.exact ? std::string() : run.summary) +
                                              line_table(run.lines, run.acquisition.frequency, run.groups))});
+    if (options.lineList) {
+        LineListOptions list;
+        list.mergeWithin = merge_distance(run.acquisition);
+        files.push_back(
+            {{QStringLiteral("standard output"), true, {}},
+             QByteArray::fromStdString(line_list_text(
+                 line_list(run.lines, run.acquisition.frequency, run.groups, list, line_flips(system)),
+                 run.acquisition.frequency, run.groups))});
+    }
     return files;
 }
 
@@ -157,7 +167,7 @@ int simulate_and_write(const SimOptions& options, const std::vector<OutputTarget
         report_loss(err, run, system);
         if (measured)
             run.overlay = make_overlay(run, std::move(*measured), ppm_range(options.plot, run.acquisition.frequency));
-        write_outputs(render_outputs(options, targets, run));
+        write_outputs(render_outputs(options, targets, run, system));
         return kExitDone;
     } catch (const quorvex::MatrixException& e) {
         complain(err) << simulation_failure_text(e) << '\n';
@@ -233,6 +243,10 @@ int run_command(const QStringList& arguments, QTextStream& err) {
         std::vector<InputFile> inputs;
         if (!options.convert) {
             read = load_system(options.systemPath, options.molecule);
+            if (options.lineList && has_exchange(read))
+                throw InputError(
+                    QStringLiteral("--line-list: a system under exchange has no lines of its own; "
+                                   "--lines lists each species' lines"));
             check_range(options.plot, acquisition_of(read.settings()));
             inputs.push_back({options.systemPath, QStringLiteral("spin-system file")});
         }

@@ -59,6 +59,7 @@ void refuse_shared_stdout(const SimOptions& options) {
     if (options.csvPath == QLatin1String("-")) users << QStringLiteral("--csv -");
     if (options.jcampPath == QLatin1String("-")) users << QStringLiteral("--jcamp -");
     if (options.lines) users << QStringLiteral("--lines");
+    if (options.lineList) users << QStringLiteral("--line-list");
     if (users.size() > 1) {
         const QString last = users.takeLast();
         throw InputError(QStringLiteral("standard output takes one output only, but %1 and %2 %3 ask for it")
@@ -93,6 +94,10 @@ void describe_options(QCommandLineParser& parser) {
         {QStringLiteral("svg"), QStringLiteral("Draw the plot into an SVG drawing."), QStringLiteral("FILE")},
         {QStringLiteral("pdf"), QStringLiteral("Draw the plot into a one-page PDF."), QStringLiteral("FILE")},
         {QStringLiteral("lines"), QStringLiteral("Print the table of transitions (the default output).")},
+        {QStringLiteral("line-list"),
+         QStringLiteral("Print the lines as a chemist reads them: lines within a tenth of a point merged, "
+                        "those below 0.1 % of the strongest left out, by decreasing shift, each with its "
+                        "nearest group and, for single spins, the spin flip that carries it.")},
         {QStringLiteral("units"), QStringLiteral("Axis units of the CSV and the plot: ppm or hz."),
          QStringLiteral("UNITS"), QStringLiteral("ppm")},
         {QStringLiteral("size"), QStringLiteral("Size of the plot in pixels."), QStringLiteral("WxH"),
@@ -138,7 +143,8 @@ SimOptions read_options(const QCommandLineParser& parser) {
                              "measured-units", "observe", "block", "tolerance"});
     if (options.convert) {
         options.measuredPath = files[1];
-        for (const char* other : {"jcamp", "png", "svg", "pdf", "lines", "range", "size", "measured"})
+        for (const char* other :
+             {"jcamp", "png", "svg", "pdf", "lines", "line-list", "range", "size", "measured"})
             if (parser.isSet(QString::fromLatin1(other)))
                 throw InputError(QStringLiteral("convert writes CSV only; --%1 does not apply").arg(other));
         if (!parser.isSet(QStringLiteral("csv")))
@@ -155,6 +161,7 @@ SimOptions read_options(const QCommandLineParser& parser) {
     options.svgPath = picture_path(parser, QStringLiteral("svg"));
     options.pdfPath = picture_path(parser, QStringLiteral("pdf"));
     options.lines = parser.isSet(QStringLiteral("lines"));
+    options.lineList = parser.isSet(QStringLiteral("line-list"));
     options.units = read_units(QStringLiteral("units"), parser.value(QStringLiteral("units")));
     options.plot.units = options.units;
     options.plot.size = read_size(QStringLiteral("size"), parser.value(QStringLiteral("size")));

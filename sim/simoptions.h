@@ -27,13 +27,14 @@ struct SimOptions {
     QString svgPath;
     QString pdfPath;
     bool lines = false;
+    bool lineList = false;             // the chemist's list (simulation/linelist.h)
     AxisUnits units = AxisUnits::Ppm;  // of the CSV abscissa and the plot axis
     PlotSettings plot;
     MoleculeOptions molecule;  // --tolerance, --exact
 
     bool anyFile() const;
     // The line table goes to stdout when asked for, or when nothing else is.
-    bool printsLines() const { return lines || !anyFile(); }
+    bool printsLines() const { return lines || (!anyFile() && !lineList); }
     // The files asked for, in the order csv, jcamp, png, svg, pdf.
     std::vector<OutputRequest> outputRequests() const;
 };
@@ -46,7 +47,7 @@ void describe_options(QCommandLineParser& parser);
 // --measured-units, --observe or --tolerance values, --tolerance with --exact, an option with one value given
 // more than once, a bad
 // --units, --size or --range value, a picture asked for on standard output,
-// or standard output asked for twice (--csv -, --jcamp -, --lines).
+// or standard output asked for twice (--csv -, --jcamp -, --lines, --line-list).
 SimOptions read_options(const QCommandLineParser& parser);
 
 // Throws InputError for a --range narrower than PlotView::kMinSpanPoints

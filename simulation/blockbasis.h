@@ -41,7 +41,10 @@ class ProblemBasis {
     // The first global number of block b's states: blocks follow each other.
     int block_offset(int b) const { return block_offset_[b]; }
     int components() const { return static_cast<int>(radix_.size()); }
+    int groups() const { return static_cast<int>(twiceL_.size()); }
     bool observed_component(int c) const { return model_.observedComponent[c]; }
+    // 2·M of group g in state i of block b (the product state's quantum number).
+    int twice_m(int b, int i, int g) const { return 2 * digit(block_states_[b][i], g) - twiceL_[g]; }
 
     // The block F+ of component c raises block b into, or −1 (c not 1H, or
     // already at its top).

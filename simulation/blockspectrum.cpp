@@ -1,6 +1,7 @@
 #include "simulation/blockspectrum.h"
 
 #include <algorithm>
+#include <cmath>
 #include <numeric>
 #include <string>
 #include <utility>
@@ -18,19 +19,24 @@ namespace {
 struct BlockEigensystem {
     quorvex::Matrix<double> vectors;  // eigenvector k in column k; undefined until diagonalised
     std::vector<double> values;
+    std::vector<int> dominant;  // per eigenvector, the index of its largest component; only when asked for
 };
 
 // The lines of one problem, so that only the eigensystems of two adjacent
-// levels of one chain are held at once.
+// levels of one chain are held at once. WithDominant: also each line's
+// dominant product states, decided at compile time so that the fit's line
+// model runs exactly the loop it ran before.
+template <bool WithDominant>
 class ProblemLines {
   public:
     ProblemLines(const ProblemBasis& basis, double scale, double threshold, int offset,
-                 std::vector<BlockLine>& lines)
+                 std::vector<BlockLine>& lines, DominantStates* dominant = nullptr)
         : basis_(basis),
           scale_(scale),
           threshold_(threshold),
           offset_(offset),
           lines_(lines),
+          dominant_(dominant),
           eigen_(basis.blocks()),
           order_(basis.blocks()) {
         std::iota(order_.begin(), order_.end(), 0);
@@ -65,7 +71,27 @@ class ProblemLines {
         quorvex::fast_hermitian_eigensystem(
             e.vectors, quorvex::BaseList<double>(static_cast<int>(e.values.size()), e.values.data()),
             e.vectors);
+        if constexpr (WithDominant) find_dominant(e, basis_.block_size(b));
         return e;
+    }
+
+    // Eigenvector k is column k of the row-major n x n matrix: rows are
+    // read in order, the first of equal components kept.
+    void find_dominant(BlockEigensystem& e, int n) {
+        e.dominant.assign(n, 0);
+        largest_.assign(n, -1.0);
+        for (int i = 0; i < n; ++i)
+            for (int k = 0; k < n; ++k) {
+                const double w = std::fabs(e.vectors(i, k));
+                if (w > largest_[k]) {
+                    largest_[k] = w;
+                    e.dominant[k] = i;
+                }
+            }
+    }
+
+    void append_twice_m(int b, int i) {
+        for (int g = 0; g < basis_.groups(); ++g) dominant_->twiceM.push_back(basis_.twice_m(b, i, g));
     }
 
     // amplitudes_ := V_toᵀ·F+·V_from (nt x nf), the dense product taken over
@@ -99,9 +125,13 @@ class ProblemLines {
             const double* row = amplitudes_.data() + static_cast<std::size_t>(kt) * nf;
             for (int kf = 0; kf < nf; ++kf) {
                 const double raw = row[kf] * row[kf];
-                if (raw > threshold_)
-                    lines_.push_back(
-                        {to.values[kt] - from.values[kf], raw * scale_, fromOffset + kf, toOffset + kt});
+                if (raw <= threshold_) continue;
+                lines_.push_back(
+                    {to.values[kt] - from.values[kf], raw * scale_, fromOffset + kf, toOffset + kt});
+                if constexpr (WithDominant) {
+                    append_twice_m(b, from.dominant[kf]);
+                    append_twice_m(t, to.dominant[kt]);
+                }
             }
         }
     }
@@ -111,10 +141,12 @@ class ProblemLines {
     const double threshold_;
     const int offset_;
     std::vector<BlockLine>& lines_;
+    DominantStates* dominant_;
     std::vector<BlockEigensystem> eigen_;
     std::vector<int> order_;  // blocks by chain, then level
     std::vector<RaisingElement> elements_;
     std::vector<double> product_, amplitudes_, work_;
+    std::vector<double> largest_;  // find_dominant's per-eigenvector maxima
 };
 
 }  // namespace
@@ -123,16 +155,34 @@ std::vector<BlockLine> block_lines(const SpinSystem& system, double threshold) {
     return model_lines(resolve_spin_system(system), threshold);
 }
 
-std::vector<BlockLine> model_lines(const SpinModel& model, double threshold) {
+namespace {
+
+std::vector<BlockLine> lines_of_model(const SpinModel& model, double threshold, DominantStates* dominant) {
     require_block_limits(block_statistics(model));
     std::vector<BlockLine> lines;
     int offset = 0;
     for (const SpinProblem& problem : spin_problems(model)) {
         const ProblemBasis basis(model, problem.twiceL);
-        ProblemLines(basis, problem.weight / model.dimension, threshold, offset, lines).run();
+        if (dominant)
+            ProblemLines<true>(basis, problem.weight / model.dimension, threshold, offset, lines, dominant)
+                .run();
+        else
+            ProblemLines<false>(basis, problem.weight / model.dimension, threshold, offset, lines).run();
         offset += basis.states();
     }
     return lines;
+}
+
+}  // namespace
+
+std::vector<BlockLine> model_lines(const SpinModel& model, double threshold) {
+    return lines_of_model(model, threshold, nullptr);
+}
+
+std::vector<BlockLine> model_lines(const SpinModel& model, double threshold, DominantStates& dominant) {
+    dominant.groups = static_cast<int>(model.groups.size());
+    dominant.twiceM.clear();
+    return lines_of_model(model, threshold, &dominant);
 }
 
 std::vector<StampedLine> stamped_lines(const std::vector<BlockLine>& lines) {

@@ -52,6 +52,22 @@ std::vector<BlockLine> block_lines(const SpinSystem& system, double threshold = 
 // a system with assign_components), its states numbered from 0.
 std::vector<BlockLine> model_lines(const SpinModel& model, double threshold = kAmplitudeThreshold);
 
+// For every line, the product state of largest weight in each of its two
+// eigenstates, as 2·M of every group of the model in group order, all in one
+// array (no allocation per line). A guide to the assignment: in a strongly
+// coupled system the largest weight may be barely above the others.
+struct DominantStates {
+    int groups = 0;
+    std::vector<int> twiceM;  // per line: the from-state's groups, then the to-state's
+    const int* from(std::size_t line) const { return twiceM.data() + 2 * line * groups; }
+    const int* to(std::size_t line) const { return from(line) + groups; }
+};
+
+// model_lines, and into `dominant` (re-filled) the states of every line, in
+// the same order. A separate entry point so that the line model of the fit
+// never pays for it.
+std::vector<BlockLine> model_lines(const SpinModel& model, double threshold, DominantStates& dominant);
+
 // The lines as stamp_spectrum takes them.
 std::vector<StampedLine> stamped_lines(const std::vector<BlockLine>& lines);
 

@@ -52,6 +52,7 @@ class tst_SimCommand : public QObject {
     void failedStandardOutput_data();
     void failedStandardOutput();
     void printsTheLineTableWithoutOutputOptions();
+    void printsTheChemistsLineList();
     void writesEveryFileAskedForWithoutADisplay();
     void warnsAboutLinesOutsideTheWindow();
     void statesTheErrorOfAClusteredMolecule();
@@ -241,6 +242,12 @@ void tst_SimCommand::badInputWritesNothing_data() {
     QTest::newRow("two outputs on standard output")
         << good << QStringList{sys, "--csv", "-", "--jcamp", "-", "--lines"}
         << "standard output takes one output only, but --csv -, --jcamp - and --lines all ask for it";
+    QTest::newRow("both line outputs")
+        << good << QStringList{sys, "--lines", "--line-list"}
+        << "standard output takes one output only, but --lines and --line-list both ask for it";
+    QTest::newRow("line list of a system under exchange")
+        << readFile(QStringLiteral(TESSALY_EXAMPLES "/dimethylformamide.json"))
+        << QStringList{sys, "--line-list"} << "--line-list: a system under exchange has no lines of its own";
     QTest::newRow("a picture on standard output")
         << good << QStringList{sys, "--pdf", "-"} << "--pdf: a picture cannot go to standard output";
 }
@@ -429,6 +436,33 @@ void tst_SimCommand::printsTheLineTableWithoutOutputOptions() {
     QCOMPARE(lines.size(), 6);  // two comment lines and four transitions
     QVERIFY(lines[0].startsWith(QStringLiteral("# 4 transitions")));
     QCOMPARE(entries(), QStringList{"system.json"});
+}
+
+// The AB quartet as a chemist lists it: a header, then the four lines by
+// decreasing shift, each with its group and a one-spin flip.
+void tst_SimCommand::printsTheChemistsLineList() {
+    writeFile(path("system.json"), kQuartet);
+    const Run result = run({path("system.json"), "--line-list"});
+    QCOMPARE(result.code, 0);
+    QVERIFY(result.err.isEmpty());
+    const QStringList lines = result.out.split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+    QCOMPARE(lines.size(), 5);
+    QCOMPARE(lines[0], QStringLiteral("δ/ppm\tν/Hz\tintensity/%\tgroup\tflip"));
+    double previous = 1e300;
+    for (int row = 1; row < 5; ++row) {
+        const QStringList cells = lines[row].split(QLatin1Char('\t'));
+        QCOMPARE(cells.size(), 5);
+        const double hz = cells[1].toDouble();
+        QVERIFY(hz < previous);
+        previous = hz;
+        QCOMPARE(cells[3], row <= 2 ? QStringLiteral("B") : QStringLiteral("A"));
+        const QStringList states = cells[4].split(QStringLiteral("→"));
+        QCOMPARE(states.size(), 2);
+        QCOMPARE(states[0].size(), 2);
+        int flipped = 0;
+        for (int spin = 0; spin < 2; ++spin) flipped += states[0][spin] != states[1][spin];
+        QCOMPARE(flipped, 1);
+    }
 }
 
 void tst_SimCommand::writesEveryFileAskedForWithoutADisplay() {
@@ -836,8 +870,9 @@ void tst_SimCommand::helpAndVersion() {
 
     const Run help = run({"--help"});
     QCOMPARE(help.code, 0);
-    for (const char* option : {"--csv <FILE>", "--jcamp <FILE>", "--png <FILE>", "--pdf <FILE>", "--lines",
-                               "--units <UNITS>", "--size <WxH>", "--range <FROM:TO>", "Exit status"})
+    for (const char* option :
+         {"--csv <FILE>", "--jcamp <FILE>", "--png <FILE>", "--pdf <FILE>", "--lines", "--line-list",
+          "--units <UNITS>", "--size <WxH>", "--range <FROM:TO>", "Exit status"})
         QVERIFY2(help.out.contains(QLatin1String(option)), option);
 }
 
