@@ -67,6 +67,20 @@ constexpr double kDefaultLineWidthMinimum = 500.0 * 12.0 / 65536.0;
 // The narrowest line the line-width field can show with its two decimals.
 constexpr double kNarrowestLine = 0.01;
 
+// The run with its lines' spin flips when `wanted` (the line list is shown):
+// a second block-path run, so not while nobody looks. None for a system
+// the block path cannot take.
+tessaly::SimulationRun withFlips(tessaly::SimulationRun run, const tessaly::SpinSystem& system, bool wanted) {
+    if (wanted && run.exact) {
+        try {
+            run.flips = tessaly::line_flips(system);
+        } catch (const std::exception&) {
+            run.flips.clear();  // the list is shown without them
+        }
+    }
+    return run;
+}
+
 // Whether a field with `decimals` shows v as it is (a spin box rounds so).
 bool shownExactly(double v, int decimals) {
     return QString::number(v, 'f', decimals).toDouble() == v;
@@ -519,15 +533,18 @@ void MainForm::rerunMolecule() {
         moleculeRunner_->request([system = currentExchange()] { return tessaly::run_exchange_simulation(system); },
                                  moleculeGeneration_);
     else
-        moleculeRunner_->request([system = *molecule_] { return tessaly::run_simulation(system); },
+        moleculeRunner_->request([system = *molecule_, flips = !lineList_->isHidden()] {
+            return withFlips(tessaly::run_simulation(system), system, flips);
+        },
                                  moleculeGeneration_);
 }
 
 void MainForm::showRun(tessaly::SimulationRun& run) {
     commitSpectrum(run.acquisition, run.yvector);
-    lineList_->setLines(run.lines, run.acquisition.frequency, run.groups);
     shownLines_ = run.lines;
     shownGroups_ = run.groups;
+    shownFlips_ = std::move(run.flips);
+    lineList_->setLines(shownLines_, run.acquisition, shownGroups_, shownFlips_);
     // The markers: the observed groups at their shifts.
     store_.parameters.kill();
     store_.labels.clear();
@@ -858,8 +875,9 @@ void MainForm::simulate() {
     const WaitCursor busy;
     if (molecule_) {
         // The path tessaly-sim takes, so that both give the same numbers.
-        tessaly::SimulationRun run = exchange_ ? tessaly::run_exchange_simulation(currentExchange())
-                                               : tessaly::run_simulation(*molecule_);
+        tessaly::SimulationRun run =
+            exchange_ ? tessaly::run_exchange_simulation(currentExchange())
+                      : withFlips(tessaly::run_simulation(*molecule_), *molecule_, !lineList_->isHidden());
         showRun(run);
         return;
     }
@@ -874,7 +892,10 @@ void MainForm::simulate() {
                           store_.parameters(i, 0)});
     shownLines_ = tessaly::lines_of(run.transitions, run.spins);
     shownGroups_ = std::move(groups);
-    lineList_->setLines(shownLines_, acq.frequency, shownGroups_);
+    // Each line's spin flip, from the block path's eigenvectors: under a
+    // millisecond for the table's 7 protons.
+    shownFlips_ = tessaly::line_flips(tessaly::proton_system(store_.parameters, settings()));
+    lineList_->setLines(shownLines_, acq, shownGroups_, shownFlips_);
 }
 
 void MainForm::commitSpectrum(const tessaly::Acquisition& acq, quorvex::List<double>& yvector) {

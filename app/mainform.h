@@ -15,6 +15,7 @@
 #include "session/exportformat.h"
 #include "simulation/acquisition.h"
 #include "app/systemchange.h"
+#include "simulation/linelist.h"
 #include "simulation/linetable.h"
 #include "simulation/spinsystem.h"
 #include "ui_mainwindow.h"
@@ -212,6 +213,7 @@ class MainForm : public QMainWindow, public Ui::MainWindow {
     // The lines of the spectrum shown and the observed groups they belong to.
     std::vector<tessaly::BlockLine> shownLines_;
     std::vector<tessaly::TableGroup> shownGroups_;
+    std::vector<tessaly::FlippedLine> shownFlips_;  // the lines' spin flips, where known
     QAction* moleculeAction_ = nullptr;
     // The system, exact, while the molecule editor holds it; empty while the table does.
     std::optional<tessaly::SpinSystem> molecule_;

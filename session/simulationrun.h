@@ -15,6 +15,7 @@
 #include "session/overlay.h"
 #include "simulation/acquisition.h"
 #include "simulation/blockspectrum.h"
+#include "simulation/linelist.h"
 #include "simulation/linetable.h"
 #include "simulation/moleculelines.h"
 #include "simulation/stamping.h"
@@ -40,6 +41,7 @@ struct SimulationRun {
     std::string warning;             // molecule_warning, empty when none
     bool exact = true;
     std::string lineText;            // --lines of a system under exchange, else empty
+    std::vector<FlippedLine> flips;  // the lines' spin flips when asked for (line_flips), else empty
 };
 
 // Simulates `system` (molecule_lines with `molecule`). Throws the simulation

@@ -9,6 +9,7 @@
 #include "app/linelistdock.h"
 #include "app/mainform.h"
 #include "app/tablespinbox.h"
+#include "simulation/blockspectrum.h"
 #include "simulation/linelist.h"
 #include "simulation/linetable.h"
 #include "simulation/simulation.h"
@@ -96,10 +97,16 @@ void tst_LineListDock::copiesTheLineTable() {
         tessaly::simulate(form.dataStore().parameters, tessaly::Acquisition());
     const std::vector<tessaly::BlockLine> lines = tessaly::lines_of(run.transitions, 2);
     const std::vector<tessaly::TableGroup> groups = {{"A", 1.0}, {"B", 1.1}};
-    // As shown: the window passes no point spacing yet, so nothing merges.
+    // As shown: merged within a tenth of a point (the quartet has nothing so
+    // close), each line with its spin flip.
+    tessaly::LineListOptions options;
+    options.mergeWithin = tessaly::merge_distance(tessaly::Acquisition());
+    const std::vector<tessaly::FlippedLine> flips =
+        tessaly::line_flips(tessaly::proton_system(form.dataStore().parameters, tessaly::SpectrumSettings()));
+    QVERIFY(!flips.empty());
     QCOMPARE(QApplication::clipboard()->text(),
-             QString::fromStdString(tessaly::line_list_text(
-                 tessaly::line_list(lines, 500.0, groups, tessaly::LineListOptions()), 500.0, groups)));
+             QString::fromStdString(tessaly::line_list_text(tessaly::line_list(lines, 500.0, groups, options, flips),
+                                                            500.0, groups)));
     QCOMPARE(dock->actionCopyLines->shortcut(), QKeySequence(QKeySequence::Copy));
 
     dock->actionCopyTransitions->trigger();
