@@ -5,8 +5,9 @@
 
 #include "session/fitsession.h"
 
-FitDialog::FitDialog(QWidget* parent, const tessaly::SpinSystem& system, double fromPpm, double toPpm)
-    : QDialog(parent) {
+FitDialog::FitDialog(QWidget* parent, const tessaly::SpinSystem& system, double fromPpm, double toPpm,
+                     const std::vector<std::pair<double, double>>& picked)
+    : QDialog(parent), picked_(picked) {
     setupUi(this);
     const auto offer = [this](const std::string& name, const QString& text) {
         auto* item = new QListWidgetItem(text, varyList);
@@ -23,6 +24,15 @@ FitDialog::FitDialog(QWidget* parent, const tessaly::SpinSystem& system, double 
     }
     fromBox->setValue(std::min(fromPpm, toPpm));
     toBox->setValue(std::max(fromPpm, toPpm));
+    if (!picked_.empty()) {
+        QStringList ranges;
+        for (const auto& [low, high] : picked_)
+            ranges << QStringLiteral("%1–%2").arg(low, 0, 'f', 4).arg(high, 0, 'f', 4);
+        regionLabel->setText(tr("Regions picked on the plot: %1 ppm").arg(ranges.join(QStringLiteral(", "))));
+        for (QWidget* typed : {static_cast<QWidget*>(fromBox), static_cast<QWidget*>(toBox),
+                               static_cast<QWidget*>(toLabel)})
+            typed->hide();
+    }
 }
 
 std::vector<std::string> FitDialog::fixed() const {
@@ -43,7 +53,10 @@ std::vector<std::vector<std::string>> FitDialog::ties() const {
 }
 
 void FitDialog::applyTo(tessaly::FitRequest& request) const {
-    request.regionsPpm = {{fromBox->value(), toBox->value()}};
+    if (picked_.empty())
+        request.regionsPpm = {{fromBox->value(), toBox->value()}};
+    else
+        request.regionsPpm = picked_;
     request.fix = fixed();
     request.ties = ties();
     request.fitWidth = widthBox->isChecked();

@@ -17,8 +17,10 @@ class FitDialog : public QDialog, public Ui::FitDialog {
 
   public:
     // Offers every shift of `system` and every coupling it holds, all ticked,
-    // and the region [fromPpm, toPpm].
-    FitDialog(QWidget* parent, const tessaly::SpinSystem& system, double fromPpm, double toPpm);
+    // and the region [fromPpm, toPpm]; regions picked on the plot (ppm, low
+    // first), when given, are the ones compared instead.
+    FitDialog(QWidget* parent, const tessaly::SpinSystem& system, double fromPpm, double toPpm,
+              const std::vector<std::pair<double, double>>& picked = {});
 
     // The names left unticked, as the fit takes them ("A", "A-B").
     std::vector<std::string> fixed() const;
@@ -26,6 +28,9 @@ class FitDialog : public QDialog, public Ui::FitDialog {
     std::vector<std::vector<std::string>> ties() const;
     // Puts every choice of the dialog into `request`.
     void applyTo(tessaly::FitRequest& request) const;
+
+  private:
+    std::vector<std::pair<double, double>> picked_;
 };
 
 #endif

@@ -139,6 +139,7 @@ MainForm::MainForm(QWidget* parent, Qt::WindowFlags flags) : QMainWindow(parent,
     createViewActions();
     createMoleculeEditor();
     createEditActions();
+    createFitRegions();
     createPlotCopy();
     createFileActions();
     setWindowModified(false);
@@ -517,6 +518,44 @@ void MainForm::createMoleculeEditor() {
             [this](bool on) { measured_->setTraceOffset(on ? 1.1 : 0.0); });
     connect(measuredOption(tr("&Residual"), "actionResidual"), &QAction::toggled, measured_,
             &MeasuredWorkflow::setShowResidual);
+}
+
+void MainForm::createFitRegions() {
+    connect(plot2D, &Plot2DWidget::regionPicked, this, [this](double low, double high) {
+        // A region that meets others takes them in.
+        for (auto it = fitRegions_.begin(); it != fitRegions_.end();) {
+            if (it->first <= high && it->second >= low) {
+                low = std::min(low, it->first);
+                high = std::max(high, it->second);
+                it = fitRegions_.erase(it);
+            } else {
+                ++it;
+            }
+        }
+        fitRegions_.emplace_back(low, high);
+        std::sort(fitRegions_.begin(), fitRegions_.end());
+        showFitRegions();
+    });
+    clearRegionsAction_ = menuFit->addAction(tr("&Clear Fit Regions"), this, [this] {
+        fitRegions_.clear();
+        showFitRegions();
+    });
+    clearRegionsAction_->setObjectName(QStringLiteral("actionClearFitRegions"));
+    clearRegionsAction_->setStatusTip(tr("Ctrl+drag on the plot picks the regions a fit compares"));
+    clearRegionsAction_->setEnabled(false);
+}
+
+void MainForm::showFitRegions() {
+    QList<QPair<double, double>> shaded;
+    QStringList ranges;
+    for (const auto& [low, high] : fitRegions_) {
+        shaded.append({low, high});
+        ranges << QStringLiteral("%1–%2").arg(low, 0, 'f', 3).arg(high, 0, 'f', 3);
+    }
+    plot2D->setShadedRegions(shaded);
+    clearRegionsAction_->setEnabled(!fitRegions_.empty());
+    statusBar()->showMessage(fitRegions_.empty() ? tr("No fit regions: a fit compares the range it is given")
+                                                 : tr("Fit regions %1 ppm").arg(ranges.join(QStringLiteral(", "))));
 }
 
 void MainForm::moleculeEdited(const tessaly::SpinSystem& system) {
@@ -1021,7 +1060,7 @@ void MainForm::updateFitAction() {
 void MainForm::fitToMeasured() {
     if (!measured_->isOpen() || !simulated_ || exchange_) return;
     const double unit = store_.units == 1 ? store_.frequency : 1.0;
-    measured_->fit(currentSystem(), plot2D->viewXMin() / unit, plot2D->viewXMax() / unit);
+    measured_->fit(currentSystem(), plot2D->viewXMin() / unit, plot2D->viewXMax() / unit, fitRegions_);
 }
 
 void MainForm::previewFit(const tessaly::FitResult& result, const QString& note) {

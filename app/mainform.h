@@ -161,6 +161,8 @@ class MainForm : public QMainWindow, public Ui::MainWindow {
     void commitSpectrum(const tessaly::Acquisition& acq, quorvex::List<double>& yvector);
     void rerunMolecule();
     void createMoleculeEditor();
+    void createFitRegions();
+    void showFitRegions();
     // Every edit of the spin system or the settings marks the title until
     // saved and becomes a step of Undo once the edit is complete.
     void markModified();
@@ -210,6 +212,9 @@ class MainForm : public QMainWindow, public Ui::MainWindow {
     QLabel* readout_ = nullptr;             // in the status bar, beside the messages
     MoleculeEditor* moleculeEditor_ = nullptr;  // in the table's place when it holds the system
     MoleculeRunner* moleculeRunner_ = nullptr;  // a child of the window
+    // The fit's regions picked on the plot, in ppm, low first, none overlapping.
+    std::vector<std::pair<double, double>> fitRegions_;
+    QAction* clearRegionsAction_ = nullptr;
     // The lines of the spectrum shown and the observed groups they belong to.
     std::vector<tessaly::BlockLine> shownLines_;
     std::vector<tessaly::TableGroup> shownGroups_;

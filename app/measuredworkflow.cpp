@@ -126,9 +126,10 @@ void MeasuredWorkflow::clear() {
     measured_.reset();
 }
 
-void MeasuredWorkflow::fit(const tessaly::SpinSystem& start, double fromPpm, double toPpm) {
+void MeasuredWorkflow::fit(const tessaly::SpinSystem& start, double fromPpm, double toPpm,
+                           const std::vector<std::pair<double, double>>& picked) {
     if (!measured_) return;
-    FitDialog dialog(window_, start, fromPpm, toPpm);
+    FitDialog dialog(window_, start, fromPpm, toPpm, picked);
     if (dialog.exec() != QDialog::Accepted) return;
     tessaly::FitRequest request;
     std::string note;

@@ -47,7 +47,10 @@ class MeasuredWorkflow : public QObject {
 
     // Asks what to vary and where (the view from fromPpm to toPpm offered),
     // then fits `start` on a worker thread. Ends with fitEnded().
-    void fit(const tessaly::SpinSystem& start, double fromPpm, double toPpm);
+    // Regions picked on the plot (ppm, low first), when any, are compared
+    // instead of the typed one.
+    void fit(const tessaly::SpinSystem& start, double fromPpm, double toPpm,
+             const std::vector<std::pair<double, double>>& picked = {});
 
   signals:
     void statusMessage(const QString& text);

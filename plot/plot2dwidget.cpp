@@ -142,6 +142,8 @@ PlotDecorations Plot2DWidget::decorations() const {
     PlotDecorations decorations = spinDecorations(*store_, xUnits);
     decorations.highlightedPpm = highlightedPpm_;
     decorations.traces = traces_;
+    decorations.shadedPpm = shadedPpm_;
+    if (picking_) decorations.shadedPpm.append(pickedPpm());
     return decorations;
 }
 
@@ -179,14 +181,39 @@ void Plot2DWidget::mousePressEvent(QMouseEvent* e) {
         return;
     }
     const bool startsBox = released_ && e->button() == Qt::LeftButton && (e->modifiers() & Qt::ShiftModifier);
+    const bool startsPick = released_ && e->button() == Qt::LeftButton && !startsBox &&
+                            (e->modifiers() & Qt::ControlModifier);
     startDrag(pos, e->button());
     boxing_ = startsBox && hasPoints();
     boxEnd_ = pos;
+    picking_ = startsPick && hasPoints();
+    pickEnd_ = pos.x();
 }
 
 void Plot2DWidget::mouseReleaseEvent(QMouseEvent*) {
     released_ = true;
     if (boxing_) zoomToDraggedBox();
+    if (picking_) {
+        picking_ = false;
+        const QPair<double, double> range = pickedPpm();
+        update();
+        if (range.second > range.first) emit regionPicked(range.first, range.second);
+    }
+}
+
+QPair<double, double> Plot2DWidget::pickedPpm() const {
+    PlotView view = view_;
+    view.setSize(width(), height());
+    // In Hz the abscissa is ppm times the frequency.
+    const double perPpm = store_ && store_->units == 1 && store_->frequency > 0.0 ? store_->frequency : 1.0;
+    const double a = view.invTransform(anchorX_, 0).x() / perPpm;
+    const double b = view.invTransform(pickEnd_, 0).x() / perPpm;
+    return {std::min(a, b), std::max(a, b)};
+}
+
+void Plot2DWidget::setShadedRegions(const QList<QPair<double, double>>& ppm) {
+    shadedPpm_ = ppm;
+    update();
 }
 
 void Plot2DWidget::wheelEvent(QWheelEvent* e) {
@@ -254,6 +281,11 @@ void Plot2DWidget::dragTo(const QPoint& pos) {
     // No drag after a press on the unit text, and none over an empty plot,
     // which has no data limits to hold the view to.
     if (released_ || !hasPoints()) return;
+    if (picking_) {
+        pickEnd_ = pos.x();
+        update();
+        return;
+    }
     if (boxing_) {
         boxEnd_ = pos;
         update();

@@ -1,8 +1,9 @@
 // Plot2DWidget: the spectrum plot. Shows the DataStore it is given (never
 // owned) with a horizontal axis running right to left, scaled and shifted by
 // mouse drags, reset by a double click; a click on the unit text asks the
-// window to switch units. Shift+left-drag zooms to a box, the wheel zooms x
-// about the pointer (with Ctrl, y). All painting goes through draw(), which hands the
+// window to switch units. Shift+left-drag zooms to a box, Ctrl+left-drag
+// picks a range of the abscissa (regionPicked, e.g. for a fit), the wheel
+// zooms x about the pointer (with Ctrl, y). All painting goes through draw(), which hands the
 // view and the store to drawPlot (plot/plotpainter.h), for screen, printer and
 // test images alike. The data-to-pixel arithmetic lives in PlotView; this
 // class feeds it pixels and the store's limits.
@@ -50,6 +51,9 @@ class Plot2DWidget : public QWidget {
     void setRange(double xMin, double xMax, double yMin, double yMax);
     // Lines to pick out on the plot, at these shifts in ppm (none: an empty list).
     void setHighlightedLines(const QList<double>& ppm);
+    // Ranges shaded under the curve, in ppm (each low, high; none: empty).
+    void setShadedRegions(const QList<QPair<double, double>>& ppm);
+    const QList<QPair<double, double>>& shadedRegions() const { return shadedPpm_; }
     const QList<double>& highlightedLines() const { return highlightedPpm_; }
     // What draw shows besides the curve: units, markers, note, highlights, traces.
     PlotDecorations decorations() const;
@@ -99,6 +103,8 @@ class Plot2DWidget : public QWidget {
     // without a button held; cursorLeft when it has left the plot.
     void cursorMoved(double x);
     void cursorLeft();
+    // A Ctrl+left-drag picked the abscissa from lowPpm to highPpm.
+    void regionPicked(double lowPpm, double highPpm);
 
   protected:
     void resizeEvent(QResizeEvent* e) override;
@@ -139,6 +145,11 @@ class Plot2DWidget : public QWidget {
     QRect unitRect_;       // null: contains no point until the axis is painted
     int button_ = 0;       // button of the last press
     bool boxing_ = false;  // a Shift+left-drag is drawing a zoom box from the anchor
+    bool picking_ = false;  // a Ctrl+left-drag is picking a range from the anchor
+    int pickEnd_ = 0;       // its other end, in pixels
+    QList<QPair<double, double>> shadedPpm_;
+    // The picked range so far in ppm, low first.
+    QPair<double, double> pickedPpm() const;
     QPoint boxEnd_;
     CurveSummary summary_;  // of the store's yvector, for long pixel columns
     QList<double> highlightedPpm_;

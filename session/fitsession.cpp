@@ -163,7 +163,10 @@ std::string fit_report_table(const FitResult& result) {
 }
 
 std::string fit_verdict(const FitResult& result) {
-    return (result.converged ? std::string("Converged") : "Not converged: " + result.message) +
+    // The reasons are sentences; inside this one they lose their full stop.
+    std::string why = result.message;
+    if (!why.empty() && why.back() == '.') why.pop_back();
+    return (result.converged ? std::string("Converged") : "Not converged: " + why) +
            ", residual " + formatted("%.3g", result.residualPercent) +
            " % of the measured spectrum over the regions, " + std::to_string(result.iterations) +
            " iterations, " + formatted("%.2f", result.seconds) + " s.";

@@ -16,6 +16,7 @@
 #include "app/measuredworkflow.h"
 #include "app/tablespinbox.h"
 #include "dialogdriver.h"
+#include "plot/plotview.h"
 #include "simulation/simulation.h"
 #include "simulation/spinsystemfile.h"
 
@@ -36,6 +37,7 @@ class tst_FitWindow : public QObject {
     void aFitThatDidNotConvergeIsAppliedOnlyWhenWanted();
     void fittedValuesBeyondTheTableAreKeptAndSavedExactly();
     void theDialogPutsEveryChoiceIntoTheRequest();
+    void regionsPickedOnThePlotAreTheOnesCompared();
 
   private:
     // An AB quartet (1.00 and 1.10 ppm, J 10 Hz, 500 MHz, 1 Hz lines) as a
@@ -227,6 +229,46 @@ void tst_FitWindow::theDialogPutsEveryChoiceIntoTheRequest() {
     QVERIFY(request.fitWidth);
     QVERIFY(!request.fitGaussianShare);
     QVERIFY(request.shapePerGroup);
+}
+
+void tst_FitWindow::regionsPickedOnThePlotAreTheOnesCompared() {
+    MainForm form;
+    form.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&form));
+    form.applyButton->click();
+    QVERIFY(form.openMeasuredSpectrum(writeQuartet()));
+    QVERIFY(form.plot2D->showXRange(1.2, 0.9));
+    // Ctrl+left-drags over 1.12–1.08 and 1.09–1.06 ppm (one region: they meet) and 1.02–0.98 ppm.
+    const auto drag = [&form](double fromPpm, double toPpm) {
+        PlotView view = form.plot2D->view();
+        view.setSize(form.plot2D->width(), form.plot2D->height());
+        const QPoint a = view.transform(fromPpm, 0.0).toPoint(), b = view.transform(toPpm, 0.0).toPoint();
+        QTest::mousePress(form.plot2D, Qt::LeftButton, Qt::ControlModifier, a);
+        QTest::mouseMove(form.plot2D, b);
+        QTest::mouseRelease(form.plot2D, Qt::LeftButton, Qt::ControlModifier, b);
+    };
+    drag(1.12, 1.08);
+    drag(1.09, 1.06);
+    drag(1.02, 0.98);
+    const QList<QPair<double, double>> shaded = form.plot2D->shadedRegions();
+    QCOMPARE(shaded.size(), 2);
+    const double pixel = form.plot2D->xPerPixel();  // the drags end on whole pixels
+    QVERIFY(std::fabs(shaded[0].first - 0.98) < 2 * pixel && std::fabs(shaded[0].second - 1.02) < 2 * pixel);
+    QVERIFY(std::fabs(shaded[1].first - 1.06) < 2 * pixel && std::fabs(shaded[1].second - 1.12) < 2 * pixel);
+
+    tessaly::FitRequest request;
+    whenShown<FitDialog>(&form, [&request](FitDialog* dialog) {
+        dialog->applyTo(request);
+        dialog->reject();
+    });
+    form.fitToMeasured();
+    QCOMPARE(request.regionsPpm.size(), size_t(2));
+    for (int k = 0; k < 2; ++k) {
+        QCOMPARE(request.regionsPpm[size_t(k)].first, shaded[k].first);
+        QCOMPARE(request.regionsPpm[size_t(k)].second, shaded[k].second);
+    }
+    form.findChild<QAction*>(QStringLiteral("actionClearFitRegions"))->trigger();
+    QVERIFY(form.plot2D->shadedRegions().isEmpty());
 }
 
 QTEST_MAIN(tst_FitWindow)
