@@ -197,7 +197,7 @@ void MainForm::closeEvent(QCloseEvent* e) {
 
 void MainForm::markModified() {
     setWindowModified(true);
-    if (restoring_ || snapshotPending_) return;
+    if (restoring_ || snapshotPending_ || draggingShift_) return;
     // Recorded once control is back in the event loop: by then a table
     // rebuild or a follow-up of the same edit has happened too.
     snapshotPending_ = true;
@@ -521,6 +521,12 @@ void MainForm::createMoleculeEditor() {
 }
 
 void MainForm::createFitRegions() {
+    connect(plot2D, &Plot2DWidget::markerDragged, this, &MainForm::dragShift);
+    connect(plot2D, &Plot2DWidget::markerReleased, this, [this](int index) {
+        if (!draggingShift_) return;
+        draggingShift_ = false;
+        recordChange(tr("Drag the Shift of %1").arg(store_.labels.value(index)));
+    });
     connect(plot2D, &Plot2DWidget::regionPicked, this, [this](double low, double high) {
         // A region that meets others takes them in.
         for (auto it = fitRegions_.begin(); it != fitRegions_.end();) {
@@ -543,6 +549,27 @@ void MainForm::createFitRegions() {
     clearRegionsAction_->setObjectName(QStringLiteral("actionClearFitRegions"));
     clearRegionsAction_->setStatusTip(tr("Ctrl+drag on the plot picks the regions a fit compares"));
     clearRegionsAction_->setEnabled(false);
+}
+
+void MainForm::dragShift(int index, double ppm) {
+    if (index < 0 || index >= store_.labels.size() || exchange_) return;
+    draggingShift_ = true;
+    if (!molecule_) {
+        // The table's own editor, so the value and its re-run are as typed.
+        if (auto* editor = qobject_cast<tableSpinBox*>(parametersTable->cellWidget(index, 1)))
+            editor->setValue(ppm);
+        return;
+    }
+    const std::string label = store_.labels[index].toStdString();
+    for (tessaly::SpinGroup& group : molecule_->groups)
+        if (group.label == label && group.nucleus == molecule_->observe) {
+            group.shift = ppm;
+            group.shiftError.reset();
+            moleculeEditor_->setSystem(*molecule_);
+            markModified();
+            rerunMolecule();
+            return;
+        }
 }
 
 void MainForm::showFitRegions() {

@@ -162,6 +162,8 @@ class MainForm : public QMainWindow, public Ui::MainWindow {
     void rerunMolecule();
     void createMoleculeEditor();
     void createFitRegions();
+    // Moves the shift of the spin or group whose marker is `index` to `ppm`.
+    void dragShift(int index, double ppm);
     void showFitRegions();
     // Every edit of the spin system or the settings marks the title until
     // saved and becomes a step of Undo once the edit is complete.
@@ -231,6 +233,7 @@ class MainForm : public QMainWindow, public Ui::MainWindow {
     SystemSnapshot lastSnapshot_;      // the system as the last step of Undo left it
     bool snapshotPending_ = false;     // a step is to be recorded once the edit is complete
     bool restoring_ = false;           // Undo or Redo is putting a system back
+    bool draggingShift_ = false;       // a marker is being dragged: one step of Undo when let go
 };
 
 #endif

@@ -180,7 +180,16 @@ void Plot2DWidget::mousePressEvent(QMouseEvent* e) {
         requestOtherUnits();
         return;
     }
-    const bool startsBox = released_ && e->button() == Qt::LeftButton && (e->modifiers() & Qt::ShiftModifier);
+    const bool both = (e->modifiers() & Qt::ShiftModifier) && (e->modifiers() & Qt::ControlModifier);
+    if (released_ && e->button() == Qt::LeftButton && both && hasPoints()) {
+        draggedMarker_ = markerAt(pos.x());
+        if (draggedMarker_ >= 0) {
+            startDrag(pos, e->button());
+            return;
+        }
+    }
+    const bool startsBox =
+        released_ && e->button() == Qt::LeftButton && (e->modifiers() & Qt::ShiftModifier) && !both;
     const bool startsPick = released_ && e->button() == Qt::LeftButton && !startsBox &&
                             (e->modifiers() & Qt::ControlModifier);
     startDrag(pos, e->button());
@@ -192,6 +201,12 @@ void Plot2DWidget::mousePressEvent(QMouseEvent* e) {
 
 void Plot2DWidget::mouseReleaseEvent(QMouseEvent*) {
     released_ = true;
+    if (draggedMarker_ >= 0) {
+        const int index = draggedMarker_;
+        draggedMarker_ = -1;
+        emit markerReleased(index);
+        return;
+    }
     if (boxing_) zoomToDraggedBox();
     if (picking_) {
         picking_ = false;
@@ -199,6 +214,32 @@ void Plot2DWidget::mouseReleaseEvent(QMouseEvent*) {
         update();
         if (range.second > range.first) emit regionPicked(range.first, range.second);
     }
+}
+
+double Plot2DWidget::ppmAt(int x) const {
+    PlotView view = view_;
+    view.setSize(width(), height());
+    const double perPpm = store_ && store_->units == 1 && store_->frequency > 0.0 ? store_->frequency : 1.0;
+    return view.invTransform(x, 0).x() / perPpm;
+}
+
+int Plot2DWidget::markerAt(int x) const {
+    // Within a few pixels, as a line is grabbed; the nearest when several are.
+    constexpr double kReach = 4.0;
+    const QList<PlotMarker> markers = decorations().markers;
+    PlotView view = view_;
+    view.setSize(width(), height());
+    const double perPpm = store_ && store_->units == 1 && store_->frequency > 0.0 ? store_->frequency : 1.0;
+    int nearest = -1;
+    double best = kReach;
+    for (int i = 0; i < markers.size(); ++i) {
+        const double d = std::fabs(view.transform(markers[i].ppm * perPpm, 0.0).x() - x);
+        if (d <= best) {
+            best = d;
+            nearest = i;
+        }
+    }
+    return nearest;
 }
 
 QPair<double, double> Plot2DWidget::pickedPpm() const {
@@ -281,6 +322,10 @@ void Plot2DWidget::dragTo(const QPoint& pos) {
     // No drag after a press on the unit text, and none over an empty plot,
     // which has no data limits to hold the view to.
     if (released_ || !hasPoints()) return;
+    if (draggedMarker_ >= 0) {
+        emit markerDragged(draggedMarker_, ppmAt(pos.x()));
+        return;
+    }
     if (picking_) {
         pickEnd_ = pos.x();
         update();

@@ -2,7 +2,8 @@
 // owned) with a horizontal axis running right to left, scaled and shifted by
 // mouse drags, reset by a double click; a click on the unit text asks the
 // window to switch units. Shift+left-drag zooms to a box, Ctrl+left-drag
-// picks a range of the abscissa (regionPicked, e.g. for a fit), the wheel
+// picks a range of the abscissa (regionPicked, e.g. for a fit),
+// Ctrl+Shift+left-drag on a marker moves it (markerDragged), the wheel
 // zooms x about the pointer (with Ctrl, y). All painting goes through draw(), which hands the
 // view and the store to drawPlot (plot/plotpainter.h), for screen, printer and
 // test images alike. The data-to-pixel arithmetic lives in PlotView; this
@@ -105,6 +106,10 @@ class Plot2DWidget : public QWidget {
     void cursorLeft();
     // A Ctrl+left-drag picked the abscissa from lowPpm to highPpm.
     void regionPicked(double lowPpm, double highPpm);
+    // A Ctrl+Shift+left-drag holds marker `index` (row of the store's
+    // parameters) at `ppm`; markerReleased when the button is let go.
+    void markerDragged(int index, double ppm);
+    void markerReleased(int index);
 
   protected:
     void resizeEvent(QResizeEvent* e) override;
@@ -147,6 +152,11 @@ class Plot2DWidget : public QWidget {
     bool boxing_ = false;  // a Shift+left-drag is drawing a zoom box from the anchor
     bool picking_ = false;  // a Ctrl+left-drag is picking a range from the anchor
     int pickEnd_ = 0;       // its other end, in pixels
+    int draggedMarker_ = -1;  // the marker a Ctrl+Shift+left-drag holds, or none
+    // The marker within reach of pixel column x, or -1.
+    int markerAt(int x) const;
+    // The abscissa at pixel column x, in ppm.
+    double ppmAt(int x) const;
     QList<QPair<double, double>> shadedPpm_;
     // The picked range so far in ppm, low first.
     QPair<double, double> pickedPpm() const;

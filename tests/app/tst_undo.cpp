@@ -6,11 +6,13 @@
 #include <QTemporaryDir>
 #include <QTest>
 #include <QUndoStack>
+#include <cmath>
 #include <functional>
 
 #include "app/mainform.h"
 #include "app/moleculeeditor.h"
 #include "app/tablespinbox.h"
+#include "plot/plotview.h"
 #include "simulation/spinsystemfile.h"
 
 // Undo and Redo in the window: every change of the spin system is one step,
@@ -25,6 +27,7 @@ class tst_Undo : public QObject {
     void everyChangeIsUndoneAndRedone();
     void theKeystrokesOfOneEditAreOneStep();
     void undoingToTheSavedStateClearsTheMark();
+    void draggingAMarkerMovesItsShiftInOneStep();
 
   private:
     QString write(const QString& name, const QByteArray& json);
@@ -135,6 +138,33 @@ void tst_Undo::undoingToTheSavedStateClearsTheMark() {
     QVERIFY(!form.isWindowModified());
     trigger(form, "actionRedo");
     QVERIFY(form.isWindowModified());
+}
+
+void tst_Undo::draggingAMarkerMovesItsShiftInOneStep() {
+    MainForm form;
+    form.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&form));
+    QVERIFY(form.openSystem(write(QStringLiteral("abx.json"), kThreeSpins)));
+    form.applyButton->click();
+    QVERIFY(form.plot2D->showXRange(2.0, 3.0));
+    QCoreApplication::processEvents();
+    const std::string before = json(form);
+    const int steps = form.undoStack()->count();
+    PlotView view = form.plot2D->view();
+    view.setSize(form.plot2D->width(), form.plot2D->height());
+    const auto at = [&view](double ppm) { return view.transform(ppm, 0.0).toPoint(); };
+    const Qt::KeyboardModifiers both = Qt::ControlModifier | Qt::ShiftModifier;
+    QTest::mousePress(form.plot2D, Qt::LeftButton, both, at(2.61));
+    for (double ppm : {2.64, 2.67, 2.70}) QTest::mouseMove(form.plot2D, at(ppm));
+    QTest::mouseRelease(form.plot2D, Qt::LeftButton, both, at(2.70));
+    QCoreApplication::processEvents();
+    // Hb follows to a pixel, at the editor's 3 decimals; the spectrum with it.
+    const double moved = editorAt(form, 1, 1)->value();
+    QVERIFY2(std::fabs(moved - 2.70) <= form.plot2D->xPerPixel() + 5e-4, qPrintable(QString::number(moved)));
+    QCOMPARE(form.dataStore().parameters(1, 0), moved);
+    QCOMPARE(form.undoStack()->count(), steps + 1);
+    trigger(form, "actionUndo");
+    QCOMPARE(json(form), before);
 }
 
 QTEST_MAIN(tst_Undo)
