@@ -3,6 +3,7 @@
 #include <QApplication>
 #include <QClipboard>
 #include <QCloseEvent>
+#include <QMouseEvent>
 #include <QColor>
 #include <QFile>
 #include <QFileDialog>
@@ -134,6 +135,7 @@ MainForm::MainForm(QWidget* parent, Qt::WindowFlags flags) : QMainWindow(parent,
     connect(parametersTable, &QTableWidget::cellChanged, this, &MainForm::cellChangedActivated);
 
     parametersTable->verticalHeader()->hide();
+    parametersTable->viewport()->installEventFilter(this);
     updateTable();
     createLineList();
     createViewActions();
@@ -186,6 +188,17 @@ bool MainForm::maybeSave() {
         default:
             return false;
     }
+}
+
+bool MainForm::eventFilter(QObject* watched, QEvent* event) {
+    if (watched == parametersTable->viewport() && event->type() == QEvent::MouseButtonDblClick && simulated_) {
+        const QModelIndex cell = parametersTable->indexAt(static_cast<QMouseEvent*>(event)->position().toPoint());
+        if (cell.isValid() && cell.column() == 0) {
+            frameGroup(cell.data().toString());
+            return true;
+        }
+    }
+    return QMainWindow::eventFilter(watched, event);
 }
 
 void MainForm::closeEvent(QCloseEvent* e) {

@@ -137,6 +137,9 @@ class MainForm : public QMainWindow, public Ui::MainWindow {
 
   protected:
     void closeEvent(QCloseEvent* e) override;
+    // A double click on a label of the coupling table frames that spin's
+    // lines (a label is renamed by typing over it).
+    bool eventFilter(QObject* watched, QEvent* event) override;
 
   private:
     // Takes `system` into the molecule editor as the window's system.

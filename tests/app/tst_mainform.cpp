@@ -112,6 +112,7 @@ class tst_MainForm : public QObject {
     void readoutShowsValuesUnderThePointer();
     void viewMenuAddsRangeCommandsLast();
     void zoomToLinesFramesEveryLine();
+    void doubleClickedLabelFramesItsLines();
     void setRangeTakesTheTypedEnds();
 };
 
@@ -723,6 +724,33 @@ void tst_MainForm::zoomToLinesFramesEveryLine() {
         QVERIFY2(plot->xSpan() > 2.0 * unit && plot->xSpan() < 2.5 * unit,
                  qPrintable(QString::number(plot->xSpan())));
     }
+}
+
+// A double click on a label frames that spin's lines, in either unit, and
+// leaves the label as it was.
+void tst_MainForm::doubleClickedLabelFramesItsLines() {
+    MainForm form;
+    form.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&form));
+    form.spinsSpinBox->setValue(2);
+    editorAt(form, 0, 1)->setValue(3.0);
+    editorAt(form, 1, 1)->setValue(5.0);
+    editorAt(form, 1, 2)->setValue(7.0);
+    form.applyButton->click();
+    const Plot2DWidget* plot = form.plot2D;
+    QTableWidget* table = form.parametersTable;
+    for (int units : {0, 1}) {
+        form.changeUnits(units);
+        const double unit = units ? 500.0 : 1.0;
+        QTest::mouseDClick(table->viewport(), Qt::LeftButton, {}, table->visualItemRect(table->item(1, 0)).center());
+        // B's doublet: 7 Hz wide, framed with its line shapes; A's lines out of view.
+        QVERIFY2(plot->viewXMin() < 5.0 * unit && plot->viewXMax() > 5.0 * unit,
+                 qPrintable(QString::number(plot->viewXMin())));
+        QVERIFY2(plot->xSpan() < 0.05 * unit, qPrintable(QString::number(plot->xSpan())));
+        QVERIFY(plot->viewXMin() > 3.0 * unit);
+    }
+    QCOMPARE(table->item(1, 0)->text(), QStringLiteral("B"));
+    QVERIFY(!table->viewport()->findChild<QLineEdit*>(QString(), Qt::FindDirectChildrenOnly));  // no label editor
 }
 
 void tst_MainForm::setRangeTakesTheTypedEnds() {
