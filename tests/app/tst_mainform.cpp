@@ -701,14 +701,20 @@ void tst_MainForm::viewMenuAddsRangeCommandsLast() {
 
 // Spins at 3 and 5 ppm: every point above 0.1 % of the tallest lies in the
 // view, which is little wider than the 2 ppm between the lines.
-void tst_MainForm::zoomToLinesFramesEveryLine() {
-    MainForm form;
+// Shown, with spins A at 3 and B at 5 ppm coupled by `j`, simulated.
+static void simulateSpinsAt3And5(MainForm& form, double j) {
     form.show();
     QVERIFY(QTest::qWaitForWindowExposed(&form));
     form.spinsSpinBox->setValue(2);
     editorAt(form, 0, 1)->setValue(3.0);
     editorAt(form, 1, 1)->setValue(5.0);
+    editorAt(form, 1, 2)->setValue(j);
     form.applyButton->click();
+}
+
+void tst_MainForm::zoomToLinesFramesEveryLine() {
+    MainForm form;
+    simulateSpinsAt3And5(form, 0.0);
     const Plot2DWidget* plot = form.plot2D;
     for (int units : {0, 1}) {
         form.changeUnits(units);
@@ -730,13 +736,7 @@ void tst_MainForm::zoomToLinesFramesEveryLine() {
 // leaves the label as it was.
 void tst_MainForm::doubleClickedLabelFramesItsLines() {
     MainForm form;
-    form.show();
-    QVERIFY(QTest::qWaitForWindowExposed(&form));
-    form.spinsSpinBox->setValue(2);
-    editorAt(form, 0, 1)->setValue(3.0);
-    editorAt(form, 1, 1)->setValue(5.0);
-    editorAt(form, 1, 2)->setValue(7.0);
-    form.applyButton->click();
+    simulateSpinsAt3And5(form, 7.0);
     const Plot2DWidget* plot = form.plot2D;
     QTableWidget* table = form.parametersTable;
     for (int units : {0, 1}) {
