@@ -7,15 +7,12 @@ ExportDialog::ExportDialog(QWidget* parent, const QSize& size) : QDialog(parent)
     widthBox->setValue(size.width());
     heightBox->setValue(size.height());
     const auto pictureSizeApplies = [this] {
-        widthBox->setEnabled(isPicture());
-        heightBox->setEnabled(isPicture());
+        const bool sized = tessaly::export_format_info(format()).sized;
+        widthBox->setEnabled(sized);
+        heightBox->setEnabled(sized);
     };
     connect(formatBox, &QComboBox::currentIndexChanged, this, pictureSizeApplies);
     pictureSizeApplies();
-}
-
-bool ExportDialog::isPicture() const {
-    return tessaly::export_format_info(format()).picture;
 }
 
 QString ExportDialog::suffix() const {

@@ -20,7 +20,6 @@ class ExportDialog : public QDialog, public Ui::ExportDialog {
     // formatBox lists the formats in their order.
     tessaly::ExportFormat format() const { return tessaly::ExportFormat(formatBox->currentIndex()); }
     QSize pictureSize() const { return {widthBox->value(), heightBox->value()}; }
-    bool isPicture() const;
     // The file name filter of the chosen format, for the file dialog.
     QString fileFilter() const;
     QString suffix() const;

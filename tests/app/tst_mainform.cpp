@@ -19,6 +19,7 @@
 
 #include "app/aboutform.h"
 #include "app/linelistdock.h"
+#include "app/exportdialog.h"
 #include "app/mainform.h"
 #include "app/parametersdialog.h"
 #include "app/tablespinbox.h"
@@ -113,6 +114,7 @@ class tst_MainForm : public QObject {
     void viewMenuAddsRangeCommandsLast();
     void zoomToLinesFramesEveryLine();
     void doubleClickedLabelFramesItsLines();
+    void exportAsksASizeOnlyForImages();
     void setRangeTakesTheTypedEnds();
 };
 
@@ -751,6 +753,18 @@ void tst_MainForm::doubleClickedLabelFramesItsLines() {
     }
     QCOMPARE(table->item(1, 0)->text(), QStringLiteral("B"));
     QVERIFY(!table->viewport()->findChild<QLineEdit*>(QString(), Qt::FindDirectChildrenOnly));  // no label editor
+}
+
+// A PDF is a paper page and text has no size: only PNG and SVG take one.
+void tst_MainForm::exportAsksASizeOnlyForImages() {
+    ExportDialog dialog(nullptr, QSize(800, 600));
+    for (int k = 0; k < dialog.formatBox->count(); ++k) {
+        dialog.formatBox->setCurrentIndex(k);
+        const QString suffix = dialog.suffix();
+        const bool image = suffix == QLatin1String("png") || suffix == QLatin1String("svg");
+        QVERIFY2(dialog.widthBox->isEnabled() == image && dialog.heightBox->isEnabled() == image,
+                 qPrintable(suffix));
+    }
 }
 
 void tst_MainForm::setRangeTakesTheTypedEnds() {
