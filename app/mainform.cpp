@@ -367,20 +367,35 @@ bool MainForm::fieldsHoldExactly(const tessaly::SpectrumSettings& s, QString* wh
     return false;
 }
 
+void MainForm::showSettings(const tessaly::SpectrumSettings& settings) {
+    // As the Parameters dialog sets them, then the fields; they show the
+    // settings rounded, the molecule editor's system keeps them exact.
+    swPpm_ = settings.widthPpm;
+    pointsK_ = settings.pointsK;
+    const QSignalBlocker quietFrequency(frequencySpinBox), quietWidth(lwSpinBox);
+    frequencySpinBox->setValue(settings.frequency);
+    followPointSpacing();
+    lwSpinBox->setValue(settings.lineWidth);
+}
+
+void MainForm::showEditor(bool molecule) {
+    moleculeEditor_->setVisible(molecule);
+    parametersTable->setVisible(!molecule);
+    // The spin count is the table's; the molecule editor adds and removes rows.
+    spinsSpinBox->setEnabled(!molecule);
+    updateFitAction();
+    const QSignalBlocker quietAction(moleculeAction_);
+    moleculeAction_->setChecked(molecule);
+}
+
 void MainForm::showInTable(tessaly::SpinSystem system) {
     ++moleculeGeneration_;
     molecule_.reset();
     exchange_.reset();
     exchangePanel_->hide();
-    // The settings first, as the Parameters dialog sets them, then the table.
-    swPpm_ = system.settings.widthPpm;
-    pointsK_ = system.settings.pointsK;
+    showSettings(system.settings);
     {
-        const QSignalBlocker quietFrequency(frequencySpinBox), quietWidth(lwSpinBox),
-            quietSpins(spinsSpinBox);
-        frequencySpinBox->setValue(system.settings.frequency);
-        followPointSpacing();
-        lwSpinBox->setValue(system.settings.lineWidth);
+        const QSignalBlocker quietSpins(spinsSpinBox);
         spinsSpinBox->setValue(int(system.groups.size()));
     }
     store_.parameters = tessaly::window_parameters(system);
@@ -388,12 +403,7 @@ void MainForm::showInTable(tessaly::SpinSystem system) {
     for (const tessaly::SpinGroup& group : system.groups)
         store_.labels << QString::fromStdString(group.label);
     buildTable();
-    moleculeEditor_->hide();
-    parametersTable->show();
-    spinsSpinBox->setEnabled(true);
-    updateFitAction();
-    const QSignalBlocker quietAction(moleculeAction_);
-    moleculeAction_->setChecked(false);
+    showEditor(false);
 }
 
 void MainForm::enterMoleculeEditor(tessaly::SpinSystem system) {
@@ -403,23 +413,9 @@ void MainForm::enterMoleculeEditor(tessaly::SpinSystem system) {
     moleculeEditor_->setEnabled(true);
     moleculeEditor_->setToolTip(QString());
     molecule_ = system;
-    swPpm_ = system.settings.widthPpm;
-    pointsK_ = system.settings.pointsK;
-    {
-        // The fields show the settings rounded; the system keeps them exact.
-        const QSignalBlocker quietFrequency(frequencySpinBox), quietWidth(lwSpinBox);
-        frequencySpinBox->setValue(system.settings.frequency);
-        followPointSpacing();
-        lwSpinBox->setValue(system.settings.lineWidth);
-    }
+    showSettings(system.settings);
     moleculeEditor_->setSystem(system);
-    parametersTable->hide();
-    moleculeEditor_->show();
-    // The spin count is the table's; the molecule editor adds and removes rows.
-    spinsSpinBox->setEnabled(false);
-    updateFitAction();
-    const QSignalBlocker quietAction(moleculeAction_);
-    moleculeAction_->setChecked(true);
+    showEditor(true);
 }
 
 void MainForm::enterExchange(tessaly::ExchangeSystem system) {

@@ -152,6 +152,10 @@ class MainForm : public QMainWindow, public Ui::MainWindow {
     // Takes `system` into the table, the spin count and the fields. (Both
     // take a copy: the caller's system may be the one they replace.)
     void showInTable(tessaly::SpinSystem system);
+    // Puts `settings` into the fields and the Parameters dialog's values.
+    void showSettings(const tessaly::SpectrumSettings& settings);
+    // Shows the molecule editor or the table (and what goes with each).
+    void showEditor(bool molecule);
     // Whether the fields show `settings` as they are; else *why says what not.
     bool fieldsHoldExactly(const tessaly::SpectrumSettings& settings, QString* why) const;
     // Puts `system` where it is held exactly: the table when it and the
