@@ -21,6 +21,7 @@
 #include "app/moleculeeditor.h"
 #include "app/tablespinbox.h"
 #include "dialogdriver.h"
+#include "threespins.h"
 #include "exchange/exchangefile.h"
 #include "session/fitsession.h"
 #include "session/measuredopen.h"
@@ -63,10 +64,6 @@ namespace {
 
 // Relative to the spectrum's maximum: both programs run the same code.
 constexpr double kSameSpectrum = 1e-12;
-
-const QByteArray kThreeSpins = R"({"frequency": 400, "lineWidth": 0.8, "pointsK": 32, "widthPpm": 10,
-    "spins": [{"label": "Ha", "shift": 2.5}, {"label": "Hb", "shift": 2.61}, {"label": "Hx", "shift": 4.2}],
-    "couplings": [{"between": ["Ha", "Hb"], "J": 14.5}, {"between": ["Hx", "Ha"], "J": 6.25}]})";
 
 // Values no field or table editor shows as they are.
 const QByteArray kExactMolecule = R"({"frequency": 600.13, "lineWidth": 0.7345, "pointsK": 16, "widthPpm": 12,

@@ -11,6 +11,7 @@
 #include "app/mainform.h"
 #include "app/tablespinbox.h"
 #include "dialogdriver.h"
+#include "threespins.h"
 #include "simulation/spinsystemfile.h"
 #include "windowtitle.h"
 
@@ -39,10 +40,6 @@ class tst_SystemFiles : public QObject {
 };
 
 namespace {
-
-const QByteArray kThreeSpins = R"({"frequency": 400, "lineWidth": 0.8, "pointsK": 32, "widthPpm": 10,
-    "spins": [{"label": "Ha", "shift": 2.5}, {"label": "Hb", "shift": 2.61}, {"label": "Hx", "shift": 4.2}],
-    "couplings": [{"between": ["Ha", "Hb"], "J": 14.5}, {"between": ["Hx", "Ha"], "J": 6.25}]})";
 
 double editorValue(const MainForm& form, int row, int column) {
     const auto* editor = qobject_cast<const tableSpinBox*>(form.parametersTable->cellWidget(row, column));

@@ -14,6 +14,7 @@
 #include "app/tablespinbox.h"
 #include "plot/plotview.h"
 #include "simulation/spinsystemfile.h"
+#include "threespins.h"
 
 // Undo and Redo in the window: every change of the spin system is one step,
 // taken back exactly, with the spectrum following.
@@ -35,10 +36,6 @@ class tst_Undo : public QObject {
 };
 
 namespace {
-
-const QByteArray kThreeSpins = R"({"frequency": 400, "lineWidth": 0.8, "pointsK": 16, "widthPpm": 10,
-    "spins": [{"label": "Ha", "shift": 2.5}, {"label": "Hb", "shift": 2.61}, {"label": "Hx", "shift": 4.2}],
-    "couplings": [{"between": ["Ha", "Hb"], "J": 14.5}, {"between": ["Hx", "Ha"], "J": 6.25}]})";
 
 const QByteArray kGroups = R"({"frequency": 400, "spins": [{"label": "CH3", "shift": 1.2, "count": 3},
     {"label": "CH2", "shift": 3.6, "count": 2}], "couplings": [{"between": ["CH3", "CH2"], "J": 7.1}]})";
