@@ -1191,5 +1191,26 @@ void MainForm::showReadout(double x) {
         readout_->clear();
         return;
     }
-    readout_->setText(readoutText(readoutAt(x, store_, plot2D->traces(), plot2D->view())));
+    QString text = readoutText(readoutAt(x, store_, plot2D->traces(), plot2D->view()));
+    // The line under the pointer, when one is within reach: a line width or
+    // three pixels, whichever is wider.
+    const double hz = store_.units == 1 ? x : x * store_.frequency;
+    const double perPixel = plot2D->xPerPixel() * (store_.units == 1 ? 1.0 : store_.frequency);
+    const double reach = std::max(settings().lineWidth, 3.0 * std::fabs(perPixel));
+    const tessaly::BlockLine* nearest = nullptr;
+    for (const tessaly::BlockLine& line : shownLines_)
+        if (std::fabs(line.frequency - hz) <= reach &&
+            (!nearest || std::fabs(line.frequency - hz) < std::fabs(nearest->frequency - hz)))
+            nearest = &line;
+    if (nearest && store_.frequency > 0.0) {
+        const int group = tessaly::nearest_group(shownGroups_, nearest->frequency / store_.frequency);
+        text += tr("   line %1 Hz").arg(nearest->frequency, 0, 'f', 2);
+        if (group >= 0) text += QStringLiteral(" ") + QString::fromStdString(shownGroups_[size_t(group)].label);
+        for (const tessaly::FlippedLine& flipped : shownFlips_)
+            if (std::fabs(flipped.frequency - nearest->frequency) < 1e-6 && !flipped.flip.empty()) {
+                text += QStringLiteral(" ") + QString::fromStdString(flipped.flip);
+                break;
+            }
+    }
+    readout_->setText(text);
 }

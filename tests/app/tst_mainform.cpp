@@ -12,6 +12,7 @@
 #include <QPrintDialog>
 #include <QPrinter>
 #include <QStatusBar>
+#include <QRegularExpression>
 #include <QTest>
 #include <QWheelEvent>
 #include <algorithm>
@@ -115,6 +116,7 @@ class tst_MainForm : public QObject {
     void zoomToLinesFramesEveryLine();
     void doubleClickedLabelFramesItsLines();
     void exportAsksASizeOnlyForImages();
+    void readoutNamesTheLineUnderThePointer();
     void setRangeTakesTheTypedEnds();
 };
 
@@ -678,8 +680,9 @@ void tst_MainForm::readoutShowsValuesUnderThePointer() {
     QTest::mouseMove(plot, QPoint(0, plot->height() / 2));
     const double peak = form.dataStore().yvector[16384];
     QCOMPARE(peak, *std::max_element(form.dataStore().yvector.begin(), form.dataStore().yvector.end()));
+    // On the line itself: the readout names it too.
     QCOMPARE(form.readout()->text(),
-             QStringLiteral("δ 3.0000 ppm   ν 1500.00 Hz   I %1").arg(peak, 0, 'g', 4));
+             QStringLiteral("δ 3.0000 ppm   ν 1500.00 Hz   I %1   line 1500.00 Hz A α→β").arg(peak, 0, 'g', 4));
     // The same place read in Hz.
     form.changeUnits(1);
     QTest::mouseMove(plot, QPoint(1, plot->height() / 2));
@@ -753,6 +756,20 @@ void tst_MainForm::doubleClickedLabelFramesItsLines() {
     }
     QCOMPARE(table->item(1, 0)->text(), QStringLiteral("B"));
     QVERIFY(!table->viewport()->findChild<QLineEdit*>(QString(), Qt::FindDirectChildrenOnly));  // no label editor
+}
+
+// Over a line the readout names it: its frequency, group and spin flip;
+// between lines, none.
+void tst_MainForm::readoutNamesTheLineUnderThePointer() {
+    MainForm form;
+    simulateSpinsAt3And5(form, 7.0);
+    // B's doublet at 2500 ± 3.5 Hz; A's at 1500 ± 3.5 Hz (AX: weakly coupled).
+    form.showReadout(2503.5 / 500.0);
+    const QString over = form.readout()->text();
+    QVERIFY2(over.contains(QRegularExpression(QStringLiteral("line 2503\\.5\\d Hz B [αβ]{2}→[αβ]{2}$"))),
+             qPrintable(over));
+    form.showReadout(4.0);
+    QVERIFY2(!form.readout()->text().contains(QStringLiteral("line")), qPrintable(form.readout()->text()));
 }
 
 // A PDF is a paper page and text has no size: only PNG and SVG take one.
