@@ -267,7 +267,7 @@ int run_fit_command(const QStringList& arguments, QTextStream& err, const std::a
         progress.onIteration = [&](int, int, double) {
             if (announced) return;
             announced = true;
-            complain() << QStringLiteral("fitting; Ctrl-C stops and keeps the best point so far\n");
+            complain() << QStringLiteral("fitting; Ctrl-C stops and keeps the best point so far, twice ends at once\n");
             err.flush();
         };
         if (job.exchange) {

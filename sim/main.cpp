@@ -74,8 +74,8 @@ int main(int argc, char* argv[]) {
     QTextStream err(stderr);
     const QStringList arguments = QCoreApplication::arguments();
     if (tessaly::is_fit_command(arguments)) {
-        // Ctrl-C ends a fit at its next iteration, with the best point so far written;
-        // while files are being written it removes them and ends the program, as SIGTERM does.
+        // Ctrl-C ends a fit at its next iteration, with the best point so far written,
+        // and a second one ends the program at once; while files are being written it removes them and ends the program, as SIGTERM does.
         tessaly::remove_temporaries_on_signals(&interrupted);
         return tessaly::run_fit_command(arguments, err, &interrupted);
     }

@@ -41,8 +41,9 @@ extern "C" void on_signal(int signal) {
         ::unlinkat(folder, slot.name, 0);
         removed = true;
     }
-    if (signal == SIGINT && interrupt_flag != nullptr && !removed) {
-        interrupt_flag->store(true);
+    // The first Ctrl-C asks the fit to stop with its best point; a second
+    // one, while it is still finishing, ends the program at once.
+    if (signal == SIGINT && interrupt_flag != nullptr && !removed && !interrupt_flag->exchange(true)) {
         errno = saved;
         return;
     }

@@ -41,8 +41,9 @@ int hold_temporary(int folder, const std::string& name);
 void release_temporary(int slot);
 
 // Installs the handlers for SIGINT, SIGTERM and SIGHUP described above. With
-// `interrupt`, a SIGINT while no temporary file is held only sets it (a fit
-// then stops at its next iteration) and the program goes on.
+// `interrupt`, a SIGINT while no temporary file is held and the flag is not
+// yet set only sets it (a fit then stops with its best point) and the program
+// goes on; a second SIGINT ends the program at once, as above.
 void remove_temporaries_on_signals(std::atomic<bool>* interrupt = nullptr);
 
 // Holds back SIGINT, SIGTERM and SIGHUP for its lifetime: renaming every

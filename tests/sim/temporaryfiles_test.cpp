@@ -11,6 +11,7 @@
 #include <QDir>
 #include <QFile>
 #include <QTemporaryDir>
+#include <atomic>
 #include <string>
 
 namespace {
@@ -71,6 +72,21 @@ TEST(TemporaryFiles, OrphansAreRemovedAndLiveOnesKept) {
     QStringList expected{QString::fromStdString(live), QString::fromStdString(mine), "out.csv"};
     expected.sort();
     EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden), expected);
+}
+
+// During a fit the first Ctrl-C only asks it to stop with its best point; a
+// second one, while it is still finishing, ends the program at once.
+TEST(TemporaryFiles, ASecondCtrlCEndsAtOnce) {
+    EXPECT_EXIT(
+        {
+            std::atomic<bool> interrupted{false};
+            tessaly::remove_temporaries_on_signals(&interrupted);
+            ::raise(SIGINT);
+            if (!interrupted.load()) ::_exit(3);  // the first one must not end the program
+            ::raise(SIGINT);
+            ::_exit(0);
+        },
+        testing::KilledBySignal(SIGINT), "");
 }
 
 }  // namespace
