@@ -9,12 +9,12 @@ namespace tessaly {
 namespace {
 
 const ExportFormatInfo kFormats[kExportFormats] = {
-    {"Spectrum as CSV, x in ppm", "csv", false, false},
-    {"Spectrum as CSV, x in Hz", "csv", false, false},
-    {"Spectrum as JCAMP-DX", "jdx", false, false},
-    {"Plot as PNG image", "png", true, true},
-    {"Plot as SVG drawing", "svg", true, true},
-    {"Plot as PDF page", "pdf", true, false},
+    {"Spectrum as CSV, x in ppm", "csv", false},
+    {"Spectrum as CSV, x in Hz", "csv", false},
+    {"Spectrum as JCAMP-DX", "jdx", false},
+    {"Plot as PNG image", "png", true},
+    {"Plot as SVG drawing", "svg", true},
+    {"Plot as PDF page", "pdf", false},
 };
 
 }  // namespace

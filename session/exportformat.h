@@ -20,7 +20,6 @@ inline constexpr int kExportFormats = 6;
 struct ExportFormatInfo {
     const char* description;  // as the export dialog lists it, e.g. "Spectrum as JCAMP-DX"
     const char* suffix;       // of the file, without the dot
-    bool picture;             // drawn by the plot library
     bool sized;               // at a chosen size (a PDF is a paper page)
 };
 

@@ -92,7 +92,7 @@ void describe_options(QCommandLineParser& parser) {
          QStringLiteral("FILE")},
         {QStringLiteral("png"), QStringLiteral("Draw the plot into a PNG image."), QStringLiteral("FILE")},
         {QStringLiteral("svg"), QStringLiteral("Draw the plot into an SVG drawing."), QStringLiteral("FILE")},
-        {QStringLiteral("pdf"), QStringLiteral("Draw the plot into a one-page PDF."), QStringLiteral("FILE")},
+        {QStringLiteral("pdf"), QStringLiteral("Draw the plot into a one-page PDF (A4 landscape, US Letter where the locale uses US units)."), QStringLiteral("FILE")},
         {QStringLiteral("lines"), QStringLiteral("Print the table of transitions (the default output).")},
         {QStringLiteral("line-list"),
          QStringLiteral("Print the lines as a chemist reads them: lines within a tenth of a point merged, "
