@@ -3,6 +3,7 @@
 #include <cmath>
 #include <complex>
 #include <limits>
+#include <random>
 
 namespace tessaly {
 
@@ -14,12 +15,24 @@ constexpr double kMaxGrowth = 1e4;        // norm of one transformation
 constexpr double kMomentTol = 1e-9;       // of the sum of the terms' moduli
 constexpr double kMaxCancellation = 1e4;  // Σ|c_k| over uᵀu
 constexpr int kMaxSweeps = 60;            // per eigenvalue
+constexpr int kAttempts = 3;              // starts of the reduction
 constexpr double kEpsilon = std::numeric_limits<double>::epsilon();
 
 // xᵀy, without the conjugation of a complex dot product.
 template <typename X, typename Y>
 Complex bilinear(const X& x, const Y& y) {
     return x.cwiseProduct(y).sum();
+}
+
+// a := H·a·H and y := H·y for H = 1 − β·v·vᵀ (a symmetric); p is work.
+void reflect(Eigen::Ref<Eigen::MatrixXcd> a, Eigen::Ref<Eigen::VectorXcd> y, Eigen::Ref<Eigen::VectorXcd> p,
+             const Eigen::Ref<const Eigen::VectorXcd>& v, Complex beta) {
+    // H·a·H = a − v·wᵀ − w·vᵀ, w = β·a·v − (β²/2)(vᵀav)·v.
+    p.noalias() = beta * (a * v);
+    p -= (0.5 * beta * bilinear(v, p)) * v;
+    a.noalias() -= v * p.transpose();
+    a.noalias() -= p * v.transpose();
+    y -= (beta * bilinear(v, y)) * v;
 }
 
 // a := T = QᵀaQ, tridiagonal, in (diagonal, off): off[k] couples k and
@@ -46,17 +59,8 @@ bool tridiagonalise(Eigen::MatrixXcd& a, Eigen::VectorXcd& diagonal, Eigen::Vect
         vm(0) -= alpha;
         const Complex vv = bilinear(vm, vm);
         if (!(std::abs(vv) * kMaxGrowth > 2.0 * vm.squaredNorm())) return false;
-        const Complex beta = 2.0 / vv;
-        // A22 := H·A22·H = A22 − v·wᵀ − w·vᵀ, w = β·A22·v − (β²/2)(vᵀA22v)·v.
-        auto a22 = a.bottomRightCorner(m, m);
-        auto pm = p.head(m);
-        pm.noalias() = beta * (a22 * vm);
-        pm -= (0.5 * beta * bilinear(vm, pm)) * vm;
-        a22.noalias() -= vm * pm.transpose();
-        a22.noalias() -= pm * vm.transpose();
+        reflect(a.bottomRightCorner(m, m), y.tail(m), p.head(m), vm, 2.0 / vv);
         off(k) = alpha;
-        auto ym = y.tail(m);
-        ym -= (beta * bilinear(vm, ym)) * vm;
     }
     if (n >= 2) {
         diagonal(n - 2) = a(n - 2, n - 2);
@@ -127,8 +131,9 @@ bool moment_holds(Complex sum, double moduli, Complex expected) {
 
 bool complex_symmetric_modes(std::vector<ExchangeMode>& dest, Eigen::MatrixXcd& a, const Eigen::VectorXd& u,
                              double scale) {
+    const Eigen::Index n = a.rows();
     const double uu = u.squaredNorm();
-    if (a.rows() == 0 || uu == 0.0) return true;
+    if (n == 0 || uu == 0.0) return true;
     // The mean of the diagonal (the common offset of the coherences'
     // frequencies) removed: the errors scale with ‖A − σ‖.
     const Complex shift = a.diagonal().mean();
@@ -136,24 +141,38 @@ bool complex_symmetric_modes(std::vector<ExchangeMode>& dest, Eigen::MatrixXcd& 
     const Eigen::VectorXcd au = a * u;
     const Complex firstMoment = u.dot(au.real()) + Complex(0.0, 1.0) * u.dot(au.imag());
     const Complex secondMoment = bilinear(au, au);
-    Eigen::VectorXcd diagonal, off, y = u.cast<Complex>();
-    if (!tridiagonalise(a, diagonal, off, y) || !tridiagonal_ql(diagonal, off, y)) return false;
-    Complex sums[3] = {0.0, 0.0, 0.0};
-    double moduli[3] = {0.0, 0.0, 0.0};
-    for (Eigen::Index k = 0; k < y.size(); ++k) {
-        const Complex c = y(k) * y(k), lambda = diagonal(k);
-        sums[0] += c;
-        sums[1] += lambda * c;
-        sums[2] += lambda * lambda * c;
-        moduli[0] += std::abs(c);
-        moduli[1] += std::abs(lambda * c);
-        moduli[2] += std::abs(lambda * lambda * c);
+    const Eigen::MatrixXcd shifted = a;  // for every attempt
+    Eigen::VectorXcd diagonal, off, y, work(n);
+    Eigen::VectorXd start(n);
+    std::mt19937 numbers(1);  // fixed: the same modes every time
+    for (int attempt = 0; attempt < kAttempts; ++attempt) {
+        // The reduction starts from a pseudo-random direction, by a real
+        // reflection (unitary and orthogonal at once, so it grows nothing):
+        // from e1, where L's columns are sparse, it broke down on a third of
+        // the blocks of 300 tried, from a dense start on one in a hundred.
+        a = shifted;
+        y = u.cast<Complex>();
+        for (Eigen::Index k = 0; k < n; ++k) start(k) = numbers() / 4294967296.0 - 0.5;
+        reflect(a, y, work, start.cast<Complex>(), Complex(2.0 / start.squaredNorm()));
+        if (!tridiagonalise(a, diagonal, off, y) || !tridiagonal_ql(diagonal, off, y)) continue;
+        Complex sums[3] = {0.0, 0.0, 0.0};
+        double moduli[3] = {0.0, 0.0, 0.0};
+        for (Eigen::Index k = 0; k < n; ++k) {
+            const Complex c = y(k) * y(k), lambda = diagonal(k);
+            sums[0] += c;
+            sums[1] += lambda * c;
+            sums[2] += lambda * lambda * c;
+            moduli[0] += std::abs(c);
+            moduli[1] += std::abs(lambda * c);
+            moduli[2] += std::abs(lambda * lambda * c);
+        }
+        if (!(moduli[0] <= kMaxCancellation * uu) || !moment_holds(sums[0], moduli[0], uu) ||
+            !moment_holds(sums[1], moduli[1], firstMoment) || !moment_holds(sums[2], moduli[2], secondMoment))
+            continue;
+        for (Eigen::Index k = 0; k < n; ++k) dest.push_back({diagonal(k) + shift, scale * y(k) * y(k)});
+        return true;
     }
-    if (!(moduli[0] <= kMaxCancellation * uu) || !moment_holds(sums[0], moduli[0], uu) ||
-        !moment_holds(sums[1], moduli[1], firstMoment) || !moment_holds(sums[2], moduli[2], secondMoment))
-        return false;
-    for (Eigen::Index k = 0; k < y.size(); ++k) dest.push_back({diagonal(k) + shift, scale * y(k) * y(k)});
-    return true;
+    return false;
 }
 
 }  // namespace tessaly

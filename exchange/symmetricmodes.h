@@ -13,23 +13,30 @@
 // R. A. Willoughby, Lanczos Algorithms for Large Symmetric Eigenvalue
 // Computations, Vol. 1, 1985, ch. 6 on complex symmetric matrices): about
 // 8·n³ real flops against ~25·n³ for the general complex QR with its
-// eigenvectors and their inverse.
+// eigenvectors and their inverse. The reduction's first direction is
+// free (any real orthogonal start keeps A symmetric and grows nothing); it
+// is a fixed pseudo-random one, as Liouvillians' sparse columns made the
+// natural start e1 break down far more often.
 //
 // Numerics. The transformations are not unitary: a column with xᵀx ≈ 0
 // (isotropic) or a rotation with f² + g² ≈ 0 makes them arbitrarily large
 // and the reduction breaks down. Each reflection's norm (≤ 1 + 2‖v‖²/|vᵀv|)
-// and each rotation's (|c|² + |s|²) must stay below kMaxGrowth = 1e3; the
-// eigenvalues then err by ~n·ε·γ·‖A‖ and the weights by ~n·ε·γ·Σ|c_k| with
-// γ the largest of them. The result is checked against what no
-// transformation can change: Σ c_k = uᵀu, Σ λ_k·c_k = uᵀAu and
+// and each rotation's (|c|² + |s|²) must stay below kMaxGrowth = 1e4; the
+// eigenvalues then err by ~n·ε·γ²·‖A − σ‖ and the weights by ~n·ε·γ²·Σ|c_k|
+// at worst, γ the largest of them and σ the mean of A's diagonal, which
+// is taken out first (measured far below that: 4e-9 of the spectrum's
+// maximum with γ ~ 1e3 on blocks of 300). The result is checked against
+// what no transformation can change: Σ c_k = uᵀu, Σ λ_k·c_k = uᵀAu and
 // Σ λ_k²·c_k = (Au)ᵀ(Au), each to 1e-9 of the sum of the moduli of its
 // terms; and Σ|c_k| may exceed uᵀu at most 1e4-fold (beyond that the
 // weights cancel, as near an exceptional point of A, and lose what the
 // cancellation costs). A QL step that does not deflate within 60 sweeps
-// also fails. On any failure nothing is appended and the caller solves the
-// block by the general path (exchangespectrum.h).
+// also fails. A failed reduction is tried again from two other starts;
+// when all three fail nothing is appended and the caller solves the block
+// by the general path (exchangespectrum.h). A defective A (an isotropic
+// eigenvector, wᵀw = 0) fails from every start.
 //
-// Single-threaded, allocates O(n) besides the caller's matrix.
+// Single-threaded; allocates a copy of A and O(n) besides.
 #ifndef TESSALY_EXCHANGE_SYMMETRICMODES_H
 #define TESSALY_EXCHANGE_SYMMETRICMODES_H
 

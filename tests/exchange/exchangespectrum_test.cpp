@@ -385,6 +385,16 @@ ExchangeSystem flipped_chain(int n, double rate) {
     return mutual(proton_chain(n), swaps, rate);
 }
 
+// Six spins, shifts 2.0 + 0.05·i + 0.003·i² ppm, weak couplings, slow: the
+// blocks on which the reduction started from e1 broke down four times.
+ExchangeSystem weakly_coupled_six() {
+    ExchangeSystem system = flipped_chain(6, 1.0);
+    SpinSystem& s = system.species.front().system;
+    for (int i = 0; i < 6; ++i) s.groups[i].shift = 2.0 + 0.05 * i + 0.003 * i * i;
+    for (tessaly::GroupCoupling& c : s.couplings) c.j = (c.second - c.first == 1 ? 2.0 : 0.4) + 0.1 * c.first;
+    return system;
+}
+
 // Two conformers of a four-spin chain at 30:70, one also swapping its ends.
 ExchangeSystem chain_conformers(double rate) {
     SpinSystem other = proton_chain(4);
@@ -415,6 +425,7 @@ INSTANTIATE_TEST_SUITE_P(Cases, Solvers,
                                            NamedSystem{"fiveSpinsCoalescing", flipped_chain(5, 30.0)},
                                            NamedSystem{"fiveSpinsFast", flipped_chain(5, 3000.0)},
                                            NamedSystem{"sixSpins", flipped_chain(6, 25.0)},
+                                           NamedSystem{"sixSpinsWeaklyCoupled", weakly_coupled_six()},
                                            NamedSystem{"conformersSlow", chain_conformers(5.0)},
                                            NamedSystem{"conformersFast", chain_conformers(800.0)},
                                            NamedSystem{"methylsCoalescing", methyls(31.0)},

@@ -1,5 +1,5 @@
-// The complex symmetric path against Eigen's general eigensolver on small
-// matrices, and its refusal where the reduction breaks down.
+// The complex symmetric path against Eigen's general eigensolver on a small
+// matrix, and its refusal where every reduction breaks down.
 #include "exchange/symmetricmodes.h"
 
 #include <gtest/gtest.h>
@@ -50,17 +50,16 @@ TEST(ComplexSymmetricModes, MatchTheGeneralEigensolver) {
     }
 }
 
-// Column 0 below the diagonal is (1, i): xᵀx = 0, so no complex orthogonal
-// reflection takes it to a multiple of e1. The path must refuse and leave
-// the modes it was given alone.
-TEST(ComplexSymmetricModes, RefuseAnIsotropicColumn) {
+// −1 + (−i, 1; 1, i) is a Jordan block: its one eigenvector (1, i) is
+// isotropic, no normalisation wᵀw = 1 exists, and every start of the
+// reduction breaks down (beside a third, plain eigenvalue). The path must
+// refuse and leave the modes it was given alone.
+TEST(ComplexSymmetricModes, RefuseADefectiveMatrix) {
     Eigen::MatrixXcd a = Eigen::MatrixXcd::Zero(3, 3);
-    a.diagonal() << Complex(-1.0, 0.0), Complex(-1.0, 5.0), Complex(-1.0, -5.0);
+    a.diagonal() << Complex(-1.0, -1.0), Complex(-1.0, 1.0), Complex(-2.0, 3.0);
     a(1, 0) = a(0, 1) = 1.0;
-    a(2, 0) = a(0, 2) = Complex(0.0, 1.0);
-    a(2, 1) = a(1, 2) = 0.5;
     std::vector<tessaly::ExchangeMode> modes = {{Complex(-1.0, 3.0), Complex(0.5, 0.0)}};
-    const Eigen::VectorXd u = Eigen::Vector3d(1.0, 0.0, 0.0);
+    const Eigen::VectorXd u = Eigen::Vector3d(1.0, 0.5, 1.0);
     EXPECT_FALSE(tessaly::complex_symmetric_modes(modes, a, u, 1.0));
     ASSERT_EQ(modes.size(), 1u);
     EXPECT_EQ(modes[0].eigenvalue, Complex(-1.0, 3.0));
