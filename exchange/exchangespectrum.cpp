@@ -8,6 +8,7 @@
 
 #include "exchange/exchangefile.h"
 #include "exchange/productbasis.h"
+#include "exchange/symmetricmodes.h"
 
 namespace tessaly {
 
@@ -22,6 +23,9 @@ constexpr double kDroppedWeight = 1e-14;  // relative to the largest weight
 // change of the spectrum of ~kNudge.
 constexpr double kDependentVectors = 1e-7;  // reciprocal condition of V
 constexpr double kNudge = 1e-6;
+// D⁻¹LD off symmetric by more than rounding (relative to its largest
+// element): not the formalism's L, so the general path solves it.
+constexpr double kAsymmetry = 1e-12;
 
 // Where every group goes under a mutual process.
 std::vector<int> group_image(const SpinSystem& system, const ExchangeProcess& process) {
@@ -92,9 +96,30 @@ class CoherenceBlock {
         add_vectors();
     }
 
-    // Appends the block's modes, weights scaled by `scale`, unless its
-    // eigenvectors are nearly dependent and `always` is false.
-    bool modes(std::vector<ExchangeMode>& dest, double scale, bool always) const {
+    // Appends the block's modes, weights scaled by `scale`, by the complex
+    // symmetric path; false (nothing appended) where it does not apply or
+    // breaks down. With D = diag(√p_s), D⁻¹LD is symmetric, u = D·d and
+    // D⁻¹ρ0 = copies·u, so the weights are copies·(uᵀw_k)².
+    bool symmetric_modes(std::vector<ExchangeMode>& dest, double scale) const {
+        const Eigen::Index size = l_.rows();
+        Eigen::VectorXd root(size);
+        for (int s = 0; s < species_; ++s)
+            root.segment(s * n_, n_).setConstant(std::sqrt(system_.species[s].population));
+        Eigen::MatrixXcd a = root.cwiseInverse().asDiagonal() * l_ * root.asDiagonal();
+        if (!((a - a.transpose()).cwiseAbs().maxCoeff() <= kAsymmetry * a.cwiseAbs().maxCoeff()))
+            return false;
+        const Eigen::VectorXd u = root.cwiseProduct(detect_.real());
+        const Eigen::VectorXd start = root.cwiseInverse().cwiseProduct(start_.real());
+        const double copies = u.dot(start) / u.squaredNorm();
+        if (!((start - copies * u).norm() <= kAsymmetry * start.norm())) return false;
+        a = 0.5 * (a + a.transpose()).eval();
+        return complex_symmetric_modes(dest, a, u, scale * copies);
+    }
+
+    // Appends the block's modes, weights scaled by `scale`, by Eigen's general
+    // complex eigensolver, unless its eigenvectors are nearly dependent and
+    // `always` is false.
+    bool general_modes(std::vector<ExchangeMode>& dest, double scale, bool always) const {
         const Eigen::ComplexEigenSolver<Eigen::MatrixXcd> solver(l_, true);
         if (solver.info() != Eigen::Success)
             throw SimulationLimitError("the exchange eigensolver did not converge on a block of " +
@@ -192,6 +217,49 @@ class CoherenceBlock {
     std::vector<RaisingElement> elements_;
 };
 
+// The point loop is compiled for the wider vector units too; the best the
+// processor has is taken at run time.
+#if defined(__GNUC__) && defined(__x86_64__) && !defined(__clang__)
+#define TESSALY_POINT_LOOP __attribute__((target_clones("avx512f", "avx2", "default")))
+#else
+#define TESSALY_POINT_LOOP
+#endif
+
+// One mode as the sum takes it: Re c/(iω − λ) = (a + b·Δ)/(r² + Δ²), with
+// λ = −r + iw, Δ = ω − w, a = Re c·r, b = Im c.
+struct ModeTerm {
+    double w, a, b, r2;
+};
+
+// y[j] += the two modes at omega[j], over one division: the division is
+// what the loop waits for.
+TESSALY_POINT_LOOP void add_mode_pair(double* y, const double* omega, std::size_t points, ModeTerm p,
+                                      ModeTerm q) {
+    for (std::size_t j = 0; j < points; ++j) {
+        const double dp = omega[j] - p.w, dq = omega[j] - q.w;
+        const double sp = p.r2 + dp * dp, sq = q.r2 + dq * dq;
+        y[j] += ((p.a + p.b * dp) * sq + (q.a + q.b * dq) * sp) / (sp * sq);
+    }
+}
+
+// y[j] += Re Σ c/(iω_j − λ) over `modes`, in runs of points that stay in
+// the first-level cache while every pair passes over them.
+void add_modes(double* y, const std::vector<double>& omega, const std::vector<ExchangeMode>& modes) {
+    constexpr std::size_t kRun = 2048;
+    std::vector<ModeTerm> terms;
+    terms.reserve(modes.size() + 1);
+    for (const ExchangeMode& m : modes) {
+        const double r = -m.eigenvalue.real();
+        terms.push_back({m.eigenvalue.imag(), m.weight.real() * r, m.weight.imag(), r * r});
+    }
+    if (terms.size() % 2 != 0) terms.push_back({0.0, 0.0, 0.0, 1.0});  // adds nothing
+    for (std::size_t first = 0; first < omega.size(); first += kRun) {
+        const std::size_t points = std::min(kRun, omega.size() - first);
+        for (std::size_t k = 0; k < terms.size(); k += 2)
+            add_mode_pair(y + first, omega.data() + first, points, terms[k], terms[k + 1]);
+    }
+}
+
 }  // namespace
 
 int largest_liouville_block(const ExchangeSystem& system) {
@@ -215,7 +283,8 @@ void require_exchange_limits(const ExchangeSystem& system) {
             std::to_string(limits::kMaxLiouvilleBlock) + " can be diagonalised (use fewer spins)");
 }
 
-std::vector<ExchangeMode> exchange_modes(const ExchangeSystem& system) {
+std::vector<ExchangeMode> exchange_modes(const ExchangeSystem& system, ExchangeSolver solver,
+                                         ExchangeSolverUse* use) {
     require_exchange_limits(system);
     std::vector<SpinModel> models;
     for (const ExchangeSpecies& species : system.species)
@@ -223,9 +292,18 @@ std::vector<ExchangeMode> exchange_modes(const ExchangeSystem& system) {
     const ProductBasis basis(system.species.front().system);
     const double scale = kPi * system.settings().lineWidth / basis.product_states();
     std::vector<ExchangeMode> modes;
-    for (const std::vector<int>& orbit : coherence_orbits(system, basis))
-        if (!CoherenceBlock(system, basis, models, orbit, 1.0).modes(modes, scale, false))
-            CoherenceBlock(system, basis, models, orbit, 1.0 + kNudge).modes(modes, scale, true);
+    ExchangeSolverUse used;
+    for (const std::vector<int>& orbit : coherence_orbits(system, basis)) {
+        const CoherenceBlock block(system, basis, models, orbit, 1.0);
+        if (solver == ExchangeSolver::automatic && block.symmetric_modes(modes, scale)) {
+            ++used.symmetricBlocks;
+            continue;
+        }
+        ++used.generalBlocks;
+        if (!block.general_modes(modes, scale, false))
+            CoherenceBlock(system, basis, models, orbit, 1.0 + kNudge).general_modes(modes, scale, true);
+    }
+    if (use) *use = used;
     double largest = 0.0;
     for (const ExchangeMode& m : modes) largest = std::max(largest, std::abs(m.weight));
     modes.erase(std::remove_if(modes.begin(), modes.end(),
@@ -239,30 +317,18 @@ std::vector<ExchangeMode> exchange_modes(const ExchangeSystem& system) {
 void spectrum_of_modes(quorvex::List<double>& yvector, const std::vector<ExchangeMode>& modes,
                        const Acquisition& acq) {
     yvector.create(acq.np, 0.0);
-    double* y = yvector.vector();
+    std::vector<double> omega(acq.np);
     const double step = kTwoPi * acq.resolution(), origin = kTwoPi * acq.fromHz;
-    // Re c/(r + iΔ) = (Re c·r + Im c·Δ)/(r² + Δ²), with λ = −r + iw and Δ = ω − w.
-    for (const ExchangeMode& m : modes) {
-        const double r = -m.eigenvalue.real(), w = m.eigenvalue.imag();
-        const double cr = m.weight.real(), ci = m.weight.imag(), r2 = r * r;
-        for (int j = 0; j < acq.np; ++j) {
-            const double delta = origin + j * step - w;
-            y[j] += (cr * r + ci * delta) / (r2 + delta * delta);
-        }
-    }
+    for (int j = 0; j < acq.np; ++j) omega[j] = origin + j * step;
+    add_modes(yvector.vector(), omega, modes);
 }
 
 void spectrum_at(std::vector<double>& y, const std::vector<ExchangeMode>& modes,
                  const std::vector<double>& hz) {
     y.assign(hz.size(), 0.0);
-    for (const ExchangeMode& m : modes) {
-        const double r = -m.eigenvalue.real(), w = m.eigenvalue.imag();
-        const double cr = m.weight.real(), ci = m.weight.imag(), r2 = r * r;
-        for (std::size_t j = 0; j < hz.size(); ++j) {
-            const double delta = kTwoPi * hz[j] - w;
-            y[j] += (cr * r + ci * delta) / (r2 + delta * delta);
-        }
-    }
+    std::vector<double> omega(hz.size());
+    for (std::size_t j = 0; j < hz.size(); ++j) omega[j] = kTwoPi * hz[j];
+    add_modes(y.data(), omega, modes);
 }
 
 void exchange_spectrum(quorvex::List<double>& yvector, const ExchangeSystem& system) {

@@ -29,15 +29,33 @@
 // Numerics. L is split into blocks by the Fz of every nucleus of the bra
 // (the ket's 1H Fz is one higher) and the total spin of every group, the
 // blocks a swap carries into one another taken together; the start ρ0
-// carries each state's multiplicity. Each block is diagonalised on its own by
-// Eigen's complex QR (Eigen::ComplexEigenSolver, O(n³)). L is not normal,
-// so the weights lose accuracy as the eigenvector matrix's condition κ(V)
-// grows, and the eigenvalues err by ~ε·‖L‖: the spectrum is exact to about
-// ε·(κ(V)² + k/R2) of its maximum. At an exceptional point (two-site
-// exchange of equal populations at k = π·Δν exactly) V is singular; a block
-// whose V has a reciprocal condition below 1e-7 is solved again with its
-// rates moved by 1e-6 of themselves, which keeps ~1e-6 of the spectrum
-// there. Modes whose weight is below 1e-14 of the largest are dropped.
+// carries each state's multiplicity.
+//
+// The symmetric path, tried first. In the real product basis L is complex
+// symmetric after a diagonal similarity: −i·2π(H ⊗ 1 − 1 ⊗ Hᵀ) of real
+// symmetric H, the diagonal −R2, k·(P⊗P − 1) with P an involutive
+// permutation, and between species, with D = diag(√p_s), D⁻¹LD symmetric
+// by detailed balance. The start and detection vectors then become one
+// real vector u = D·d (times the multiplicity), and the weights are
+// (uᵀw_k)² for eigenvectors with w_kᵀw_k = 1: complex_symmetric_modes
+// (symmetricmodes.h; complex orthogonal tridiagonalisation and QL, ~8·n³
+// flops, no eigenvectors, no inverse). Its transformations are not unitary;
+// where they grow beyond its bounds or the conserved moments disagree (for
+// a block built otherwise, a nearly isotropic column, an exceptional
+// point) the block goes to the general path.
+//
+// The general path: Eigen's complex QR (Eigen::ComplexEigenSolver, ~25·n³)
+// with the eigenvectors' LU. L is not normal, so the weights lose accuracy
+// as the eigenvector matrix's condition κ(V) grows, and the eigenvalues err
+// by ~ε·‖L‖: the spectrum is exact to about ε·(κ(V)² + k/R2) of its
+// maximum. At an exceptional point (two-site exchange of equal populations
+// at k = π·Δν exactly) V is singular; a block whose V has a reciprocal
+// condition below 1e-7 is solved again with its rates moved by 1e-6 of
+// themselves, which keeps ~1e-6 of the spectrum there. The two paths agree
+// to ~1e-8 of the maximum on six coupled spins (blocks of 300).
+//
+// Modes whose weight is below 1e-14 of the largest are dropped. The sum
+// over the points takes the modes two at a time over one division.
 //
 // Everything throws SpinSystemFileError (spinsystemfile.h) for a system
 // that breaks the file's rules, SpinSystemError as the block path, and
@@ -57,7 +75,8 @@ namespace tessaly {
 
 namespace limits {
 // Coherences of one block of the Liouvillian (species × bra states × ket
-// states): a block of n costs ~ 25·n³ flops and 16·n² bytes twice over.
+// states): a block of n costs ~8·n³ flops by the symmetric path, ~25·n³ by
+// the general one where that breaks down, and 16·n² bytes twice over.
 inline constexpr int kMaxLiouvilleBlock = 1024;
 }  // namespace limits
 
@@ -72,8 +91,22 @@ struct ExchangeMode {
     std::complex<double> weight;      // c, scaled as above
 };
 
-// Every mode of `system`'s 1H spectrum at its settings' frequency and line width.
-std::vector<ExchangeMode> exchange_modes(const ExchangeSystem& system);
+enum class ExchangeSolver {
+    automatic,  // the complex symmetric path, the general one where it breaks down
+    general,    // the general complex eigensolver for every block
+};
+
+// How many Liouville blocks each path solved.
+struct ExchangeSolverUse {
+    int symmetricBlocks = 0;
+    int generalBlocks = 0;
+};
+
+// Every mode of `system`'s 1H spectrum at its settings' frequency and line
+// width, by `solver`; `use`, when given, receives the paths taken.
+std::vector<ExchangeMode> exchange_modes(const ExchangeSystem& system,
+                                         ExchangeSolver solver = ExchangeSolver::automatic,
+                                         ExchangeSolverUse* use = nullptr);
 
 // The size of the largest Liouville block of `system`, without building it.
 int largest_liouville_block(const ExchangeSystem& system);

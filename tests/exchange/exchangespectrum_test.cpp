@@ -31,6 +31,9 @@ constexpr double kSumRuleTol = 1e-10;       // Σ c_k against R2·N/2, relative
 constexpr double kIntegralTol = 2e-3;       // lost Lorentzian tails of a finite window
 constexpr double kCoalescenceTol = 1e-3;    // of k_c: the 0.01 Hz natural width moves it by ~1e-4
 constexpr double kRoundingPerRate = 1e-15;
+// The two solvers against each other: the symmetric path's reflections may
+// grow rounding up to 1e4-fold each (measured: 4e-9 on six spins).
+constexpr double kSolverTol = 1e-7;
 constexpr double kReducedTol = 1e-8;  // two eigenproblems of different size, each ~1e-9 of the maximum  //
                                       // eigenvalues err by ~ε·‖L‖: relative ε·k/R2 per s⁻¹
 
@@ -62,9 +65,11 @@ ExchangeSystem mutual(const SpinSystem& s, std::vector<tessaly::GroupSwap> swaps
     return system;
 }
 
-std::vector<double> spectrum(const ExchangeSystem& system, const Acquisition& acq) {
+std::vector<double> spectrum(const ExchangeSystem& system, const Acquisition& acq,
+                             tessaly::ExchangeSolver solver = tessaly::ExchangeSolver::automatic,
+                             tessaly::ExchangeSolverUse* use = nullptr) {
     quorvex::List<double> y;
-    tessaly::spectrum_of_modes(y, tessaly::exchange_modes(system), acq);
+    tessaly::spectrum_of_modes(y, tessaly::exchange_modes(system, solver, use), acq);
     return std::vector<double>(y.vector(), y.vector() + y.size());
 }
 
@@ -123,6 +128,13 @@ TEST_P(TwoSite, MatchesTheClosedForm) {
     const bool exceptional = c.pa == 0.5 && c.rate == kPi * (nub - nua);
     expect_same(expected, spectrum(system, acq),
                 (exceptional ? kExceptionalTol : kClosedFormTol) + kRoundingPerRate * c.rate);
+    // The block's two eigenvectors coincide at the exceptional point, where
+    // the complex orthogonal rotation breaks down (c² + s² = 1 with f² + g² = 0)
+    // and the general path, nudged, must take over.
+    tessaly::ExchangeSolverUse use;
+    tessaly::exchange_modes(system, tessaly::ExchangeSolver::automatic, &use);
+    EXPECT_EQ(use.generalBlocks, exceptional ? 1 : 0);
+    EXPECT_EQ(use.symmetricBlocks, exceptional ? 0 : 1);
 }
 
 INSTANTIATE_TEST_SUITE_P(SlowToFast, TwoSite,
@@ -296,12 +308,17 @@ ExchangeSystem expanded(const ExchangeSystem& system) {
     return out;
 }
 
-struct GroupCase {
+// A case of a table of systems, named for the test's name.
+struct NamedSystem {
     const char* what;
     ExchangeSystem system;
 };
 
-class GroupsAsTheirSpins : public ::testing::TestWithParam<GroupCase> {};
+std::string name_of(const ::testing::TestParamInfo<NamedSystem>& info) {
+    return info.param.what;
+}
+
+class GroupsAsTheirSpins : public ::testing::TestWithParam<NamedSystem> {};
 
 // The spectrum from the groups' total spins is that of their single spins.
 TEST_P(GroupsAsTheirSpins, GiveTheSameSpectrum) {
@@ -339,12 +356,82 @@ ExchangeSystem ethyl_species() {
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases, GroupsAsTheirSpins,
-                         ::testing::Values(GroupCase{"methylsSlow", methyls(10.0)},
-                                           GroupCase{"methylsCoalescing", methyls(31.0)},
-                                           GroupCase{"methylsFast", methyls(500.0)},
-                                           GroupCase{"coupledPairs", coupled_pairs()},
-                                           GroupCase{"ethylSpecies", ethyl_species()}),
-                         [](const auto& i) { return std::string(i.param.what); });
+                         ::testing::Values(NamedSystem{"methylsSlow", methyls(10.0)},
+                                           NamedSystem{"methylsCoalescing", methyls(31.0)},
+                                           NamedSystem{"methylsFast", methyls(500.0)},
+                                           NamedSystem{"coupledPairs", coupled_pairs()},
+                                           NamedSystem{"ethylSpecies", ethyl_species()}),
+                         name_of);
+
+// ---------------------------------------------------------------- solvers
+
+// n protons 2.00, 2.05, ... ppm at 400 MHz, J 7 Hz to neighbours and 1.5 Hz
+// two apart: a chain whose blocks hold every coherence coupled to every other.
+SpinSystem proton_chain(int n) {
+    std::vector<double> shifts;
+    std::vector<tessaly::GroupCoupling> couplings;
+    for (int i = 0; i < n; ++i) shifts.push_back(2.0 + 0.05 * i);
+    for (int i = 0; i + 1 < n; ++i) couplings.push_back({i, i + 1, 7.0});
+    for (int i = 0; i + 2 < n; ++i) couplings.push_back({i, i + 2, 1.5});
+    SpinSystem s = protons(shifts, couplings);
+    s.settings.frequency = 400.0;
+    return s;
+}
+
+// Spin i and spin n − 1 − i trade places, as in a ring flip.
+ExchangeSystem flipped_chain(int n, double rate) {
+    std::vector<tessaly::GroupSwap> swaps;
+    for (int i = 0; i < n / 2; ++i) swaps.push_back({i, n - 1 - i});
+    return mutual(proton_chain(n), swaps, rate);
+}
+
+// Six spins, shifts 2.0 + 0.05·i + 0.003·i² ppm, weak couplings, slow: the
+// blocks on which the reduction started from e1 broke down four times.
+ExchangeSystem weakly_coupled_six() {
+    ExchangeSystem system = flipped_chain(6, 1.0);
+    SpinSystem& s = system.species.front().system;
+    for (int i = 0; i < 6; ++i) s.groups[i].shift = 2.0 + 0.05 * i + 0.003 * i * i;
+    for (tessaly::GroupCoupling& c : s.couplings) c.j = (c.second - c.first == 1 ? 2.0 : 0.4) + 0.1 * c.first;
+    return system;
+}
+
+// Two conformers of a four-spin chain at 30:70, one also swapping its ends.
+ExchangeSystem chain_conformers(double rate) {
+    SpinSystem other = proton_chain(4);
+    other.groups[1].shift = 2.12;
+    other.groups[3].shift = 1.97;
+    other.couplings[0].j = 3.0;
+    ExchangeSystem system = two_species(proton_chain(4), other, 0.3, rate);
+    system.processes.push_back({"flip", 0.5 * rate, {{0, 3}, {1, 2}}});
+    return system;
+}
+
+class Solvers : public ::testing::TestWithParam<NamedSystem> {};
+
+// The complex symmetric path gives the general solver's spectrum, and takes
+// every block of these systems (none is near an exceptional point).
+TEST_P(Solvers, AgreeOnEveryBlock) {
+    const ExchangeSystem& system = GetParam().system;
+    const Acquisition acq = tessaly::acquisition_of(system.settings());
+    tessaly::ExchangeSolverUse use;
+    expect_same(spectrum(system, acq, tessaly::ExchangeSolver::general),
+                spectrum(system, acq, tessaly::ExchangeSolver::automatic, &use), kSolverTol);
+    EXPECT_GT(use.symmetricBlocks, 0);
+    EXPECT_EQ(use.generalBlocks, 0);
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, Solvers,
+                         ::testing::Values(NamedSystem{"fiveSpinsSlow", flipped_chain(5, 2.0)},
+                                           NamedSystem{"fiveSpinsCoalescing", flipped_chain(5, 30.0)},
+                                           NamedSystem{"fiveSpinsFast", flipped_chain(5, 3000.0)},
+                                           NamedSystem{"sixSpins", flipped_chain(6, 25.0)},
+                                           NamedSystem{"sixSpinsWeaklyCoupled", weakly_coupled_six()},
+                                           NamedSystem{"conformersSlow", chain_conformers(5.0)},
+                                           NamedSystem{"conformersFast", chain_conformers(800.0)},
+                                           NamedSystem{"methylsCoalescing", methyls(31.0)},
+                                           NamedSystem{"coupledPairs", coupled_pairs()},
+                                           NamedSystem{"ethylSpecies", ethyl_species()}),
+                         name_of);
 
 // ---------------------------------------------------------------- intensity
 
