@@ -177,6 +177,49 @@ TEST(MoleculeLines, ClustersAgreeWithTheExactPathWithinTheirEstimate) {
     }
 }
 
+// The flip-flop estimate against the exact lines of two groups alone: every
+// line of the exact spectrum lies within it of a first-order line, and it is
+// not much above the largest such distance (the factor 2 of a level-shift
+// count would show). Closed form for AB: (√(Δν²+J²) − Δν)/2 ≈ J²/(4Δν).
+TEST(MoleculeLines, FlipFlopEstimateBoundsTheExactShiftOfTwoGroups) {
+    constexpr double kSeenLine = 0.05;    // of the strongest line: weaker ones are not compared
+    constexpr double kTightEnough = 0.7;  // the largest true shift is at least this share of the estimate
+    struct PairCase {
+        const char* name;
+        int countA, countB;
+        double shiftA, shiftB, j;  // ppm at 400 MHz, Hz
+    };
+    const std::vector<PairCase> cases = {
+        {"AB", 1, 1, 1.00, 1.25, 7.0},      {"AB, larger J", 1, 1, 2.00, 2.10, 6.0},
+        {"A3X", 3, 1, 0.92, 1.52, 6.5},     {"A2X", 2, 1, 1.30, 1.80, 7.0},
+        {"A3B3", 3, 3, 0.90, 1.60, 7.0},   {"A2B2", 2, 2, 1.30, 2.00, -12.0},
+    };
+    for (const PairCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        SpinSystem system = protons(400.0, {c.shiftA, c.shiftB}, {{0, 1, c.j}});
+        system.groups[0].count = c.countA;
+        system.groups[1].count = c.countB;
+        const tessaly::SpinModel model = tessaly::resolve_spin_system(system);
+        const double estimate = tessaly::flip_flop_line_shift(model.groups[0], model.groups[1], c.j, 0.0);
+        const std::vector<Peak> exact = peaks_of(tessaly::molecule_lines(system, {}).lines);
+        const std::vector<Peak> firstOrder = peaks_of(tessaly::molecule_lines(system, clusters_at(1e3)).lines);
+        double strongest = 0.0, largest = 0.0;
+        for (const Peak& p : exact) strongest = std::max(strongest, p.intensity);
+        for (const Peak& p : exact) {
+            if (p.intensity < kSeenLine * strongest) continue;
+            double nearest = INFINITY;
+            for (const Peak& q : firstOrder) nearest = std::min(nearest, std::fabs(q.frequency - p.frequency));
+            largest = std::max(largest, nearest);
+        }
+        EXPECT_LE(largest, estimate + kPositionRounding);
+        EXPECT_GE(largest, kTightEnough * estimate);
+        if (c.countA == 1 && c.countB == 1) {
+            const double dnu = 400.0 * std::fabs(c.shiftB - c.shiftA);
+            EXPECT_NEAR(largest, 0.5 * (std::hypot(dnu, c.j) - dnu), kPositionRounding);
+        }
+    }
+}
+
 // CH3 groups, CH2-like pairs and other nuclei go through the clusters as
 // through the block path: the lines add up to half the protons.
 TEST(MoleculeLines, ClusteredIntensitiesAddUpToHalfTheProtons) {
@@ -217,7 +260,7 @@ TEST(MoleculeLines, AsALineModelFollowsTheSystemOfTwentyProtons) {
 
 TEST(MoleculeLines, TheClusterLimitLeavesCouplingsOverTheToleranceAndNamesThem) {
     // AB strongly coupled; a cluster limit too small for the pair.
-    const SpinSystem system = protons(400.0, {1.00, 1.03, 3.0}, {{0, 1, 12.0}, {1, 2, 0.5}});
+    const SpinSystem system = protons(400.0, {1.00, 1.03, 3.0}, {{0, 1, 12.0}, {1, 2, 0.1}});
     MoleculeOptions options = clusters_at(0.05);
     options.maxClusterWork = 1.0;
     const MoleculeLines result = tessaly::molecule_lines(system, options);
@@ -245,12 +288,12 @@ TEST(MoleculeLines, ChoosesTheExactPathWhenItCanAndSaysSo) {
     EXPECT_EQ(result.largestEstimate, 0.0);
     EXPECT_EQ(tessaly::molecule_summary(result, {}),
               "# exact: one Hamiltonian, no coupling taken to first order\n");
-    const MoleculeOptions loose = clusters_at(0.5);
+    const MoleculeOptions loose = clusters_at(0.3);
     const MoleculeLines clustered = tessaly::molecule_lines(small, loose);
     EXPECT_EQ(
         tessaly::molecule_summary(clustered, loose),
         "# 2 weakly coupled clusters; largest estimated line shift of a coupling taken to first order " +
-            tessaly::message_number(clustered.largestEstimate) + " Hz (tolerance 0.5 Hz)\n");
+            tessaly::message_number(clustered.largestEstimate) + " Hz (tolerance 0.3 Hz)\n");
 }
 
 TEST(MoleculeLines, LimitsAndRefusals) {
