@@ -94,8 +94,8 @@ double flip_flop_line_shift(const ModelGroup& g, const ModelGroup& h, double j, 
         for (const TotalSpin& lh : total_spins(h.count, h.states))
             for (double sign : {1.0, -1.0}) {
                 if (largest == kInfinite) break;
-                const FlipFlop pair{static_cast<double>(lg.twiceL), static_cast<double>(lh.twiceL), nuG, h.nu,
-                                    j, sign};
+                const FlipFlop pair{
+                    static_cast<double>(lg.twiceL), static_cast<double>(lh.twiceL), nuG, h.nu, j, sign};
                 largest = std::max(largest, pair.largest_line_shift());
             }
     // Where the series fails, Weyl's inequality: no level moves further than
@@ -168,16 +168,25 @@ std::vector<int> union_of(const std::vector<int>& clusterOf, int a, int b) {
     return members;
 }
 
+void relabel(std::vector<int>& of, int a, int b) {
+    for (int& k : of)
+        if (k == a || k == b) k = std::min(a, b);
+}
+
 }  // namespace
 
-std::vector<CouplingEstimate> dropped_estimates(const SpinModel& model, const std::vector<int>& clusterOf) {
+std::vector<CouplingEstimate> dropped_estimates(const SpinModel& model, const std::vector<int>& clusterOf,
+                                                const std::vector<int>& coreOf) {
     const std::vector<double> tipped = tipping(model);
     std::vector<CouplingEstimate> dropped;
     for (const ModelCoupling& c : model.couplings) {
-        if (clusterOf[c.first] == clusterOf[c.second]) continue;
-        const double e = second_order(model, c) + std::fabs(c.j) * std::max(mixing(model, tipped, c.first, c),
-                                                                          mixing(model, tipped, c.second, c));
-        dropped.push_back({c.first, c.second, c.j, e});
+        if (coreOf[c.first] == coreOf[c.second]) continue;
+        const double flipFlop = second_order(model, c);
+        const double partners = clusterOf[c.first] == clusterOf[c.second]
+                                    ? 0.0
+                                    : std::fabs(c.j) * std::max(mixing(model, tipped, c.first, c),
+                                                                mixing(model, tipped, c.second, c));
+        dropped.push_back({c.first, c.second, c.j, flipFlop + partners, flipFlop});
     }
     std::stable_sort(
         dropped.begin(), dropped.end(),
@@ -188,24 +197,33 @@ std::vector<CouplingEstimate> dropped_estimates(const SpinModel& model, const st
 ClusterPartition partition_clusters(const SpinModel& model, double toleranceHz, double maxWork) {
     std::vector<int> clusterOf(model.groups.size());
     for (std::size_t g = 0; g < clusterOf.size(); ++g) clusterOf[g] = static_cast<int>(g);
-    std::set<std::vector<int>> refused;  // unions found beyond the limit
+    std::vector<int> coreOf = clusterOf;
+    std::set<std::pair<std::vector<int>, std::vector<int>>>
+        refused;  // (members, their cores) beyond the limit
     for (bool merged = true; merged;) {
         merged = false;
-        for (const CouplingEstimate& e : dropped_estimates(model, clusterOf)) {
+        for (const CouplingEstimate& e : dropped_estimates(model, clusterOf, coreOf)) {
             if (!(e.estimate > toleranceHz)) break;
             const int a = clusterOf[e.first], b = clusterOf[e.second];
+            std::vector<int> cores = coreOf;
+            // Only the partners' mixing over the tolerance: joining the
+            // clusters by z·z removes it at the cost of a field.
+            if (a == b || e.flipFlop > toleranceHz) relabel(cores, coreOf[e.first], coreOf[e.second]);
             const std::vector<int> members = union_of(clusterOf, a, b);
-            if (refused.count(members)) continue;
-            if (!(cluster_work(model, members, maxWork) <= maxWork)) {
-                refused.insert(members);
+            std::vector<int> memberCores;
+            for (int g : members) memberCores.push_back(cores[g]);
+            if (refused.count({members, memberCores})) continue;
+            if (!(cluster_work(model, members, cores, maxWork) <= maxWork)) {
+                refused.insert({members, memberCores});
                 continue;
             }
-            for (int g : members) clusterOf[g] = std::min(a, b);
+            relabel(clusterOf, a, b);
+            coreOf.swap(cores);
             merged = true;
             break;
         }
     }
-    return {clusters_of(clusterOf), dropped_estimates(model, clusterOf)};
+    return {clusters_of(clusterOf), coreOf, dropped_estimates(model, clusterOf, coreOf)};
 }
 
 }  // namespace tessaly

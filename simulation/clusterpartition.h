@@ -38,12 +38,15 @@
 // estimate is per coupling. tests/simulation/moleculelines_test.cpp checks
 // e₂ against the exact lines of two groups and e against the exact path.
 //
-// Partition. Start from one cluster per group; while some coupling between
-// clusters has e above the tolerance, merge the two clusters of the largest
-// such e whose union stays within the cluster limit (cluster_work ≤
+// Partition. Start from one core and one cluster per group; while some
+// coupling between cores has e above the tolerance, take the largest such e
+// whose change keeps the cluster within the cluster limit (cluster_work ≤
 // maxWork, by default the work of the largest system the block path takes
-// whole), estimates recomputed after every merge. A pure function of the
-// system: nothing is kept between calls.
+// whole): when its e₂ alone is within the tolerance and it joins two
+// clusters, the clusters are joined by z·z (its cores stay apart, the
+// partner term leaves e); else its two cores are merged into one, and their
+// clusters with them. Estimates are recomputed after every change. A pure
+// function of the system: nothing is kept between calls.
 #ifndef TESSALY_SIMULATION_CLUSTERPARTITION_H
 #define TESSALY_SIMULATION_CLUSTERPARTITION_H
 
@@ -78,10 +81,12 @@ struct CouplingEstimate {
     int second;       // group index in the model
     double j;         // Hz
     double estimate;  // Hz, e above
+    double flipFlop;  // Hz, e₂ alone
 };
 
 struct ClusterPartition {
     std::vector<std::vector<int>> clusters;  // group indices, ascending; ordered by first group
+    std::vector<int> coreOf;                 // per group; couplings between cores are z·z
     std::vector<CouplingEstimate> dropped;   // between clusters, largest estimate first
     double largest_estimate() const { return dropped.empty() ? 0.0 : dropped.front().estimate; }
 };
@@ -97,9 +102,12 @@ ClusterPartition partition_clusters(const SpinModel& model, double toleranceHz,
 // state, both groups otherwise free: e₂ above. +infinity for equal ν.
 double flip_flop_line_shift(const ModelGroup& g, const ModelGroup& h, double j, double spreadHz);
 
-// The estimates of every coupling between different clusters of
-// `clusterOf` (a cluster number per group), largest first.
-std::vector<CouplingEstimate> dropped_estimates(const SpinModel& model, const std::vector<int>& clusterOf);
+// The estimates of every coupling between different cores of `coreOf`
+// (a core number per group), largest first; within one cluster of
+// `clusterOf` (a cluster number per group, each cluster a union of cores)
+// the estimate is e₂ alone.
+std::vector<CouplingEstimate> dropped_estimates(const SpinModel& model, const std::vector<int>& clusterOf,
+                                                const std::vector<int>& coreOf);
 
 }  // namespace tessaly
 

@@ -3,13 +3,15 @@
 // system_lines, so 1–7 protons agree with the window), else in weak-coupling
 // clusters (clusterpartition.h, clustermodel.h) with a stated error.
 //
-// Error. Each coupling between clusters keeps its z·z part only; its effect
-// on line positions is estimated (clusterpartition.h gives the formula and
-// its source) and the largest estimate is reported. The partition merges
-// clusters until every estimate is within the tolerance; when a merge would
-// pass the cluster limit it is left out, the smallest error reachable within
-// the limit is computed, and the couplings still above the tolerance are
-// reported for a warning. The partition is recomputed on every call.
+// Error. Each coupling between cores (clusters, or parts of one joined by
+// z·z) keeps its z·z part only; its effect on line positions is estimated
+// (clusterpartition.h gives the formula and its source) and the largest
+// estimate is reported. The partition merges until every estimate is within
+// the tolerance, up to clusters as costly as the largest system the block
+// path takes whole; when a merge would pass that limit it is left out, the
+// smallest error reachable within the limit is computed, and the couplings
+// still above the tolerance are reported for a warning. The partition is
+// recomputed on every call.
 //
 // Intensities: every cluster's lines add up to half its protons, as the
 // block path's do, so stamped heights are those of the exact path.

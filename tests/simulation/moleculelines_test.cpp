@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <cmath>
 #include <functional>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -124,6 +125,7 @@ struct AccuracyCase {
     SpinSystem system;
     double toleranceHz;
     std::vector<std::vector<int>> clusters;          // the partition expected
+    std::size_t cores;                               // cores within it (couplings between them z·z)
     std::vector<std::pair<double, double>> regions;  // Hz
 };
 
@@ -135,6 +137,7 @@ std::vector<AccuracyCase> accuracy_cases() {
                      protons(400.0, {1.00, 1.03, 3.00, 3.04}, {{0, 1, 12.0}, {2, 3, 10.0}, {1, 2, 0.6}}),
                      0.2,
                      {{0, 1}, {2, 3}},
+                     2,
                      {{380.0, 430.0}, {1180.0, 1235.0}}});
     // Six protons 0.5 ppm apart at 800 MHz, vicinal J 7 Hz: every coupling weak.
     std::vector<tessaly::GroupCoupling> chain;
@@ -143,6 +146,7 @@ std::vector<AccuracyCase> accuracy_cases() {
                      protons(800.0, {1.0, 1.5, 2.0, 2.5, 3.0, 3.5}, chain),
                      0.1,
                      {{0}, {1}, {2}, {3}, {4}, {5}},
+                     6,
                      {{780.0, 820.0}, {1180.0, 1220.0}, {2780.0, 2820.0}}});
     // A strongly coupled AB next to C (Δν 180 Hz, J 7: 0.14 Hz over the
     // tolerance) must become one cluster; D, 0.5 Hz away in J, stays apart.
@@ -150,7 +154,18 @@ std::vector<AccuracyCase> accuracy_cases() {
                      protons(400.0, {1.00, 1.05, 1.50, 4.00}, {{0, 1, 15.0}, {1, 2, 7.0}, {2, 3, 0.5}}),
                      0.05,
                      {{0, 1, 2}, {3}},
+                     2,
                      {{380.0, 440.0}, {580.0, 620.0}, {1590.0, 1610.0}}});
+    // H1 far from an AB-like pair (H2-H3, J 12 over 70 Hz) at 500 MHz: its
+    // own flip-flop with H2 is within the tolerance, H2's mixing is not, so
+    // H1 joins the pair's cluster by z·z and sees H2's true eigenstates.
+    // H4, weakly coupled to H1 alone, is a field that moves H1's lines only.
+    cases.push_back({"a far proton joined by z·z to a strong pair",
+                     protons(500.0, {3.40, 1.10, 0.96, 4.50}, {{0, 1, 10.0}, {1, 2, 12.0}, {0, 3, 4.0}}, 0.5),
+                     0.05,
+                     {{0, 1, 2}, {3}},
+                     3,
+                     {{1680.0, 1720.0}, {460.0, 570.0}, {2240.0, 2260.0}}});
     return cases;
 }
 
@@ -162,7 +177,9 @@ TEST(MoleculeLines, ClustersAgreeWithTheExactPathWithinTheirEstimate) {
         ASSERT_TRUE(exact.exact);
         ASSERT_FALSE(clustered.exact);
         const tessaly::SpinModel model = tessaly::resolve_spin_system(c.system);
-        EXPECT_EQ(tessaly::partition_clusters(model, c.toleranceHz).clusters, c.clusters);
+        const tessaly::ClusterPartition partition = tessaly::partition_clusters(model, c.toleranceHz);
+        EXPECT_EQ(partition.clusters, c.clusters);
+        EXPECT_EQ(std::set<int>(partition.coreOf.begin(), partition.coreOf.end()).size(), c.cores);
         EXPECT_GT(clustered.largestEstimate, 0.0);
         EXPECT_LE(clustered.largestEstimate, c.toleranceHz);
         EXPECT_TRUE(clustered.overTolerance.empty());
@@ -190,9 +207,9 @@ TEST(MoleculeLines, FlipFlopEstimateBoundsTheExactShiftOfTwoGroups) {
         double shiftA, shiftB, j;  // ppm at 400 MHz, Hz
     };
     const std::vector<PairCase> cases = {
-        {"AB", 1, 1, 1.00, 1.25, 7.0},      {"AB, larger J", 1, 1, 2.00, 2.10, 6.0},
-        {"A3X", 3, 1, 0.92, 1.52, 6.5},     {"A2X", 2, 1, 1.30, 1.80, 7.0},
-        {"A3B3", 3, 3, 0.90, 1.60, 7.0},   {"A2B2", 2, 2, 1.30, 2.00, -12.0},
+        {"AB", 1, 1, 1.00, 1.25, 7.0},   {"AB, larger J", 1, 1, 2.00, 2.10, 6.0},
+        {"A3X", 3, 1, 0.92, 1.52, 6.5},  {"A2X", 2, 1, 1.30, 1.80, 7.0},
+        {"A3B3", 3, 3, 0.90, 1.60, 7.0}, {"A2B2", 2, 2, 1.30, 2.00, -12.0},
     };
     for (const PairCase& c : cases) {
         SCOPED_TRACE(c.name);
@@ -202,13 +219,15 @@ TEST(MoleculeLines, FlipFlopEstimateBoundsTheExactShiftOfTwoGroups) {
         const tessaly::SpinModel model = tessaly::resolve_spin_system(system);
         const double estimate = tessaly::flip_flop_line_shift(model.groups[0], model.groups[1], c.j, 0.0);
         const std::vector<Peak> exact = peaks_of(tessaly::molecule_lines(system, {}).lines);
-        const std::vector<Peak> firstOrder = peaks_of(tessaly::molecule_lines(system, clusters_at(1e3)).lines);
+        const std::vector<Peak> firstOrder =
+            peaks_of(tessaly::molecule_lines(system, clusters_at(1e3)).lines);
         double strongest = 0.0, largest = 0.0;
         for (const Peak& p : exact) strongest = std::max(strongest, p.intensity);
         for (const Peak& p : exact) {
             if (p.intensity < kSeenLine * strongest) continue;
             double nearest = INFINITY;
-            for (const Peak& q : firstOrder) nearest = std::min(nearest, std::fabs(q.frequency - p.frequency));
+            for (const Peak& q : firstOrder)
+                nearest = std::min(nearest, std::fabs(q.frequency - p.frequency));
             largest = std::max(largest, nearest);
         }
         EXPECT_LE(largest, estimate + kPositionRounding);
