@@ -194,6 +194,15 @@ std::vector<CouplingEstimate> dropped_estimates(const SpinModel& model, const st
     return dropped;
 }
 
+double ClusterPartition::largest_group_estimate() const {
+    std::vector<double> sum(coreOf.size(), 0.0);
+    for (const CouplingEstimate& c : dropped) {
+        sum[c.first] += c.estimate;
+        sum[c.second] += c.estimate;
+    }
+    return sum.empty() ? 0.0 : *std::max_element(sum.begin(), sum.end());
+}
+
 ClusterPartition partition_clusters(const SpinModel& model, double toleranceHz, double maxWork) {
     std::vector<int> clusterOf(model.groups.size());
     for (std::size_t g = 0; g < clusterOf.size(); ++g) clusterOf[g] = static_cast<int>(g);

@@ -127,6 +127,7 @@ MoleculeLines molecule_lines(const SpinSystem& system, const MoleculeOptions& op
     result.exact = false;
     result.clusters = static_cast<int>(partition.clusters.size());
     result.largestEstimate = partition.largest_estimate();
+    result.largestGroupEstimate = partition.largest_group_estimate();
     for (const CouplingEstimate& c : partition.dropped)
         if (c.estimate > options.toleranceHz) result.overTolerance.push_back(c);
     int state = 0;
@@ -145,8 +146,9 @@ std::string molecule_summary(const MoleculeLines& result, const MoleculeOptions&
     if (result.exact) return "# exact: one Hamiltonian, no coupling taken to first order\n";
     return "# " + std::to_string(result.clusters) +
            " weakly coupled clusters; largest estimated line shift of a coupling taken to first order " +
-           message_number(result.largestEstimate) + " Hz (tolerance " + message_number(options.toleranceHz) +
-           " Hz)\n";
+           message_number(result.largestEstimate) + " Hz, of all those of one group " +
+           message_number(result.largestGroupEstimate) + " Hz (tolerance " +
+           message_number(options.toleranceHz) + " Hz)\n";
 }
 
 std::string molecule_warning(const MoleculeLines& result, const MoleculeOptions& options) {

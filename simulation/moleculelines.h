@@ -6,7 +6,9 @@
 // Error. Each coupling between cores (clusters, or parts of one joined by
 // z·z) keeps its z·z part only; its effect on line positions is estimated
 // (clusterpartition.h gives the formula and its source) and the largest
-// estimate is reported. The partition merges until every estimate is within
+// estimate is reported, with the largest sum of one group's estimates (the
+// shifts of several couplings on one line add). The partition merges until
+// every estimate is within
 // the tolerance, up to clusters as costly as the largest system the block
 // path takes whole; when a merge would pass that limit it is left out, the
 // smallest error reachable within the limit is computed, and the couplings
@@ -53,7 +55,8 @@ struct MoleculeLines {
     std::vector<BlockLine> lines;  // states numbered cluster after cluster, field after field
     bool exact = true;
     int clusters = 1;
-    double largestEstimate = 0.0;                 // Hz; 0 when exact
+    double largestEstimate = 0.0;       // Hz; 0 when exact
+    double largestGroupEstimate = 0.0;  // Hz, ClusterPartition::largest_group_estimate; 0 when exact
     std::vector<CouplingEstimate> overTolerance;  // kept from merging by the cluster limit
     std::vector<std::string> groupLabels;         // the system's, to name couplings
 };
@@ -76,7 +79,7 @@ MoleculeLines molecule_lines(const SpinSystem& system, const MoleculeOptions& op
 std::vector<StampedLine> molecule_stamped_lines(const SpinSystem& system, double toleranceHz = 0.05);
 
 // One comment line for a line table: "# exact" or the clusters, the largest
-// estimate and the tolerance.
+// estimate, the largest sum of one group's and the tolerance.
 std::string molecule_summary(const MoleculeLines& result, const MoleculeOptions& options);
 
 // The warning a user reads when some estimate is over the tolerance, naming

@@ -239,6 +239,28 @@ TEST(MoleculeLines, FlipFlopEstimateBoundsTheExactShiftOfTwoGroups) {
     }
 }
 
+// H1 with two partners upfield, each coupling within the tolerance: their
+// second-order shifts of H1's levels add, so H1's lines move by more than
+// either estimate and within their sum.
+TEST(MoleculeLines, ShiftsOfSeveralCouplingsOnOneLineAddUpToTheGroupEstimate) {
+    const SpinSystem system = protons(400.0, {3.0, 1.0, 1.2}, {{0, 1, 10.0}, {0, 2, 10.0}});
+    const MoleculeLines exact = tessaly::molecule_lines(system, {});
+    const MoleculeLines clustered = tessaly::molecule_lines(system, clusters_at(0.05));
+    ASSERT_EQ(clustered.clusters, 3);
+    const std::vector<Peak> exactPeaks = peaks_of(exact.lines), clusteredPeaks = peaks_of(clustered.lines);
+    double largest = 0.0;
+    for (const Peak& p : exactPeaks) {
+        if (p.frequency < 1100.0) continue;  // H1's lines
+        double nearest = INFINITY;
+        for (const Peak& q : clusteredPeaks)
+            nearest = std::min(nearest, std::fabs(q.frequency - p.frequency));
+        largest = std::max(largest, nearest);
+    }
+    EXPECT_GT(largest, clustered.largestEstimate);
+    EXPECT_LE(largest, clustered.largestGroupEstimate + kPositionRounding);
+    expect_strong_lines_within(exactPeaks, clusteredPeaks, clustered.largestGroupEstimate);
+}
+
 // CH3 groups, CH2-like pairs and other nuclei go through the clusters as
 // through the block path: the lines add up to half the protons.
 TEST(MoleculeLines, ClusteredIntensitiesAddUpToHalfTheProtons) {
@@ -312,7 +334,8 @@ TEST(MoleculeLines, ChoosesTheExactPathWhenItCanAndSaysSo) {
     EXPECT_EQ(
         tessaly::molecule_summary(clustered, loose),
         "# 2 weakly coupled clusters; largest estimated line shift of a coupling taken to first order " +
-            tessaly::message_number(clustered.largestEstimate) + " Hz (tolerance 0.3 Hz)\n");
+            tessaly::message_number(clustered.largestEstimate) + " Hz, of all those of one group " +
+            tessaly::message_number(clustered.largestGroupEstimate) + " Hz (tolerance 0.3 Hz)\n");
 }
 
 TEST(MoleculeLines, LimitsAndRefusals) {
