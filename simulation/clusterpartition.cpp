@@ -86,6 +86,7 @@ struct FlipFlop {
 }  // namespace
 
 double flip_flop_line_shift(const ModelGroup& g, const ModelGroup& h, double j, double spreadHz) {
+    if (g.nu == h.nu) return kInfinite;
     const double gap = std::fabs(g.nu - h.nu) - spreadHz;
     double largest = gap > 0.0 ? 0.0 : kInfinite;
     // The gap narrowed by the spread, on the side of h that g lies on.
@@ -122,9 +123,8 @@ double zz_spread(const SpinModel& model, int g, const ModelCoupling& skip) {
 
 double second_order(const SpinModel& model, const ModelCoupling& c) {
     if (!c.homonuclear) return 0.0;
-    const ModelGroup &g = model.groups[c.first], &h = model.groups[c.second];
-    if (g.nu == h.nu) return kInfinite;
-    return flip_flop_line_shift(g, h, c.j, zz_spread(model, c.first, c) + zz_spread(model, c.second, c));
+    return flip_flop_line_shift(model.groups[c.first], model.groups[c.second], c.j,
+                                zz_spread(model, c.first, c) + zz_spread(model, c.second, c));
 }
 
 // Σ ε² per group over all its homonuclear couplings: in the exact system

@@ -4,7 +4,7 @@
 // every coupling so taken estimated.
 //
 // Estimate. A coupling J between groups g and h of one nucleus in different
-// clusters keeps its z·z part and loses its flip-flop part
+// cores (clusters, or parts of one cluster joined by z·z) keeps its z·z part and loses its flip-flop part
 // V = ½J·(L_g+·L_h− + L_g−·L_h+). By second-order perturbation theory
 // (Rayleigh–Schrödinger; the AB → AX limit in Pople, Schneider & Bernstein,
 // High-resolution NMR, 1959, ch. 6; Abragam, Principles of Nuclear
@@ -23,8 +23,9 @@
 // proton's line, where both of its levels mix. To that the next order is
 // added, (|J|·a_g·a_h)³/(2·gap²) with a_x = max ⟨M+1|L_x+|M⟩ (1 for a
 // spin ½, 2 for a CH3): this coupling's z·z moves the neighbours' own
-// second-order shifts. Where a narrowed gap is under half of |Δν| the
-// series is no bound and Weyl's inequality is taken: no line moves by more
+// second-order shifts. Where the spread closes the gap, or a denominator
+// falls under half of it, the series is no bound and Weyl's inequality is
+// taken: no line moves by more
 // than 2‖V‖ ≤ 2|J|·a_g·a_h. Equal shifts give e = ∞.
 // Holding the partner in a product state is exact only to first order in its
 // own mixing: the flip-flop terms of its other couplings J_xq (in its own
@@ -32,7 +33,9 @@
 // so ⟨L_xz⟩ moves by about d_x = 2·L_x·min(½, Σ_q ε_xq²) (sin²θ for an AB
 // pair), and the lines split by J·⟨L_xz⟩ move by |J|·d_x. The estimate of
 // the coupling is
-//   e = e₂ + |J|·max(d_g, d_h),
+//   e = e₂ + |J|·max(d_g, d_h)   between clusters,
+//   e = e₂                       between cores of one cluster (the z·z acts
+//                                on the other core's true eigenstates),
 // where e₂ is 0 between different nuclei (their coupling is z·z in the
 // exact path too). The estimate is per coupling, and the tolerance applies
 // to it; several weak couplings acting on one line add, which
@@ -73,14 +76,14 @@ constexpr double exact_path_work(int spins) {
     }
     return work;
 }
-// A cluster, summed over its partner fields, may cost as much as that
-// system solved exactly (about a second on the benchmark machine): the
+// A cluster, summed over its field classes, may cost as much as that
+// system solved exactly (about two seconds on the benchmark machine): the
 // tolerance may need a cluster as large as the block path can take, and a
 // cluster's time then stays that of the exact path at its limit.
 inline constexpr double kMaxClusterWork = exact_path_work(12);
 }  // namespace limits
 
-// A coupling between two clusters, taken to first order.
+// A coupling between two cores, taken to first order.
 struct CouplingEstimate {
     int first;        // group index in the model
     int second;       // group index in the model
@@ -92,7 +95,7 @@ struct CouplingEstimate {
 struct ClusterPartition {
     std::vector<std::vector<int>> clusters;  // group indices, ascending; ordered by first group
     std::vector<int> coreOf;                 // per group; couplings between cores are z·z
-    std::vector<CouplingEstimate> dropped;   // between clusters, largest estimate first
+    std::vector<CouplingEstimate> dropped;   // between cores, largest estimate first
     double largest_estimate() const { return dropped.empty() ? 0.0 : dropped.front().estimate; }
     // The estimates of the couplings of one group added up, the largest over
     // the groups: second-order shifts of one level add, so a line that
@@ -106,9 +109,10 @@ struct ClusterPartition {
 ClusterPartition partition_clusters(const SpinModel& model, double toleranceHz,
                                     double maxWork = limits::kMaxClusterWork);
 
-// The largest second-order shift of a line of g or h by the flip-flop part
-// of their coupling J (Hz) over every total spin, level pair and partner
-// state, both groups otherwise free: e₂ above. +infinity for equal ν.
+// e₂ above for the flip-flop part of the coupling J (Hz) of g and h, their
+// gap narrowed by spreadHz: the largest second-order shift of a line over
+// every total spin, line and partner state, plus the next order, or Weyl's
+// bound where the series fails. +infinity for equal ν.
 double flip_flop_line_shift(const ModelGroup& g, const ModelGroup& h, double j, double spreadHz);
 
 // The estimates of every coupling between different cores of `coreOf`
