@@ -75,6 +75,7 @@ void run_molecule(benchmark::State& state, const SpinSystem& system) {
     state.counters["lines"] = static_cast<double>(found.lines.size());
     state.counters["clusters"] = found.clusters;
     state.counters["largest_estimate_Hz"] = found.largestEstimate;
+    state.counters["group_estimate_Hz"] = found.largestGroupEstimate;
     state.counters["over_tolerance"] = static_cast<double>(found.overTolerance.size());
     state.counters["peak_rss_MB"] = usage.ru_maxrss / 1024.0;
 }

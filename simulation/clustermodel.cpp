@@ -53,7 +53,8 @@ FieldKey key_of(const std::vector<double>& shift) {
 
 }  // namespace
 
-SpinModel member_model(const SpinModel& model, const std::vector<int>& members) {
+SpinModel member_model(const SpinModel& model, const std::vector<int>& members,
+                       const std::vector<int>& coreOf) {
     std::vector<int> position(model.groups.size(), -1);
     SpinModel sub;
     for (int g : members) {
@@ -65,7 +66,9 @@ SpinModel member_model(const SpinModel& model, const std::vector<int>& members) 
     }
     for (const ModelCoupling& c : model.couplings)
         if (position[c.first] >= 0 && position[c.second] >= 0)
-            sub.couplings.push_back({position[c.first], position[c.second], c.j, c.homonuclear});
+            sub.couplings.push_back(
+                {position[c.first], position[c.second], c.j,
+                 c.homonuclear && (coreOf.empty() || coreOf[c.first] == coreOf[c.second])});
     assign_components(sub);
     return sub;
 }
@@ -92,18 +95,41 @@ bool partner_fields(std::vector<PartnerField>& dest, const SpinModel& model, con
     return true;
 }
 
-double cluster_work(const SpinModel& model, const std::vector<int>& members, double maxWork) {
+std::vector<bool> lone_members(const SpinModel& members) {
+    std::vector<bool> lone(members.groups.size(), true);
+    for (const ModelCoupling& c : members.couplings)
+        if (c.homonuclear) lone[c.first] = lone[c.second] = false;
+    return lone;
+}
+
+std::vector<std::vector<std::size_t>> field_classes(const std::vector<PartnerField>& fields,
+                                                    const std::vector<bool>& lone) {
+    std::map<FieldKey, std::size_t> index;
+    std::vector<std::vector<std::size_t>> classes;
+    for (std::size_t f = 0; f < fields.size(); ++f) {
+        std::vector<double> solved = fields[f].shift;
+        for (std::size_t g = 0; g < solved.size(); ++g)
+            if (lone[g]) solved[g] = 0.0;
+        auto [at, fresh] = index.try_emplace(key_of(solved), classes.size());
+        if (fresh) classes.emplace_back();
+        classes[at->second].push_back(f);
+    }
+    return classes;
+}
+
+double cluster_work(const SpinModel& model, const std::vector<int>& members, const std::vector<int>& coreOf,
+                    double maxWork) {
     constexpr double kTooMuch = std::numeric_limits<double>::infinity();
-    const SpinModel sub = member_model(model, members);
+    const SpinModel sub = member_model(model, members, coreOf);
     if (sub.observedSpins == 0) return 0.0;
     if (sub.dimension > limits::kMaxStates) return kTooMuch;
     const BlockStatistics stats = block_statistics(sub);
     if (stats.largestBlock > limits::kMaxBlockStates || stats.cubicWork > maxWork) return kTooMuch;
-    const double fieldsAllowed =
-        std::min(static_cast<double>(limits::kMaxPartnerFields), std::floor(maxWork / stats.cubicWork));
     std::vector<PartnerField> fields;
-    if (!partner_fields(fields, model, members, static_cast<std::size_t>(fieldsAllowed))) return kTooMuch;
-    return static_cast<double>(fields.size()) * stats.cubicWork;
+    if (!partner_fields(fields, model, members, limits::kMaxPartnerFields)) return kTooMuch;
+    const double work =
+        static_cast<double>(field_classes(fields, lone_members(sub)).size()) * stats.cubicWork;
+    return work <= maxWork ? work : kTooMuch;
 }
 
 SpinModel shifted_model(const SpinModel& members, const PartnerField& field) {

@@ -35,27 +35,116 @@ double tipping_squared(const SpinModel& model, const ModelCoupling& c) {
     return eps * eps;
 }
 
-double second_order(const SpinModel& model, const ModelCoupling& c) {
-    if (!c.homonuclear) return 0.0;
-    const ModelGroup &g = model.groups[c.first], &h = model.groups[c.second];
-    const double dnu = std::fabs(g.nu - h.nu);
-    if (dnu == 0.0) return kInfinite;
-    return largest_raising_squared(g) * largest_raising_squared(h) * c.j * c.j / (2.0 * dnu);
+// E₂(M, m) of one pair of total spins: the second-order energy of the
+// product level |M, m⟩ through the flip-flop ½J·(L+·l− + L−·l+), its
+// denominators those of the unperturbed levels with their z·z term. `sign`
+// is ±1: the Zeeman term's sign, both taken so that no convention is assumed.
+struct FlipFlop {
+    double twiceL, twiceL2, nuG, nuH, j, sign;
+    double level(double m1, double m2) const { return sign * (nuG * m1 + nuH * m2) + j * m1 * m2; }
+    // |⟨m±1|L±|m⟩|² = L(L+1) − m(m±1).
+    static double raise(double twiceSpin, double m) {
+        return 0.5 * twiceSpin * (0.5 * twiceSpin + 1.0) - m * (m + 1.0);
+    }
+    static double lower(double twiceSpin, double m) {
+        return 0.5 * twiceSpin * (0.5 * twiceSpin + 1.0) - m * (m - 1.0);
+    }
+    // +infinity when a denominator is under half of |Δν|: the pair is then
+    // strongly coupled and the series is no bound.
+    double energy(double m1, double m2) const {
+        const double half = 0.5 * std::fabs(nuG - nuH);
+        double e = 0.0;
+        const double up = raise(twiceL, m1) * lower(twiceL2, m2);
+        if (up > 0.0) {
+            const double den = level(m1, m2) - level(m1 + 1.0, m2 - 1.0);
+            if (!(std::fabs(den) > half)) return kInfinite;
+            e += up / den;
+        }
+        const double down = lower(twiceL, m1) * raise(twiceL2, m2);
+        if (down > 0.0) {
+            const double den = level(m1, m2) - level(m1 - 1.0, m2 + 1.0);
+            if (!(std::fabs(den) > half)) return kInfinite;
+            e += down / den;
+        }
+        return 0.25 * j * j * e;
+    }
+    // The largest |E₂(upper) − E₂(lower)| over every line of either spin.
+    double largest_line_shift() const {
+        const double l1 = 0.5 * twiceL, l2 = 0.5 * twiceL2;
+        double largest = 0.0;
+        for (double m1 = -l1; m1 <= l1 + 1e-9; m1 += 1.0)
+            for (double m2 = -l2; m2 <= l2 + 1e-9; m2 += 1.0) {
+                if (m1 + 1.0 <= l1 + 1e-9)
+                    largest = std::max(largest, std::fabs(energy(m1 + 1.0, m2) - energy(m1, m2)));
+                if (m2 + 1.0 <= l2 + 1e-9)
+                    largest = std::max(largest, std::fabs(energy(m1, m2 + 1.0) - energy(m1, m2)));
+            }
+        return largest;
+    }
+};
+
+}  // namespace
+
+double flip_flop_line_shift(const ModelGroup& g, const ModelGroup& h, double j, double spreadHz) {
+    if (g.nu == h.nu) return kInfinite;
+    const double gap = std::fabs(g.nu - h.nu) - spreadHz;
+    double largest = gap > 0.0 ? 0.0 : kInfinite;
+    // The gap narrowed by the spread, on the side of h that g lies on.
+    const double nuG = h.nu + (g.nu > h.nu ? gap : -gap);
+    for (const TotalSpin& lg : total_spins(g.count, g.states))
+        for (const TotalSpin& lh : total_spins(h.count, h.states))
+            for (double sign : {1.0, -1.0}) {
+                if (largest == kInfinite) break;
+                const FlipFlop pair{
+                    static_cast<double>(lg.twiceL), static_cast<double>(lh.twiceL), nuG, h.nu, j, sign};
+                largest = std::max(largest, pair.largest_line_shift());
+            }
+    // Where the series fails, Weyl's inequality: no level moves further than
+    // ‖V‖ ≤ |J|·a_g·a_h, no line further than twice that.
+    const double v = std::fabs(j) * std::sqrt(largest_raising_squared(g) * largest_raising_squared(h));
+    if (largest == kInfinite) return 2.0 * v;
+    // The series' next order, through the z·z of this coupling acting on
+    // the neighbours' own second-order shifts: (|J|·a_g·a_h)³/(2·gap²).
+    return largest + v * v * v / (2.0 * gap * gap);
 }
 
-// d_x per group: how far ⟨L_xz⟩ moves from a product state's inside its cluster.
-std::vector<double> mixing(const SpinModel& model, const std::vector<int>& clusterOf) {
+namespace {
+
+// Σ |J|·L over the couplings of g other than `skip`: how far their z·z
+// terms move g's level spacings.
+double zz_spread(const SpinModel& model, int g, const ModelCoupling& skip) {
+    double spread = 0.0;
+    for (const ModelCoupling& c : model.couplings) {
+        if (&c == &skip || (c.first != g && c.second != g)) continue;
+        spread += std::fabs(c.j) * top_spin(model.groups[c.first == g ? c.second : c.first]);
+    }
+    return spread;
+}
+
+double second_order(const SpinModel& model, const ModelCoupling& c) {
+    if (!c.homonuclear) return 0.0;
+    return flip_flop_line_shift(model.groups[c.first], model.groups[c.second], c.j,
+                                zz_spread(model, c.first, c) + zz_spread(model, c.second, c));
+}
+
+// Σ ε² per group over all its homonuclear couplings: in the exact system
+// every one of them tips its states, whichever cluster the partner is in.
+std::vector<double> tipping(const SpinModel& model) {
     std::vector<double> tipped(model.groups.size(), 0.0);
     for (const ModelCoupling& c : model.couplings) {
-        if (!c.homonuclear || clusterOf[c.first] != clusterOf[c.second]) continue;
+        if (!c.homonuclear) continue;
         const double e2 = tipping_squared(model, c);
         tipped[c.first] += e2;
         tipped[c.second] += e2;
     }
-    std::vector<double> d(model.groups.size());
-    for (std::size_t g = 0; g < d.size(); ++g)
-        d[g] = 2.0 * top_spin(model.groups[g]) * std::min(0.5, tipped[g]);
-    return d;
+    return tipped;
+}
+
+// d_x: how far ⟨L_xz⟩ moves from a product state's, leaving out the
+// coupling whose own flip-flop e₂ counts.
+double mixing(const SpinModel& model, const std::vector<double>& tipped, int x, const ModelCoupling& c) {
+    const double own = c.homonuclear ? tipping_squared(model, c) : 0.0;
+    return 2.0 * top_spin(model.groups[x]) * std::min(0.5, std::max(0.0, tipped[x] - own));
 }
 
 std::vector<std::vector<int>> clusters_of(const std::vector<int>& clusterOf) {
@@ -79,15 +168,25 @@ std::vector<int> union_of(const std::vector<int>& clusterOf, int a, int b) {
     return members;
 }
 
+void relabel(std::vector<int>& of, int a, int b) {
+    for (int& k : of)
+        if (k == a || k == b) k = std::min(a, b);
+}
+
 }  // namespace
 
-std::vector<CouplingEstimate> dropped_estimates(const SpinModel& model, const std::vector<int>& clusterOf) {
-    const std::vector<double> d = mixing(model, clusterOf);
+std::vector<CouplingEstimate> dropped_estimates(const SpinModel& model, const std::vector<int>& clusterOf,
+                                                const std::vector<int>& coreOf) {
+    const std::vector<double> tipped = tipping(model);
     std::vector<CouplingEstimate> dropped;
     for (const ModelCoupling& c : model.couplings) {
-        if (clusterOf[c.first] == clusterOf[c.second]) continue;
-        const double e = second_order(model, c) + std::fabs(c.j) * std::max(d[c.first], d[c.second]);
-        dropped.push_back({c.first, c.second, c.j, e});
+        if (coreOf[c.first] == coreOf[c.second]) continue;
+        const double flipFlop = second_order(model, c);
+        const double partners = clusterOf[c.first] == clusterOf[c.second]
+                                    ? 0.0
+                                    : std::fabs(c.j) * std::max(mixing(model, tipped, c.first, c),
+                                                                mixing(model, tipped, c.second, c));
+        dropped.push_back({c.first, c.second, c.j, flipFlop + partners, flipFlop});
     }
     std::stable_sort(
         dropped.begin(), dropped.end(),
@@ -95,27 +194,45 @@ std::vector<CouplingEstimate> dropped_estimates(const SpinModel& model, const st
     return dropped;
 }
 
+double ClusterPartition::largest_group_estimate() const {
+    std::vector<double> sum(coreOf.size(), 0.0);
+    for (const CouplingEstimate& c : dropped) {
+        sum[c.first] += c.estimate;
+        sum[c.second] += c.estimate;
+    }
+    return sum.empty() ? 0.0 : *std::max_element(sum.begin(), sum.end());
+}
+
 ClusterPartition partition_clusters(const SpinModel& model, double toleranceHz, double maxWork) {
     std::vector<int> clusterOf(model.groups.size());
     for (std::size_t g = 0; g < clusterOf.size(); ++g) clusterOf[g] = static_cast<int>(g);
-    std::set<std::vector<int>> refused;  // unions found beyond the limit
+    std::vector<int> coreOf = clusterOf;
+    std::set<std::pair<std::vector<int>, std::vector<int>>>
+        refused;  // (members, their cores) beyond the limit
     for (bool merged = true; merged;) {
         merged = false;
-        for (const CouplingEstimate& e : dropped_estimates(model, clusterOf)) {
+        for (const CouplingEstimate& e : dropped_estimates(model, clusterOf, coreOf)) {
             if (!(e.estimate > toleranceHz)) break;
             const int a = clusterOf[e.first], b = clusterOf[e.second];
+            std::vector<int> cores = coreOf;
+            // Only the partners' mixing over the tolerance: joining the
+            // clusters by z·z removes it at the cost of a field.
+            if (a == b || e.flipFlop > toleranceHz) relabel(cores, coreOf[e.first], coreOf[e.second]);
             const std::vector<int> members = union_of(clusterOf, a, b);
-            if (refused.count(members)) continue;
-            if (!(cluster_work(model, members, maxWork) <= maxWork)) {
-                refused.insert(members);
+            std::vector<int> memberCores;
+            for (int g : members) memberCores.push_back(cores[g]);
+            if (refused.count({members, memberCores})) continue;
+            if (!(cluster_work(model, members, cores, maxWork) <= maxWork)) {
+                refused.insert({members, memberCores});
                 continue;
             }
-            for (int g : members) clusterOf[g] = std::min(a, b);
+            relabel(clusterOf, a, b);
+            coreOf.swap(cores);
             merged = true;
             break;
         }
     }
-    return {clusters_of(clusterOf), dropped_estimates(model, clusterOf)};
+    return {clusters_of(clusterOf), coreOf, dropped_estimates(model, clusterOf, coreOf)};
 }
 
 }  // namespace tessaly

@@ -27,23 +27,68 @@ void check_size(const SpinModel& model) {
                                    " can be simulated");
 }
 
+// Adds the lines `found` of one solve to every field of its class. A line
+// that changes no lone member's M is the same in each of them: added once,
+// with the class's weight and the states of its first field; the others
+// move by shift·ΔM of the lone members, ΔM read from their dominant states
+// (exact for a lone member, whose M every eigenstate keeps), which `dominant`
+// holds when `moving`.
+void add_class_lines(std::vector<BlockLine>& lines, int& state, int states,
+                     const std::vector<BlockLine>& found, const std::vector<PartnerField>& fields,
+                     const std::vector<std::size_t>& fieldClass, const std::vector<bool>& lone, bool moving,
+                     const DominantStates& dominant) {
+    const std::size_t groups = lone.size();
+    const auto change = [&](std::size_t k, std::size_t g) { return dominant.to(k)[g] - dominant.from(k)[g]; };
+    std::vector<bool> moves(found.size(), false);
+    if (moving)
+        for (std::size_t k = 0; k < found.size(); ++k)
+            for (std::size_t g = 0; g < groups; ++g) moves[k] = moves[k] || (lone[g] && change(k, g) != 0);
+    double classWeight = 0.0;
+    for (std::size_t f : fieldClass) classWeight += fields[f].weight;
+    for (std::size_t k = 0; k < found.size(); ++k)
+        if (!moves[k])
+            lines.push_back({found[k].frequency, found[k].intensity * classWeight, state + found[k].from,
+                             state + found[k].to});
+    for (std::size_t f : fieldClass) {
+        for (std::size_t k = 0; k < found.size(); ++k) {
+            if (!moves[k]) continue;
+            double move = 0.0;
+            for (std::size_t g = 0; g < groups; ++g)
+                if (lone[g]) move += 0.5 * fields[f].shift[g] * change(k, g);
+            lines.push_back({found[k].frequency + move, found[k].intensity * fields[f].weight,
+                             state + found[k].from, state + found[k].to});
+        }
+        state += states;
+    }
+}
+
 // Adds the lines of one cluster, weighted field by field; `state` numbers
-// the states on from cluster to cluster.
+// the states on from cluster to cluster. One solve serves a class of fields
+// (clustermodel.h), its lone members' shifts set to 0.
 void add_cluster_lines(std::vector<BlockLine>& lines, int& state, const SpinModel& model,
-                       const std::vector<int>& members) {
-    const SpinModel sub = member_model(model, members);
+                       const std::vector<int>& members, const std::vector<int>& coreOf) {
+    const SpinModel sub = member_model(model, members, coreOf);
     if (sub.observedSpins == 0) return;
     std::vector<PartnerField> fields;
     if (!partner_fields(fields, model, members, limits::kMaxPartnerFields))
         throw SimulationLimitError("a cluster of this spin system couples to its neighbours in more than " +
                                    std::to_string(limits::kMaxPartnerFields) +
                                    " different ways; it cannot be simulated");
-    const double states = sub.dimension;
-    for (const PartnerField& field : fields) {
-        for (const BlockLine& line : model_lines(shifted_model(sub, field)))
-            lines.push_back(
-                {line.frequency, line.intensity * field.weight, state + line.from, state + line.to});
-        state += static_cast<int>(std::lround(states));
+    const int states = static_cast<int>(std::lround(sub.dimension));
+    const std::vector<bool> lone = lone_members(sub);
+    DominantStates dominant;
+    for (const std::vector<std::size_t>& fieldClass : field_classes(fields, lone)) {
+        PartnerField solved = fields[fieldClass.front()];
+        bool moving = false;
+        for (std::size_t g = 0; g < lone.size(); ++g) {
+            if (!lone[g]) continue;
+            solved.shift[g] = 0.0;
+            for (std::size_t f : fieldClass) moving = moving || fields[f].shift[g] != 0.0;
+        }
+        const std::vector<BlockLine> found =
+            moving ? model_lines(shifted_model(sub, solved), kAmplitudeThreshold, dominant)
+                   : model_lines(shifted_model(sub, solved));
+        add_class_lines(lines, state, states, found, fields, fieldClass, lone, moving, dominant);
     }
 }
 
@@ -82,11 +127,12 @@ MoleculeLines molecule_lines(const SpinSystem& system, const MoleculeOptions& op
     result.exact = false;
     result.clusters = static_cast<int>(partition.clusters.size());
     result.largestEstimate = partition.largest_estimate();
+    result.largestGroupEstimate = partition.largest_group_estimate();
     for (const CouplingEstimate& c : partition.dropped)
         if (c.estimate > options.toleranceHz) result.overTolerance.push_back(c);
     int state = 0;
     for (const std::vector<int>& members : partition.clusters)
-        add_cluster_lines(result.lines, state, model, members);
+        add_cluster_lines(result.lines, state, model, members, partition.coreOf);
     return result;
 }
 
@@ -100,8 +146,9 @@ std::string molecule_summary(const MoleculeLines& result, const MoleculeOptions&
     if (result.exact) return "# exact: one Hamiltonian, no coupling taken to first order\n";
     return "# " + std::to_string(result.clusters) +
            " weakly coupled clusters; largest estimated line shift of a coupling taken to first order " +
-           message_number(result.largestEstimate) + " Hz (tolerance " + message_number(options.toleranceHz) +
-           " Hz)\n";
+           message_number(result.largestEstimate) + " Hz, of all those of one group " +
+           message_number(result.largestGroupEstimate) + " Hz (tolerance " +
+           message_number(options.toleranceHz) + " Hz)\n";
 }
 
 std::string molecule_warning(const MoleculeLines& result, const MoleculeOptions& options) {

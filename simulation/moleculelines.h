@@ -3,13 +3,17 @@
 // system_lines, so 1–7 protons agree with the window), else in weak-coupling
 // clusters (clusterpartition.h, clustermodel.h) with a stated error.
 //
-// Error. Each coupling between clusters keeps its z·z part only; its effect
-// on line positions is estimated (clusterpartition.h gives the formula and
-// its source) and the largest estimate is reported. The partition merges
-// clusters until every estimate is within the tolerance; when a merge would
-// pass the cluster limit it is left out, the smallest error reachable within
-// the limit is computed, and the couplings still above the tolerance are
-// reported for a warning. The partition is recomputed on every call.
+// Error. Each coupling between cores (clusters, or parts of one joined by
+// z·z) keeps its z·z part only; its effect on line positions is estimated
+// (clusterpartition.h gives the formula and its source) and the largest
+// estimate is reported, with the largest sum of one group's estimates (the
+// shifts of several couplings on one line add). The partition merges until
+// every estimate is within
+// the tolerance, up to clusters as costly as the largest system the block
+// path takes whole; when a merge would pass that limit it is left out, the
+// smallest error reachable within the limit is computed, and the couplings
+// still above the tolerance are reported for a warning. The partition is
+// recomputed on every call.
 //
 // Intensities: every cluster's lines add up to half its protons, as the
 // block path's do, so stamped heights are those of the exact path.
@@ -51,7 +55,8 @@ struct MoleculeLines {
     std::vector<BlockLine> lines;  // states numbered cluster after cluster, field after field
     bool exact = true;
     int clusters = 1;
-    double largestEstimate = 0.0;                 // Hz; 0 when exact
+    double largestEstimate = 0.0;       // Hz; 0 when exact
+    double largestGroupEstimate = 0.0;  // Hz, ClusterPartition::largest_group_estimate; 0 when exact
     std::vector<CouplingEstimate> overTolerance;  // kept from merging by the cluster limit
     std::vector<std::string> groupLabels;         // the system's, to name couplings
 };
@@ -74,7 +79,7 @@ MoleculeLines molecule_lines(const SpinSystem& system, const MoleculeOptions& op
 std::vector<StampedLine> molecule_stamped_lines(const SpinSystem& system, double toleranceHz = 0.05);
 
 // One comment line for a line table: "# exact" or the clusters, the largest
-// estimate and the tolerance.
+// estimate, the largest sum of one group's and the tolerance.
 std::string molecule_summary(const MoleculeLines& result, const MoleculeOptions& options);
 
 // The warning a user reads when some estimate is over the tolerance, naming

@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <cmath>
 #include <functional>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -124,6 +125,7 @@ struct AccuracyCase {
     SpinSystem system;
     double toleranceHz;
     std::vector<std::vector<int>> clusters;          // the partition expected
+    std::size_t cores;                               // cores within it (couplings between them z·z)
     std::vector<std::pair<double, double>> regions;  // Hz
 };
 
@@ -135,6 +137,7 @@ std::vector<AccuracyCase> accuracy_cases() {
                      protons(400.0, {1.00, 1.03, 3.00, 3.04}, {{0, 1, 12.0}, {2, 3, 10.0}, {1, 2, 0.6}}),
                      0.2,
                      {{0, 1}, {2, 3}},
+                     2,
                      {{380.0, 430.0}, {1180.0, 1235.0}}});
     // Six protons 0.5 ppm apart at 800 MHz, vicinal J 7 Hz: every coupling weak.
     std::vector<tessaly::GroupCoupling> chain;
@@ -143,6 +146,7 @@ std::vector<AccuracyCase> accuracy_cases() {
                      protons(800.0, {1.0, 1.5, 2.0, 2.5, 3.0, 3.5}, chain),
                      0.1,
                      {{0}, {1}, {2}, {3}, {4}, {5}},
+                     6,
                      {{780.0, 820.0}, {1180.0, 1220.0}, {2780.0, 2820.0}}});
     // A strongly coupled AB next to C (Δν 180 Hz, J 7: 0.14 Hz over the
     // tolerance) must become one cluster; D, 0.5 Hz away in J, stays apart.
@@ -150,7 +154,18 @@ std::vector<AccuracyCase> accuracy_cases() {
                      protons(400.0, {1.00, 1.05, 1.50, 4.00}, {{0, 1, 15.0}, {1, 2, 7.0}, {2, 3, 0.5}}),
                      0.05,
                      {{0, 1, 2}, {3}},
+                     2,
                      {{380.0, 440.0}, {580.0, 620.0}, {1590.0, 1610.0}}});
+    // H1 far from an AB-like pair (H2-H3, J 12 over 70 Hz) at 500 MHz: its
+    // own flip-flop with H2 is within the tolerance, H2's mixing is not, so
+    // H1 joins the pair's cluster by z·z and sees H2's true eigenstates.
+    // H4, weakly coupled to H1 alone, is a field that moves H1's lines only.
+    cases.push_back({"a far proton joined by z·z to a strong pair",
+                     protons(500.0, {3.40, 1.10, 0.96, 4.50}, {{0, 1, 10.0}, {1, 2, 12.0}, {0, 3, 4.0}}, 0.5),
+                     0.05,
+                     {{0, 1, 2}, {3}},
+                     3,
+                     {{1680.0, 1720.0}, {460.0, 570.0}, {2240.0, 2260.0}}});
     return cases;
 }
 
@@ -162,7 +177,9 @@ TEST(MoleculeLines, ClustersAgreeWithTheExactPathWithinTheirEstimate) {
         ASSERT_TRUE(exact.exact);
         ASSERT_FALSE(clustered.exact);
         const tessaly::SpinModel model = tessaly::resolve_spin_system(c.system);
-        EXPECT_EQ(tessaly::partition_clusters(model, c.toleranceHz).clusters, c.clusters);
+        const tessaly::ClusterPartition partition = tessaly::partition_clusters(model, c.toleranceHz);
+        EXPECT_EQ(partition.clusters, c.clusters);
+        EXPECT_EQ(std::set<int>(partition.coreOf.begin(), partition.coreOf.end()).size(), c.cores);
         EXPECT_GT(clustered.largestEstimate, 0.0);
         EXPECT_LE(clustered.largestEstimate, c.toleranceHz);
         EXPECT_TRUE(clustered.overTolerance.empty());
@@ -175,6 +192,73 @@ TEST(MoleculeLines, ClustersAgreeWithTheExactPathWithinTheirEstimate) {
             EXPECT_NEAR(share(clustered.lines, lo, hi), expected, kRegionShare * expected) << lo << "-" << hi;
         }
     }
+}
+
+// The flip-flop estimate against the exact lines of two groups alone: every
+// line of the exact spectrum lies within it of a first-order line, and it is
+// not much above the largest such distance (the factor 2 of a level-shift
+// count would show). Closed form for AB: (√(Δν²+J²) − Δν)/2 ≈ J²/(4Δν).
+TEST(MoleculeLines, FlipFlopEstimateBoundsTheExactShiftOfTwoGroups) {
+    constexpr double kSeenLine = 0.05;    // of the strongest line: weaker ones are not compared
+    constexpr double kTightEnough = 0.7;  // the largest true shift is at least this share of the estimate
+    struct PairCase {
+        const char* name;
+        int countA, countB;
+        double shiftA, shiftB, j;  // ppm at 400 MHz, Hz
+    };
+    const std::vector<PairCase> cases = {
+        {"AB", 1, 1, 1.00, 1.25, 7.0},   {"AB, larger J", 1, 1, 2.00, 2.10, 6.0},
+        {"A3X", 3, 1, 0.92, 1.52, 6.5},  {"A2X", 2, 1, 1.30, 1.80, 7.0},
+        {"A3B3", 3, 3, 0.90, 1.60, 7.0}, {"A2B2", 2, 2, 1.30, 2.00, -12.0},
+    };
+    for (const PairCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        SpinSystem system = protons(400.0, {c.shiftA, c.shiftB}, {{0, 1, c.j}});
+        system.groups[0].count = c.countA;
+        system.groups[1].count = c.countB;
+        const tessaly::SpinModel model = tessaly::resolve_spin_system(system);
+        const double estimate = tessaly::flip_flop_line_shift(model.groups[0], model.groups[1], c.j, 0.0);
+        const std::vector<Peak> exact = peaks_of(tessaly::molecule_lines(system, {}).lines);
+        const std::vector<Peak> firstOrder =
+            peaks_of(tessaly::molecule_lines(system, clusters_at(1e3)).lines);
+        double strongest = 0.0, largest = 0.0;
+        for (const Peak& p : exact) strongest = std::max(strongest, p.intensity);
+        for (const Peak& p : exact) {
+            if (p.intensity < kSeenLine * strongest) continue;
+            double nearest = INFINITY;
+            for (const Peak& q : firstOrder)
+                nearest = std::min(nearest, std::fabs(q.frequency - p.frequency));
+            largest = std::max(largest, nearest);
+        }
+        EXPECT_LE(largest, estimate + kPositionRounding);
+        EXPECT_GE(largest, kTightEnough * estimate);
+        if (c.countA == 1 && c.countB == 1) {
+            const double dnu = 400.0 * std::fabs(c.shiftB - c.shiftA);
+            EXPECT_NEAR(largest, 0.5 * (std::hypot(dnu, c.j) - dnu), kPositionRounding);
+        }
+    }
+}
+
+// H1 with two partners upfield, each coupling within the tolerance: their
+// second-order shifts of H1's levels add, so H1's lines move by more than
+// either estimate and within their sum.
+TEST(MoleculeLines, ShiftsOfSeveralCouplingsOnOneLineAddUpToTheGroupEstimate) {
+    const SpinSystem system = protons(400.0, {3.0, 1.0, 1.2}, {{0, 1, 10.0}, {0, 2, 10.0}});
+    const MoleculeLines exact = tessaly::molecule_lines(system, {});
+    const MoleculeLines clustered = tessaly::molecule_lines(system, clusters_at(0.05));
+    ASSERT_EQ(clustered.clusters, 3);
+    const std::vector<Peak> exactPeaks = peaks_of(exact.lines), clusteredPeaks = peaks_of(clustered.lines);
+    double largest = 0.0;
+    for (const Peak& p : exactPeaks) {
+        if (p.frequency < 1100.0) continue;  // H1's lines
+        double nearest = INFINITY;
+        for (const Peak& q : clusteredPeaks)
+            nearest = std::min(nearest, std::fabs(q.frequency - p.frequency));
+        largest = std::max(largest, nearest);
+    }
+    EXPECT_GT(largest, clustered.largestEstimate);
+    EXPECT_LE(largest, clustered.largestGroupEstimate + kPositionRounding);
+    expect_strong_lines_within(exactPeaks, clusteredPeaks, clustered.largestGroupEstimate);
 }
 
 // CH3 groups, CH2-like pairs and other nuclei go through the clusters as
@@ -217,7 +301,7 @@ TEST(MoleculeLines, AsALineModelFollowsTheSystemOfTwentyProtons) {
 
 TEST(MoleculeLines, TheClusterLimitLeavesCouplingsOverTheToleranceAndNamesThem) {
     // AB strongly coupled; a cluster limit too small for the pair.
-    const SpinSystem system = protons(400.0, {1.00, 1.03, 3.0}, {{0, 1, 12.0}, {1, 2, 0.5}});
+    const SpinSystem system = protons(400.0, {1.00, 1.03, 3.0}, {{0, 1, 12.0}, {1, 2, 0.1}});
     MoleculeOptions options = clusters_at(0.05);
     options.maxClusterWork = 1.0;
     const MoleculeLines result = tessaly::molecule_lines(system, options);
@@ -245,12 +329,13 @@ TEST(MoleculeLines, ChoosesTheExactPathWhenItCanAndSaysSo) {
     EXPECT_EQ(result.largestEstimate, 0.0);
     EXPECT_EQ(tessaly::molecule_summary(result, {}),
               "# exact: one Hamiltonian, no coupling taken to first order\n");
-    const MoleculeOptions loose = clusters_at(0.5);
+    const MoleculeOptions loose = clusters_at(0.3);
     const MoleculeLines clustered = tessaly::molecule_lines(small, loose);
     EXPECT_EQ(
         tessaly::molecule_summary(clustered, loose),
         "# 2 weakly coupled clusters; largest estimated line shift of a coupling taken to first order " +
-            tessaly::message_number(clustered.largestEstimate) + " Hz (tolerance 0.5 Hz)\n");
+            tessaly::message_number(clustered.largestEstimate) + " Hz, of all those of one group " +
+            tessaly::message_number(clustered.largestGroupEstimate) + " Hz (tolerance 0.3 Hz)\n");
 }
 
 TEST(MoleculeLines, LimitsAndRefusals) {
