@@ -36,7 +36,9 @@ TEST(Eyring, RecoversTheActivationParametersOfExactRates) {
         EXPECT_NEAR(fit.enthalpy, 62.5, kExactTol * 62.5);
         EXPECT_NEAR(fit.entropy, -14.0, kExactTol * 100.0);
         EXPECT_NEAR(fit.gibbs, 62.5 + 298.15 * 14.0 / 1000.0, kExactTol * 100.0);
-        if (!withErrors) EXPECT_NEAR(fit.enthalpyError, 0.0, 1e-9);
+        if (!withErrors) {
+            EXPECT_NEAR(fit.enthalpyError, 0.0, 1e-9);
+        }
     }
 }
 

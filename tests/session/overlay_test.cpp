@@ -50,9 +50,11 @@ TEST_P(OverlayScale, IsTheLeastSquaresFactorOverTheView) {
     // On the half whose factor the view found, nothing is left over.
     double tallest = 0.0;
     for (double y : overlay.measured.y) tallest = std::fmax(tallest, std::fabs(y));
-    for (std::size_t k = 0; k < overlay.residual.size(); ++k)
-        if ((overlay.measured.ppm[k] < 3.0) == GetParam().leftHalf)
+    for (std::size_t k = 0; k < overlay.residual.size(); ++k) {
+        if ((overlay.measured.ppm[k] < 3.0) == GetParam().leftHalf) {
             ASSERT_NEAR(overlay.residual[k], 0.0, kScaleTolerance * tallest) << "point " << k;
+        }
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(Views, OverlayScale,
