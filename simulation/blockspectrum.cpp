@@ -19,7 +19,9 @@ namespace {
 struct BlockEigensystem {
     quorvex::Matrix<double> vectors;  // eigenvector k in column k; undefined until diagonalised
     std::vector<double> values;
-    std::vector<int> dominant;  // per eigenvector, the index of its largest component; only when asked for
+    // Per eigenvector, the twice-M of every group in its largest component,
+    // `groups` numbers each; only when asked for.
+    std::vector<int> dominantTwiceM;
 };
 
 // The lines of one problem, so that only the eigensystems of two adjacent
@@ -71,28 +73,31 @@ class ProblemLines {
         quorvex::fast_hermitian_eigensystem(
             e.vectors, quorvex::BaseList<double>(static_cast<int>(e.values.size()), e.values.data()),
             e.vectors);
-        if constexpr (WithDominant) find_dominant(e, basis_.block_size(b));
+        if constexpr (WithDominant) find_dominant(e, b);
         return e;
     }
 
     // Eigenvector k is column k of the row-major n x n matrix: rows are
-    // read in order, the first of equal components kept.
-    void find_dominant(BlockEigensystem& e, int n) {
-        e.dominant.assign(n, 0);
+    // read in order, the first of equal components kept. The states' M are
+    // decoded here once per eigenvector, not once per line.
+    void find_dominant(BlockEigensystem& e, int b) {
+        const int n = basis_.block_size(b), groups = basis_.groups();
+        dominantRow_.assign(n, 0);
         largest_.assign(n, -1.0);
         for (int i = 0; i < n; ++i)
             for (int k = 0; k < n; ++k) {
                 const double w = std::fabs(e.vectors(i, k));
                 if (w > largest_[k]) {
                     largest_[k] = w;
-                    e.dominant[k] = i;
+                    dominantRow_[k] = i;
                 }
             }
+        e.dominantTwiceM.resize(static_cast<std::size_t>(n) * groups);
+        for (int k = 0; k < n; ++k)
+            for (int g = 0; g < groups; ++g)
+                e.dominantTwiceM[static_cast<std::size_t>(k) * groups + g] = basis_.twice_m(b, dominantRow_[k], g);
     }
 
-    void append_twice_m(int b, int i) {
-        for (int g = 0; g < basis_.groups(); ++g) dominant_->twiceM.push_back(basis_.twice_m(b, i, g));
-    }
 
     // amplitudes_ := V_toᵀ·F+·V_from (nt x nf), the dense product taken over
     // the smaller block: F+ is applied sparsely to the other side first.
@@ -121,6 +126,7 @@ class ProblemLines {
         basis_.raising_elements(elements_, b, c);
         amplitudes(from, to, nf, nt);
         const int fromOffset = offset_ + basis_.block_offset(b), toOffset = offset_ + basis_.block_offset(t);
+        const std::size_t first = lines_.size();
         for (int kt = 0; kt < nt; ++kt) {
             const double* row = amplitudes_.data() + static_cast<std::size_t>(kt) * nf;
             for (int kf = 0; kf < nf; ++kf) {
@@ -128,11 +134,24 @@ class ProblemLines {
                 if (raw <= threshold_) continue;
                 lines_.push_back(
                     {to.values[kt] - from.values[kf], raw * scale_, fromOffset + kf, toOffset + kt});
-                if constexpr (WithDominant) {
-                    append_twice_m(b, from.dominant[kf]);
-                    append_twice_m(t, to.dominant[kt]);
-                }
             }
+        }
+        if constexpr (WithDominant) append_dominant(from, to, first, fromOffset, toOffset);
+    }
+
+    // The dominant states' M of lines [first, end) of this block pair, grown
+    // once for all of them: per line it is two short copies.
+    void append_dominant(const BlockEigensystem& from, const BlockEigensystem& to, std::size_t first,
+                         int fromOffset, int toOffset) {
+        const std::size_t groups = basis_.groups();
+        std::vector<int>& twiceM = dominant_->twiceM;
+        std::size_t at = twiceM.size();
+        twiceM.resize(at + 2 * groups * (lines_.size() - first));
+        for (std::size_t i = first; i < lines_.size(); ++i, at += 2 * groups) {
+            std::copy_n(from.dominantTwiceM.data() + (lines_[i].from - fromOffset) * groups, groups,
+                        twiceM.data() + at);
+            std::copy_n(to.dominantTwiceM.data() + (lines_[i].to - toOffset) * groups, groups,
+                        twiceM.data() + at + groups);
         }
     }
 
@@ -146,7 +165,8 @@ class ProblemLines {
     std::vector<int> order_;  // blocks by chain, then level
     std::vector<RaisingElement> elements_;
     std::vector<double> product_, amplitudes_, work_;
-    std::vector<double> largest_;  // find_dominant's per-eigenvector maxima
+    std::vector<double> largest_;   // find_dominant's per-eigenvector maxima
+    std::vector<int> dominantRow_;  // and their rows
 };
 
 }  // namespace
