@@ -12,7 +12,40 @@ AnalyticLineDerivatives::AnalyticLineDerivatives(const SpinSystem& system,
                                                  const std::vector<SpinParameter>& varied)
     : system_(system), varied_(varied) {}
 
+bool AnalyticLineDerivatives::reuse(const double* values, Differences derivatives, LineSet& lines) const {
+    const bool withDerivatives = derivatives != Differences::None;
+    for (const Kept& k : kept_) {
+        if (k.values.size() != varied_.size() || !std::equal(k.values.begin(), k.values.end(), values)) continue;
+        if (withDerivatives && (!k.derivatives || k.held != held_)) continue;
+        lines.parameters = k.lines.parameters;
+        lines.frequency = k.lines.frequency;
+        lines.height = k.lines.height;
+        lines.group = k.lines.group;
+        lines.dFrequency.clear();
+        lines.dHeight.clear();
+        if (withDerivatives) {
+            lines.dFrequency = k.lines.dFrequency;
+            lines.dHeight = k.lines.dHeight;
+        }
+        return true;
+    }
+    return false;
+}
+
 void AnalyticLineDerivatives::evaluate(const double* values, Differences derivatives, LineSet& lines) {
+    if (reuse(values, derivatives, lines)) return;
+    compute(values, derivatives, lines);
+    // The solver takes derivatives at every point it accepts, values alone at
+    // trial points: the last of each is kept, so that rejected trials do not
+    // push out the best point.
+    Kept& k = kept_[derivatives != Differences::None ? 0 : 1];
+    k.values.assign(values, values + varied_.size());
+    k.held = held_;
+    k.derivatives = derivatives != Differences::None;
+    k.lines = lines;
+}
+
+void AnalyticLineDerivatives::compute(const double* values, Differences derivatives, LineSet& lines) {
     apply_spin_parameters(system_, varied_, values);
     directions_.clear();
     columns_.clear();

@@ -12,7 +12,14 @@
 // are degenerate (see linegradients.h), and coincident lines are one line to
 // the line shape.
 //
-// The cancel flag is read before every block is diagonalised; once set,
+// The last evaluation with derivatives and the last without are kept: asked
+// again at the same values (with
+// derivatives only if they had them, for the same held parameters), evaluate
+// hands their lines back without a diagonalisation. So the best point a
+// cancelled fit reports costs no line list, nor do the fit's closing looks
+// at its final point.
+//
+// The cancel flag is read within the line list (linegradients.h); once set,
 // evaluate throws EvaluationCancelled (fitmodel.h). Throws what
 // block_line_gradients throws otherwise (the block path's limits).
 #ifndef TESSALY_FIT_ANALYTICLINES_H
@@ -38,6 +45,16 @@ class AnalyticLineDerivatives : public LineSource {
     void evaluate(const double* values, Differences derivatives, LineSet& lines) override;
 
   private:
+    struct Kept {
+        std::vector<double> values;
+        std::vector<bool> held;
+        bool derivatives = false;
+        LineSet lines;
+    };
+    bool reuse(const double* values, Differences derivatives, LineSet& lines) const;
+    void compute(const double* values, Differences derivatives, LineSet& lines);
+
+    Kept kept_[2];  // with derivatives, without
     SpinSystem system_;
     const std::vector<SpinParameter>& varied_;
     std::vector<bool> held_;

@@ -202,8 +202,9 @@ struct FitResult {
 // far, converged = false, message "cancelled", standard errors NaN. The flag
 // is also read inside an evaluation, between the line lists of the finite
 // differences, so a long evaluation stops within one line list; with
-// analytic derivatives before every block of the line list, so it stops
-// within one block's diagonalisation.
+// analytic derivatives also within the line list (linegradients.h), so it
+// stops within one block's diagonalisation. The result's model is then
+// computed once more at the best point (one line list).
 struct FitProgress {
     std::function<void(int stage, int iteration, double cost)> onIteration;
     const std::atomic<bool>* cancel = nullptr;

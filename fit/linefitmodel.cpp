@@ -65,7 +65,7 @@ void LineFitModel::evaluate(const StageData& stage, const ModelLayout& layout, c
     profiles_.clear();
     for (const ShapeClass& c : classes_.classes)
         profiles_.emplace_back(values[c.width], values[c.eta], stage.broadening, c.withGaussianShare);
-    evaluate_model(stage.hz, lineSet_, classes_, profiles_, layout, values, reference, value, jacobian);
+    evaluate_model(stage.hz, lineSet_, classes_, profiles_, layout, values, reference, value, jacobian, cancel_);
 }
 
 std::vector<int> LineFitModel::sign_candidates(const double* values, double lineWidth, int most) const {

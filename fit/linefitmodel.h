@@ -47,7 +47,10 @@ class LineFitModel : public FitModel {
                   Differences differences, std::vector<double>& value,
                   std::vector<double>* jacobian) override;
     void hold(std::vector<bool> held) override { lines_->hold(std::move(held)); }
-    void set_cancel(const std::atomic<bool>* cancel) override { lines_->set_cancel(cancel); }
+    void set_cancel(const std::atomic<bool>* cancel) override {
+        cancel_ = cancel;
+        lines_->set_cancel(cancel);
+    }
     std::vector<int> sign_candidates(const double* values, double lineWidth, int most) const override;
     SpinSystem system_at(const ModelLayout& layout, const double* values) const override;
 
@@ -61,6 +64,7 @@ class LineFitModel : public FitModel {
     std::vector<ModelParameter> parameters_;
     bool takesWidth_ = false, takesShare_ = false;
     std::unique_ptr<LineSource> lines_;
+    const std::atomic<bool>* cancel_ = nullptr;
     LineSet lineSet_;
     std::vector<LineProfile> profiles_;
 };

@@ -101,6 +101,8 @@ void LineProfile::evaluate_span(const double* hz, std::size_t count, double cent
                 add_lorentzian_value(hz, count, centre, p.inverseWidth, p.norm, p.weight, first, s);
             continue;
         }
+        // A share of 0 kept for dS/dη adds nothing to the value alone.
+        if (!derivatives && p.weight == 0.0 && !first) continue;
         if (first) {
             std::fill_n(s, count, 0.0);
             if (derivatives) {

@@ -16,6 +16,8 @@ constexpr std::size_t kBlockPoints = 32;
 // Spin parameters up to this many are summed in a row of fixed length (the
 // columns beyond them being 0), which the compiler keeps in vector registers.
 constexpr int kFixedColumns = 16;
+// Lines of the value alone between two reads of the cancel flag.
+constexpr std::size_t kLinesPerCheck = 256;
 
 // The spin columns of one point: Σ over the lines of the block, in line order,
 // of gF·dF + gA·dA, into row[0 .. columns).
@@ -57,7 +59,10 @@ WIDE_VECTORS void spin_row_fixed(double* row, int columns, std::size_t active, c
 void evaluate_model(const std::vector<double>& hz, const LineSet& lines, const ShapeClasses& shapes,
                     const std::vector<LineProfile>& profiles, const ModelLayout& layout,
                     const double* parameters, double reference, std::vector<double>& value,
-                    std::vector<double>* jacobian) {
+                    std::vector<double>* jacobian, const std::atomic<bool>* cancel) {
+    const auto check_cancel = [cancel] {
+        if (cancel && cancel->load(std::memory_order_relaxed)) throw EvaluationCancelled();
+    };
     const std::size_t m = hz.size(), count = lines.frequency.size();
     const int n = layout.spin, total = layout.total();
     const double scale = parameters[layout.scale()];
@@ -76,6 +81,7 @@ void evaluate_model(const std::vector<double>& hz, const LineSet& lines, const S
     if (!jacobian) {
         std::vector<double> s(m);
         for (std::size_t l = 0; l < count; ++l) {
+            if (l % kLinesPerCheck == 0) check_cancel();
             if (first[l] == last[l]) continue;
             const LineProfile& profile = profiles[static_cast<std::size_t>(shapes.of_line(lines.group[l]))];
             const double h = scale * lines.height[l];
@@ -110,6 +116,7 @@ void evaluate_model(const std::vector<double>& hz, const LineSet& lines, const S
         columnOf.push_back(layout.scale());
         std::vector<double> sums(columnOf.size() * kBlockPoints);
         for (std::size_t i0 = 0; i0 < m; i0 += kBlockPoints) {
+            check_cancel();
             const std::size_t i1 = std::min(m, i0 + kBlockPoints);
             // Lines are ascending: those within the widest reach, then their own.
             const std::size_t lo = static_cast<std::size_t>(

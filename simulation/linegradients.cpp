@@ -17,6 +17,11 @@ namespace tessaly {
 
 namespace {
 
+// Rows of a pair's amplitudes between two reads of the cancel flag: a row
+// costs up to nf lines × parameters × (nt + nf) products, milliseconds for
+// blocks of hundreds of states.
+constexpr int kRowsPerCheck = 16;
+
 bool homonuclear(const SpinSystem& system, const GroupCoupling& c) {
     return system.groups[c.first].nucleus == system.groups[c.second].nucleus;
 }
@@ -101,11 +106,14 @@ class ProblemGradients {
 
   private:
     int parameters() const { return static_cast<int>(derivatives_.size()); }
+    void check_cancel() const {
+        if (cancel_ && cancel_->load(std::memory_order_relaxed)) throw LinesCancelled();
+    }
 
     const BlockData& block(int b) {
         BlockData& e = blocks_[b];
         if (e.vectors.defined()) return e;
-        if (cancel_ && cancel_->load()) throw LinesCancelled();
+        check_cancel();
         const int n = basis_.block_size(b);
         basis_.hamiltonian(e.vectors, b);
         e.values.resize(n);
@@ -149,6 +157,7 @@ class ProblemGradients {
         e.within.assign(set * parameters(), 0.0);
         const double* v = e.vectors.vector();
         for (int k = 0; k < parameters(); ++k) {
+            check_cancel();
             derivatives_[k].hamiltonian(dh_, b);
             product_.assign(nn, 0.0);
             for (int i = 0; i < n; ++i)
@@ -198,6 +207,7 @@ class ProblemGradients {
         const std::size_t ntt = static_cast<std::size_t>(nt) * nt, nff = static_cast<std::size_t>(nf) * nf;
         const std::size_t setT = to.members.size(), setF = from.members.size();
         for (int kt = 0; kt < nt; ++kt) {
+            if (kt % kRowsPerCheck == 0) check_cancel();
             const double* row = amplitudes_.data() + static_cast<std::size_t>(kt) * nf;
             for (int kf = 0; kf < nf; ++kf) {
                 const double a = row[kf], raw = a * a;

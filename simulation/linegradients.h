@@ -35,7 +35,9 @@
 // within blocks; its lines are the same.
 //
 // Cancellation: the flag (may be null) is read before every block is
-// diagonalised; once set, LinesCancelled is thrown. Threading: none; every
+// diagonalised, before each parameter's derivative matrix of a block and
+// every few rows of a pair's lines, so that a call stops within milliseconds
+// even for blocks of hundreds of states; once set, LinesCancelled is thrown. Threading: none; every
 // call is independent. Memory: beside the block path's, the derivative
 // matrices of two adjacent levels of blocks, 8 bytes × 2·P·n² per block of
 // n states and P parameters. Throws what block_lines throws.
