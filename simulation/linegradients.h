@@ -38,9 +38,10 @@
 // diagonalised, before each parameter's derivative matrix of a block and
 // every few rows of a pair's lines, so that a call stops within milliseconds
 // even for blocks of hundreds of states; once set, LinesCancelled is thrown. Threading: none; every
-// call is independent. Memory: beside the block path's, the derivative
-// matrices of two adjacent levels of blocks, 8 bytes × 2·P·n² per block of
-// n states and P parameters. Throws what block_lines throws.
+// call is independent. Memory: beside the block path's, the mixing
+// coefficients of the blocks of two adjacent levels, 8 bytes × P·n² per block
+// of n states and P parameters (20 MB at n = 478, P = 13). Throws what
+// block_lines throws.
 #ifndef TESSALY_SIMULATION_LINEGRADIENTS_H
 #define TESSALY_SIMULATION_LINEGRADIENTS_H
 
