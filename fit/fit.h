@@ -200,11 +200,11 @@ struct FitResult {
 // cost of the current point. Setting *cancel (may be null) stops the fit at
 // the end of the current iteration; the result then holds the best point so
 // far, converged = false, message "cancelled", standard errors NaN. The flag
-// is also read inside an evaluation, between the line lists of the finite
-// differences, so a long evaluation stops within one line list; with
-// analytic derivatives also within the line list (linegradients.h), so it
-// stops within one block's diagonalisation. The result's model is then
-// computed once more at the best point (one line list).
+// is also read inside an evaluation: between the line lists of the finite
+// differences and within the line shapes, so a long evaluation stops within
+// one line list; with analytic derivatives also within the line list
+// (linegradients.h), whose lines at the best point are kept for the result,
+// so that a cancel takes effect within a block's diagonalisation.
 struct FitProgress {
     std::function<void(int stage, int iteration, double cost)> onIteration;
     const std::atomic<bool>* cancel = nullptr;

@@ -1,6 +1,7 @@
 #include "simulation/linegradients.h"
 
 #include <algorithm>
+#include <cstring>
 #include <numeric>
 #include <string>
 #include <utility>
@@ -21,6 +22,28 @@ namespace {
 // costs up to nf lines × parameters × (nt + nf) products, milliseconds for
 // blocks of hundreds of states.
 constexpr int kRowsPerCheck = 16;
+
+// x·y in eight running sums (GCC's vector extension), so that the products
+// of a line's mixing coefficients run on vectors; the order of the sum is not
+// the plain one, which changes the result by rounding only.
+double dot(const double* x, const double* y, int n) {
+    using Vector4 = double __attribute__((vector_size(32)));
+    Vector4 first = {}, second = {};
+    int i = 0;
+    for (; i + 8 <= n; i += 8) {
+        Vector4 a, b, c, d;
+        std::memcpy(&a, x + i, sizeof a);
+        std::memcpy(&b, y + i, sizeof b);
+        std::memcpy(&c, x + i + 4, sizeof c);
+        std::memcpy(&d, y + i + 4, sizeof d);
+        first += a * b;
+        second += c * d;
+    }
+    const Vector4 both = first + second;
+    double sum = (both[0] + both[1]) + (both[2] + both[3]);
+    for (; i < n; ++i) sum += x[i] * y[i];
+    return sum;
+}
 
 bool homonuclear(const SpinSystem& system, const GroupCoupling& c) {
     return system.groups[c.first].nucleus == system.groups[c.second].nucleus;
@@ -218,9 +241,7 @@ class ProblemGradients {
                 for (int k = 0; k < n; ++k) {
                     const double* mt = to.mixing.data() + ntt * k + static_cast<std::size_t>(kt) * nt;
                     const double* mf = from.mixing.data() + nff * k + static_cast<std::size_t>(kf) * nf;
-                    double da = 0.0;
-                    for (int q = 0; q < nt; ++q) da += mt[q] * column[q];
-                    for (int q = 0; q < nf; ++q) da += row[q] * mf[q];
+                    const double da = dot(mt, column, nt) + dot(row, mf, nf);
                     // Height × position derivative, invariant over degenerate sets.
                     double moment = 0.0;
                     for (int j = to.begin[kt]; j < to.begin[kt + 1]; ++j)
