@@ -4,7 +4,14 @@
 // standard errors of the truth, and the share of all parameters that do.
 #include <benchmark/benchmark.h>
 
+#include <atomic>
+#include <chrono>
+#include <future>
+#include <random>
+#include <thread>
 #include <vector>
+
+#include "bench/fit_bench.h"
 
 #include "fit/fit.h"
 #include "simulation/systemlines.h"
@@ -65,6 +72,124 @@ void BM_Fit(benchmark::State& state) {
     state.SetLabel(c.name);
 }
 BENCHMARK(BM_Fit)->DenseRange(0, 5)->Unit(benchmark::kMillisecond)->Iterations(5);
+
+// The same fits with the block path's analytic line derivatives.
+void BM_FitAnalytic(benchmark::State& state) {
+    const FitCase& c = case_at(static_cast<int>(state.range(0)));
+    unsigned seed = kFirstSeed;
+    benchmark::DoNotOptimize(tessaly::fit_spin_system_analytic(case_run(c, seed).request).seconds);
+    for (auto _ : state) {
+        state.PauseTiming();
+        const CaseRun run = case_run(c, seed++);
+        state.ResumeTiming();
+        const tessaly::FitResult r = tessaly::fit_spin_system_analytic(run.request);
+        state.counters["fit_seconds"] += r.seconds;
+        state.counters["iterations"] += r.iterations;
+        state.counters["converged"] += r.converged;
+    }
+    for (const char* name : {"fit_seconds", "iterations", "converged"})
+        state.counters[name] /= static_cast<double>(state.iterations());
+    state.SetLabel(c.name);
+}
+BENCHMARK(BM_FitAnalytic)->DenseRange(0, 5)->Unit(benchmark::kMillisecond)->Iterations(5);
+
+// Sixteen protons in one coupled system of groups: two isopropyl-like
+// methyl pairs 0.86-0.95 ppm on two methines, a CH2 between them, at 400 MHz
+// (the methyls 12-36 Hz apart, the CH2 48 Hz from its methine: strongly
+// coupled), 16 K points over 0.6-1.9 ppm, regions over the methyls and the
+// methines; starts 0.005 ppm and 0.5 Hz off, the width 30 % wide.
+FitCase sixteen_spins() {
+    FitCase c;
+    c.name = "groups16";
+    c.truth = proton_system(400.0,
+                            {{"CH3a", 0.86, 3},
+                             {"CH3b", 0.89, 3},
+                             {"CH", 1.62},
+                             {"CH2", 1.28, 2},
+                             {"CHb", 1.40},
+                             {"CH3c", 0.92, 3},
+                             {"CH3d", 0.95, 3}},
+                            {{0, 2, 6.6}, {1, 2, 6.7}, {2, 3, 7.0}, {3, 4, 6.8}, {4, 5, 6.8}, {4, 6, 6.9}});
+    c.spectrum = {0.6, 1.9, 16384};
+    c.regionsPpm = {{0.78, 1.02}, {1.18, 1.72}};
+    c.model = tessaly::block_stamped_lines;
+    return c;
+}
+
+tessaly::FitRequest sixteen_spin_request(const FitCase& c, unsigned seed) {
+    CaseRun run = case_run(c, seed);
+    run.request.start = c.truth;
+    std::mt19937 rng(seed);
+    std::uniform_real_distribution<double> shift(-0.005, 0.005), coupling(-0.5, 0.5);
+    for (tessaly::SpinGroup& g : run.request.start.groups) g.shift += shift(rng);
+    for (tessaly::GroupCoupling& k : run.request.start.couplings) k.j += coupling(rng);
+    run.request.start.settings.lineWidth *= 1.3;
+    return run.request;
+}
+
+// One fit of the 16-spin case (its first, so it includes the set-up).
+void BM_FitSixteenSpins(benchmark::State& state) {
+    static const FitCase c = sixteen_spins();
+    const tessaly::FitRequest request = sixteen_spin_request(c, kFirstSeed);
+    for (auto _ : state) {
+        const tessaly::FitResult r = tessaly::fit_spin_system_analytic(request);
+        state.counters["fit_seconds"] = r.seconds;
+        state.counters["iterations"] = r.iterations;
+        state.counters["converged"] = r.converged;
+        state.counters["residual_percent"] = r.residualPercent;
+    }
+    state.SetLabel(c.name);
+}
+
+// How long a cancel takes to stop the 16-spin fit: the flag is set from
+// another thread once the first iteration is reported (and then after a
+// further wait, so that it lands inside a line list); the time from setting
+// it to the fit's return.
+void BM_FitSixteenSpinsCancel(benchmark::State& state) {
+    static const FitCase c = sixteen_spins();
+    const tessaly::FitRequest request = sixteen_spin_request(c, kFirstSeed);
+    for (auto _ : state) {
+        std::atomic<bool> cancel{false};
+        std::promise<void> reported;
+        std::chrono::steady_clock::time_point set;
+        std::thread canceller([&cancel, &set, wait = state.range(0), done = reported.get_future()] {
+            done.wait();
+            std::this_thread::sleep_for(std::chrono::milliseconds(wait));
+            set = std::chrono::steady_clock::now();
+            cancel = true;
+        });
+        tessaly::FitProgress progress;
+        progress.cancel = &cancel;
+        bool released = false;
+        progress.onIteration = [&](int, int, double) {
+            if (!released) reported.set_value();
+            released = true;
+        };
+        const tessaly::FitResult r = tessaly::fit_spin_system_analytic(request, &progress);
+        const auto returned = std::chrono::steady_clock::now();
+        canceller.join();
+        state.counters["cancel_to_return_ms"] =
+            std::chrono::duration<double, std::milli>(returned - set).count();
+        state.SetLabel(r.message);
+    }
+}
+
+}  // namespace
+
+void register_requested_fit_benchmarks() {
+    // Minutes each: only when the filter names them.
+    if (benchmark::GetBenchmarkFilter().find("SixteenSpins") == std::string::npos) return;
+    benchmark::RegisterBenchmark("BM_FitSixteenSpins", BM_FitSixteenSpins)
+        ->Unit(benchmark::kSecond)
+        ->Iterations(1);
+    benchmark::RegisterBenchmark("BM_FitSixteenSpinsCancel", BM_FitSixteenSpinsCancel)
+        ->Arg(300)
+        ->Arg(1700)
+        ->Unit(benchmark::kSecond)
+        ->Iterations(1);
+}
+
+namespace {
 
 // 100 starts, counted once.
 void BM_FitSuccess(benchmark::State& state) {

@@ -677,6 +677,13 @@ FitResult fit_spin_system(const FitRequest& request, const LineModel& model, con
     return fit_model(request, lines, progress);
 }
 
+FitResult fit_spin_system_analytic(const FitRequest& request, const FitProgress* progress) {
+    const std::vector<std::pair<double, double>> regions = checked_regions(request);
+    check_line_shape(request);
+    LineFitModel lines(request, regions);
+    return fit_model(request, lines, progress);
+}
+
 std::vector<double> model_spectrum(const SpinSystem& system, const LineModel& model,
                                    const std::vector<double>& hz, double scale, double offset,
                                    double slope) {

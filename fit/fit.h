@@ -16,12 +16,17 @@
 //  * Linear parameters. Scale, offset and slope are ordinary parameters of the
 //    solver, started by linear least squares at the start of every stage.
 //  * Derivatives. The line list depends on the spin parameters through the
-//    eigenproblem; its derivatives are finite differences of the line list
-//    (LineDerivatives: forward while iterating, central for the standard
-//    errors), chained with the analytic derivatives of the line shape with
-//    respect to line position, height, width and η. Hellmann–Feynman line
-//    derivatives would need the eigenvectors, which the line model does not
-//    expose.
+//    eigenproblem. With a LineModel (fit_spin_system) its derivatives are
+//    finite differences of the line list (LineDerivatives: forward while
+//    iterating, central for the standard errors), one line list per
+//    parameter. With the block path's own eigenvectors
+//    (fit_spin_system_analytic) they are analytic: Hellmann–Feynman for the
+//    positions, first-order perturbation of the eigenvectors for the heights,
+//    degenerate levels merged (simulation/linegradients.h), exact to
+//    rounding, for the steps and the standard errors alike, from one
+//    diagonalisation per evaluation. Either is chained with the analytic
+//    derivatives of the line shape with respect to line position, height,
+//    width and η.
 //  * Wide basin. The fit runs first on copies of both spectra broadened by a
 //    Gaussian of FWHM W (the measured one by discrete convolution, the model
 //    by the Voigt profile of its lines after Thompson, Cox & Hastings, J.
@@ -195,8 +200,11 @@ struct FitResult {
 // cost of the current point. Setting *cancel (may be null) stops the fit at
 // the end of the current iteration; the result then holds the best point so
 // far, converged = false, message "cancelled", standard errors NaN. The flag
-// is also read inside an evaluation, between the line lists of the finite
-// differences, so a long evaluation stops within one line list.
+// is also read inside an evaluation: between the line lists of the finite
+// differences and within the line shapes, so a long evaluation stops within
+// one line list; with analytic derivatives also within the line list
+// (linegradients.h), whose lines at the best point are kept for the result,
+// so that a cancel takes effect within a block's diagonalisation.
 struct FitProgress {
     std::function<void(int stage, int iteration, double cost)> onIteration;
     const std::atomic<bool>* cancel = nullptr;
@@ -225,6 +233,14 @@ struct FitProgress {
 // off 0 first, see above).
 FitResult fit_spin_system(const FitRequest& request, const LineModel& model,
                           const FitProgress* progress = nullptr);
+
+// fit_spin_system with the block path's lines (block_stamped_lines) and
+// their analytic derivatives (see Derivatives above): the same minimum, one
+// diagonalisation per evaluation however many parameters vary. Throws as
+// fit_spin_system does, and SimulationLimitError for a system beyond the
+// block path's limits (spinmodel.h; a varied coupling at 0 counts as
+// present).
+FitResult fit_spin_system_analytic(const FitRequest& request, const FitProgress* progress = nullptr);
 
 // The model the fit compares at `hz` (ascending) for `system` as it stands,
 // its lines from `model` shaped by their groups (own width and share, else

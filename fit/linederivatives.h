@@ -34,7 +34,18 @@ struct LineSet {
     std::vector<double> dHeight;     // [line·parameters + k]: dHeight/dp_k
 };
 
-class LineDerivatives {
+// What the line model of a fit reads its lines and their derivatives from:
+// finite differences of a LineModel (LineDerivatives) or the block path's
+// analytic derivatives (analyticlines.h).
+class LineSource {
+  public:
+    virtual ~LineSource() = default;
+    virtual void hold(std::vector<bool> held) = 0;
+    virtual void set_cancel(const std::atomic<bool>* cancel) = 0;
+    virtual void evaluate(const double* values, Differences derivatives, LineSet& lines) = 0;
+};
+
+class LineDerivatives : public LineSource {
   public:
     // `system` is the fit's system (SpinParameterSet::system, at the
     // frequency of the fit); `hzPerPpm` converts a shift step. The model and
@@ -46,16 +57,16 @@ class LineDerivatives {
 
     // Parameters the solver holds constant for now: their derivatives are 0
     // and cost no line lists. Empty holds none.
-    void hold(std::vector<bool> held) { held_ = std::move(held); }
+    void hold(std::vector<bool> held) override { held_ = std::move(held); }
 
     // A flag read before every line list; once set, evaluate throws
     // EvaluationCancelled (fitmodel.h). Null reads nothing; the flag must outlive its use.
-    void set_cancel(const std::atomic<bool>* cancel) { cancel_ = cancel; }
+    void set_cancel(const std::atomic<bool>* cancel) override { cancel_ = cancel; }
 
     // lines := the lines of the system at values[0 .. varied.size()), with
     // their groups, and with their derivatives unless `derivatives` is None
     // (then those stay empty).
-    void evaluate(const double* values, Derivatives derivatives, LineSet& lines);
+    void evaluate(const double* values, Derivatives derivatives, LineSet& lines) override;
 
   private:
     using Lines = std::vector<StampedLine>;

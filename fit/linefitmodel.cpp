@@ -1,5 +1,6 @@
 #include "fit/linefitmodel.h"
 
+#include "fit/analyticlines.h"
 #include "fit/fitinput.h"
 #include "fit/signflips.h"
 
@@ -31,19 +32,24 @@ FitRequest held_shapes(const SpinSystem& system) {
 
 LineFitModel::LineFitModel(const FitRequest& request, const LineModel& model,
                            const std::vector<std::pair<double, double>>& regionsPpm)
-    : LineFitModel(resolved(request, regionsPpm), request, model, request.data.observeMHz) {}
+    : LineFitModel(resolved(request, regionsPpm), request, &model, request.data.observeMHz) {}
+
+LineFitModel::LineFitModel(const FitRequest& request, const std::vector<std::pair<double, double>>& regionsPpm)
+    : LineFitModel(resolved(request, regionsPpm), request, nullptr, request.data.observeMHz) {}
 
 LineFitModel::LineFitModel(const SpinSystem& system, const LineModel& model)
-    : LineFitModel(SpinParameterSet{system, {}, {}}, held_shapes(system), model, observe_frequency(system)) {}
+    : LineFitModel(SpinParameterSet{system, {}, {}}, held_shapes(system), &model, observe_frequency(system)) {}
 
-LineFitModel::LineFitModel(SpinParameterSet set, const FitRequest& request, const LineModel& model,
+LineFitModel::LineFitModel(SpinParameterSet set, const FitRequest& request, const LineModel* model,
                            double observeMHz)
     : set_(std::move(set)),
       shapes_(resolve_shape_parameters(request, request.start)),
       classes_(shape_classes(
           shapes_, ModelLayout{static_cast<int>(set_.varied.size()), static_cast<int>(shapes_.own.size())},
           request.fitGaussianShare)),
-      lines_(model, set_.system, set_.varied, observeMHz) {
+      lines_(model ? std::unique_ptr<LineSource>(
+                         std::make_unique<LineDerivatives>(*model, set_.system, set_.varied, observeMHz))
+                   : std::make_unique<AnalyticLineDerivatives>(set_.system, set_.varied)) {
     for (const SpinParameter& p : set_.varied) parameters_.push_back(spin_model_parameter(p, observeMHz));
     for (std::size_t g = 0; g < set_.system.groups.size(); ++g) {
         if (set_.system.groups[g].nucleus != set_.system.observe) continue;
@@ -55,11 +61,11 @@ LineFitModel::LineFitModel(SpinParameterSet set, const FitRequest& request, cons
 void LineFitModel::evaluate(const StageData& stage, const ModelLayout& layout, const double* values,
                             double reference, Differences differences, std::vector<double>& value,
                             std::vector<double>* jacobian) {
-    lines_.evaluate(values, jacobian ? differences : Differences::None, lineSet_);
+    lines_->evaluate(values, jacobian ? differences : Differences::None, lineSet_);
     profiles_.clear();
     for (const ShapeClass& c : classes_.classes)
         profiles_.emplace_back(values[c.width], values[c.eta], stage.broadening, c.withGaussianShare);
-    evaluate_model(stage.hz, lineSet_, classes_, profiles_, layout, values, reference, value, jacobian);
+    evaluate_model(stage.hz, lineSet_, classes_, profiles_, layout, values, reference, value, jacobian, cancel_);
 }
 
 std::vector<int> LineFitModel::sign_candidates(const double* values, double lineWidth, int most) const {

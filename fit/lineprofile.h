@@ -13,6 +13,7 @@
 #define TESSALY_FIT_LINEPROFILE_H
 
 #include <cmath>
+#include <cstddef>
 
 namespace tessaly {
 
@@ -71,6 +72,13 @@ class LineProfile {
         }
         return v;
     }
+
+    // evaluate at hz[i] − centre for every i < count (hz ascending), into
+    // the arrays at i: the same numbers to rounding, a component at a time
+    // over the points, so that the loops run on vectors (the fit's hot path:
+    // every line at every point). With dsDu null only s is computed.
+    void evaluate_span(const double* hz, std::size_t count, double centre, double* s, double* dsDu,
+                       double* dsDw, double* dsDeta) const;
 
     int components() const { return count_; }
     const ProfileComponent& component(int c) const { return components_[c]; }

@@ -11,6 +11,7 @@
 #ifndef TESSALY_FIT_SPECTRUMMODEL_H
 #define TESSALY_FIT_SPECTRUMMODEL_H
 
+#include <atomic>
 #include <vector>
 
 #include "fit/fitmodel.h"
@@ -38,11 +39,13 @@ struct ShapeClasses {
 // for each line's reach cheap: hz must be ascending). `profiles` holds each
 // class's profile. When `jacobian` is not null it becomes the row-major
 // hz.size() × layout.total() matrix of derivatives; `lines` must then carry
-// its derivatives.
+// its derivatives. `cancel` (may be null) is read every few hundred lines or
+// points; once set, EvaluationCancelled is thrown (a large system's line
+// shapes take as long as its line list).
 void evaluate_model(const std::vector<double>& hz, const LineSet& lines, const ShapeClasses& shapes,
                     const std::vector<LineProfile>& profiles, const ModelLayout& layout,
                     const double* parameters, double reference, std::vector<double>& value,
-                    std::vector<double>* jacobian);
+                    std::vector<double>* jacobian, const std::atomic<bool>* cancel = nullptr);
 
 }  // namespace tessaly
 

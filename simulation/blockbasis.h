@@ -12,6 +12,9 @@
 #ifndef TESSALY_SIMULATION_BLOCKBASIS_H
 #define TESSALY_SIMULATION_BLOCKBASIS_H
 
+#include <algorithm>
+#include <numeric>
+#include <utility>
 #include <vector>
 
 #include "quorvex/base/matrix.h"
@@ -72,6 +75,29 @@ class ProblemBasis {
     std::vector<int> level_;
     std::vector<int> chain_;
 };
+
+// Visits every pair of blocks F+ joins, chain after chain and level after
+// level: visit(from, to, component) for each pair, then release(b) for every
+// block of a level once its transitions into the next level are visited, so
+// that only the blocks of two adjacent levels of one chain are needed at once.
+template <typename Visit, typename Release>
+void visit_raising_pairs(const ProblemBasis& basis, Visit&& visit, Release&& release) {
+    std::vector<int> order(basis.blocks());
+    std::iota(order.begin(), order.end(), 0);
+    const auto step = [&basis](int b) { return std::make_pair(basis.chain(b), basis.level(b)); };
+    std::stable_sort(order.begin(), order.end(), [&step](int x, int y) { return step(x) < step(y); });
+    for (std::size_t first = 0; first < order.size();) {
+        std::size_t end = first;
+        while (end < order.size() && step(order[end]) == step(order[first])) ++end;
+        for (std::size_t k = first; k < end; ++k)
+            for (int c = 0; c < basis.components(); ++c) {
+                const int t = basis.raised(order[k], c);
+                if (t >= 0) visit(order[k], t, c);
+            }
+        for (std::size_t k = first; k < end; ++k) release(order[k]);
+        first = end;
+    }
+}
 
 }  // namespace tessaly
 

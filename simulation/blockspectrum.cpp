@@ -39,31 +39,17 @@ class ProblemLines {
           offset_(offset),
           lines_(lines),
           dominant_(dominant),
-          eigen_(basis.blocks()),
-          order_(basis.blocks()) {
-        std::iota(order_.begin(), order_.end(), 0);
-        std::stable_sort(order_.begin(), order_.end(), [this](int x, int y) { return step(x) < step(y); });
-    }
+          eigen_(basis.blocks()) {}
 
-    // Chain after chain, level after level: a level's eigensystems are
-    // released once its transitions into the next level are listed.
+    // A level's eigensystems are released once its transitions into the
+    // next level are listed.
     void run() {
-        for (std::size_t first = 0; first < order_.size();) {
-            std::size_t end = first;
-            while (end < order_.size() && step(order_[end]) == step(order_[first])) ++end;
-            for (std::size_t k = first; k < end; ++k)
-                for (int c = 0; c < basis_.components(); ++c) {
-                    const int t = basis_.raised(order_[k], c);
-                    if (t >= 0) add_pair(order_[k], t, c);
-                }
-            for (std::size_t k = first; k < end; ++k) eigen_[order_[k]] = BlockEigensystem();
-            first = end;
-        }
+        visit_raising_pairs(
+            basis_, [this](int b, int t, int c) { add_pair(b, t, c); },
+            [this](int b) { eigen_[b] = BlockEigensystem(); });
     }
 
   private:
-    std::pair<int, int> step(int b) const { return {basis_.chain(b), basis_.level(b)}; }
-
     const BlockEigensystem& eigensystem(int b) {
         BlockEigensystem& e = eigen_[b];
         if (e.vectors.defined()) return e;
@@ -162,7 +148,6 @@ class ProblemLines {
     std::vector<BlockLine>& lines_;
     DominantStates* dominant_;
     std::vector<BlockEigensystem> eigen_;
-    std::vector<int> order_;  // blocks by chain, then level
     std::vector<RaisingElement> elements_;
     std::vector<double> product_, amplitudes_, work_;
     std::vector<double> largest_;   // find_dominant's per-eigenvector maxima

@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <vector>
 
 using tessaly::LineProfile;
 
@@ -78,6 +79,32 @@ TEST(LineProfile, BroadenedMatchesNumericalConvolution) {
             sum /= sigma * std::sqrt(2.0 * kPi);
             EXPECT_NEAR(broadened.evaluate(u).s / peak, sum / peak, kTolerance)
                 << "w " << s.w << " eta " << s.eta << " W " << s.broadening << " u " << u;
+        }
+    }
+}
+
+
+
+// The vectorised span gives what the point-by-point evaluation gives, every
+// component and derivative, across and beyond each component's reach.
+TEST(LineProfile, SpanEqualsPointByPoint) {
+    constexpr double kRounding = 1e-15;  // relative to the peak
+    for (const Shape& s : kShapes) {
+        const LineProfile p(s.w, s.eta, s.broadening, true);
+        std::vector<double> hz;
+        for (double u = -1.2 * p.reach(); u <= 1.2 * p.reach(); u += p.reach() / 997.0) hz.push_back(100.0 + u);
+        const std::size_t n = hz.size();
+        std::vector<double> v(n), du(n), dw(n), de(n), alone(n);
+        p.evaluate_span(hz.data(), n, 100.0, v.data(), du.data(), dw.data(), de.data());
+        p.evaluate_span(hz.data(), n, 100.0, alone.data(), nullptr, nullptr, nullptr);
+        const double peak = p.evaluate(0.0).s;
+        for (std::size_t i = 0; i < n; ++i) {
+            const tessaly::ProfileValue e = p.evaluate(hz[i] - 100.0);
+            EXPECT_NEAR(v[i], e.s, kRounding * peak);
+            EXPECT_NEAR(alone[i], e.s, kRounding * peak);
+            EXPECT_NEAR(du[i], e.dsDu, kRounding * peak / s.w);
+            EXPECT_NEAR(dw[i], e.dsDw, kRounding * peak / s.w);
+            EXPECT_NEAR(de[i], e.dsDeta, kRounding * peak);
         }
     }
 }
