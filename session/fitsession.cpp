@@ -135,6 +135,14 @@ FitRequest fit_request(const SpinSystem& start, const MeasuredSpectrum& measured
 }
 
 FitResult run_fit(const FitRequest& request, const FitProgress* progress) {
+    if (block_path_takes(resolve_spin_system(request.start))) {
+        try {
+            return fit_spin_system_analytic(request, progress);
+        } catch (const SimulationLimitError&) {
+            // A varied coupling at 0 joins what the start keeps apart, and
+            // the whole is beyond the block path: its clusters take it.
+        }
+    }
     return fit_spin_system(request, fit_lines, progress);
 }
 

@@ -20,9 +20,10 @@ namespace tessaly {
 FitRequest fit_request(const SpinSystem& start, const MeasuredSpectrum& measured,
                        std::string* note = nullptr);
 
-// fit_spin_system with the line model both programs fit with, chosen on
-// every call of the model: the block path's lines (exact) when the block path
-// can take the system, else molecule_stamped_lines at its default tolerance
+// The fit both programs run. When the block path can take the system
+// (every varied coupling counted as present), fit_spin_system_analytic: the
+// block path's lines with their analytic derivatives. Otherwise
+// fit_spin_system with molecule_stamped_lines at its default tolerance
 // (weakly coupled clusters, up to limits::kMaxSpinEquivalents spins ½), whose
 // partition is recomputed each time and so follows the moving shifts. The
 // block path's limits depend on the groups and the couplings present, not
