@@ -135,7 +135,9 @@ TEST(GroupWidths, OwnWidthsAreRecoveredAndOneWidthFitsWorse) {
         EXPECT_GT(one.residualPercent, 2.0 * r.residualPercent) << row.what;
         // The fitted system carries what was found.
         for (const tessaly::FittedParameter& p : r.parameters) {
-            if (p.name == "width:X") EXPECT_EQ(r.fitted.groups[1].lineWidth, p.value) << row.what;
+            if (p.name == "width:X") {
+                EXPECT_EQ(r.fitted.groups[1].lineWidth, p.value) << row.what;
+            }
         }
         EXPECT_EQ(r.fitted.groups[0].lineWidth.has_value(), row.each) << row.what;
     }

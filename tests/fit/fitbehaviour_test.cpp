@@ -58,7 +58,9 @@ TEST(DefaultFit, RecoversAPseudoVoigtSpectrumWithTheBlockPathsLines) {
         judged += v.judged + 1;
         if (v.within < v.judged) misses += "\n  start " + std::to_string(k) + ":" + v.misses;
     }
-    if (kJudgeStatistics) EXPECT_GE(within, 0.95 * judged) << within << " of " << judged << misses;
+    if (kJudgeStatistics) {
+        EXPECT_GE(within, 0.95 * judged) << within << " of " << judged << misses;
+    }
 }
 
 // Noise smoothed over 6 points (the oversampled spectrum of a short
