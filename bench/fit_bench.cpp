@@ -4,6 +4,7 @@
 // standard errors of the truth, and the share of all parameters that do.
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <future>
@@ -78,20 +79,26 @@ void BM_FitAnalytic(benchmark::State& state) {
     const FitCase& c = case_at(static_cast<int>(state.range(0)));
     unsigned seed = kFirstSeed;
     benchmark::DoNotOptimize(tessaly::fit_spin_system_analytic(case_run(c, seed).request).seconds);
+    std::vector<double> seconds;
     for (auto _ : state) {
         state.PauseTiming();
         const CaseRun run = case_run(c, seed++);
         state.ResumeTiming();
         const tessaly::FitResult r = tessaly::fit_spin_system_analytic(run.request);
-        state.counters["fit_seconds"] += r.seconds;
+        seconds.push_back(r.seconds);
         state.counters["iterations"] += r.iterations;
         state.counters["converged"] += r.converged;
     }
-    for (const char* name : {"fit_seconds", "iterations", "converged"})
+    for (const char* name : {"iterations", "converged"})
         state.counters[name] /= static_cast<double>(state.iterations());
+    // The targets are for the median start: a few starts take the long way.
+    std::sort(seconds.begin(), seconds.end());
+    state.counters["median_fit_seconds"] = seconds[seconds.size() / 2];
     state.SetLabel(c.name);
 }
 BENCHMARK(BM_FitAnalytic)->DenseRange(0, 5)->Unit(benchmark::kMillisecond)->Iterations(5);
+// Twenty-one starts of the ten-proton case, for its median.
+BENCHMARK(BM_FitAnalytic)->Name("BM_FitAnalyticStarts")->Arg(5)->Unit(benchmark::kMillisecond)->Iterations(21);
 
 // Sixteen protons in one coupled system of groups: two isopropyl-like
 // methyl pairs 0.86-0.95 ppm on two methines, a CH2 between them, at 400 MHz
