@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-#include "fit/widevectors.h"
+#include "simulation/widevectors.h"
 
 namespace tessaly {
 

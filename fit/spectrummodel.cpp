@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <cstring>
 
-#include "fit/widevectors.h"
+#include "simulation/widevectors.h"
 
 namespace tessaly {
 

@@ -3,8 +3,8 @@
 // baseline x86-64 (two), and the loader picks by the processor's features.
 // The arithmetic is the same in both (no contraction into FMA in ISO C++
 // mode), so the results are too; elsewhere the macro is empty.
-#ifndef TESSALY_FIT_WIDEVECTORS_H
-#define TESSALY_FIT_WIDEVECTORS_H
+#ifndef TESSALY_SIMULATION_WIDEVECTORS_H
+#define TESSALY_SIMULATION_WIDEVECTORS_H
 
 #if defined(__GNUC__) && !defined(__clang__) && defined(__x86_64__) && defined(__linux__)
 #define WIDE_VECTORS __attribute__((target_clones("avx2", "default")))
