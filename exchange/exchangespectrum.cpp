@@ -9,6 +9,7 @@
 #include "exchange/exchangefile.h"
 #include "exchange/productbasis.h"
 #include "exchange/symmetricmodes.h"
+#include "simulation/widevectors.h"
 
 namespace tessaly {
 
@@ -217,14 +218,6 @@ class CoherenceBlock {
     std::vector<RaisingElement> elements_;
 };
 
-// The point loop is compiled for the wider vector units too; the best the
-// processor has is taken at run time.
-#if defined(__GNUC__) && defined(__x86_64__) && !defined(__clang__)
-#define TESSALY_POINT_LOOP __attribute__((target_clones("avx512f", "avx2", "default")))
-#else
-#define TESSALY_POINT_LOOP
-#endif
-
 // One mode as the sum takes it: Re c/(iω − λ) = (a + b·Δ)/(r² + Δ²), with
 // λ = −r + iw, Δ = ω − w, a = Re c·r, b = Im c.
 struct ModeTerm {
@@ -233,8 +226,7 @@ struct ModeTerm {
 
 // y[j] += the two modes at omega[j], over one division: the division is
 // what the loop waits for.
-TESSALY_POINT_LOOP void add_mode_pair(double* y, const double* omega, std::size_t points, ModeTerm p,
-                                      ModeTerm q) {
+WIDE_VECTORS void add_mode_pair(double* y, const double* omega, std::size_t points, ModeTerm p, ModeTerm q) {
     for (std::size_t j = 0; j < points; ++j) {
         const double dp = omega[j] - p.w, dq = omega[j] - q.w;
         const double sp = p.r2 + dp * dp, sq = q.r2 + dq * dq;
