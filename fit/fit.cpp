@@ -149,6 +149,17 @@ class Fitter {
     double objective();
     std::vector<int> width_parameters() const;
     bool explore_signs(const std::vector<double>& widths, int& index);
+    // The model compares with the full data from now on; values it keeps
+    // for them stay (StageModel).
+    void use_full_stage(Differences differences) {
+        if (!atFull_) {
+            stage_ = full_;
+            model_.set_stage(stage_, differences);
+            atFull_ = true;
+        } else {
+            model_.set_differences(differences);
+        }
+    }
     bool cancel_requested() const { return progress_ && progress_->cancel && progress_->cancel->load(); }
     Uncertainty uncertainty();
     std::vector<std::string> pinned() const;
@@ -168,6 +179,7 @@ class Fitter {
     std::vector<double> values_, starts_, initial_;
     double noise_ = 0.0;
     StageData full_, stage_;
+    bool atFull_ = false;  // stage_ holds full_ and the model compares with it
     std::unique_ptr<ceres::LossFunction> loss_;
     std::unique_ptr<ceres::Problem> problem_;
     ceres::Solver::Summary summary_;
@@ -324,8 +336,7 @@ void Fitter::start_off_zero() {
 // A spin parameter or a width that no line in the regions responds to
 // would give a meaningless error; name it instead.
 void Fitter::check_determined() {
-    stage_ = full_;
-    model_.set_stage(stage_, Differences::Forward);
+    use_full_stage(Differences::Forward);
     start_linear_parameters(model_, values_, reference_);
     if (!model_.update(values_.data(), true)) model_.rethrow_model_error();
     std::vector<bool> compared(layout_.total(), false), checked(layout_.total(), false);
@@ -342,7 +353,6 @@ void Fitter::check_determined() {
 
 bool Fitter::run_stage(int index, double broadening, bool polish) {
     const bool last = broadening == 0.0;
-    stage_ = broadening > 0.0 ? make_stage(data_.hz, data_.y, regionsHz_, broadening, noise_) : full_;
     std::vector<bool> held(layout_.spin, false);
     for (int k = 0; k < layout_.spin; ++k)
         held[k] = (parameters_[k].coupling &&
@@ -352,7 +362,13 @@ bool Fitter::run_stage(int index, double broadening, bool polish) {
     std::vector<int> heldWidths;
     for (int k : width_parameters())
         if (broadening > kResolved * values_[k]) heldWidths.push_back(k);
-    model_.set_stage(stage_, Differences::Forward);
+    if (broadening > 0.0) {
+        stage_ = make_stage(data_.hz, data_.y, regionsHz_, broadening, noise_);
+        model_.set_stage(stage_, Differences::Forward);
+        atFull_ = false;
+    } else {
+        use_full_stage(Differences::Forward);
+    }
     start_linear_parameters(model_, values_, reference_);
     if (index == 0) starts_ = values_;
     problem_.reset();
@@ -409,8 +425,7 @@ bool Fitter::run_stages(const std::vector<double>& widths, std::size_t first, in
 // right basin. False when cancelled.
 bool Fitter::turn_robust_if_needed(const std::vector<double>& widths, int& index) {
     if (lossKind_ != Loss::None || !request_.robustWhenNeeded) return true;
-    stage_ = full_;
-    model_.set_stage(stage_, Differences::Forward);
+    use_full_stage(Differences::Forward);
     if (!model_.update(values_.data(), false)) model_.rethrow_model_error();
     std::vector<double> lines(stage_.hz.size());
     const double o = values_[layout_.offset()], sl = values_[layout_.slope()];
@@ -430,8 +445,7 @@ bool Fitter::turn_robust_if_needed(const std::vector<double>& widths, int& index
 // The last stage's cost on the full data, the loss at the noise's scale:
 // comparable between restarts whatever scale their stages ended at.
 double Fitter::objective() {
-    stage_ = full_;
-    model_.set_stage(stage_, Differences::Forward);
+    use_full_stage(Differences::Forward);
     if (!model_.update(values_.data(), false)) model_.rethrow_model_error();
     const std::unique_ptr<ceres::LossFunction> loss =
         make_loss(lossKind_, loss_scale(lossKind_, lossNoise_, 0.0));
@@ -508,8 +522,7 @@ FitResult Fitter::run() {
 // good for the way down), each point weighted as the last stage's loss
 // weighs it.
 Uncertainty Fitter::uncertainty() {
-    stage_ = full_;
-    model_.set_stage(stage_, Differences::Central);
+    use_full_stage(Differences::Central);
     if (!model_.update(values_.data(), true)) model_.rethrow_model_error();
     std::vector<double> residual(stage_.hz.size()), weight;
     for (std::size_t i = 0; i < stage_.hz.size(); ++i) {
@@ -567,8 +580,7 @@ FitResult Fitter::report(bool cancelled) {
     for (const std::vector<int>& combination : u.undetermined)
         result.undetermined.push_back(undetermined_words(combination, names_));
 
-    stage_ = full_;
-    model_.set_stage(stage_, Differences::Central);
+    use_full_stage(Differences::Central);
     if (!model_.update(values_.data(), false)) model_.rethrow_model_error();
     const double o = values_[layout_.offset()], s = values_[layout_.slope()], r = reference_;
     double misfit = 0.0, norm = 0.0, signal = 0.0;

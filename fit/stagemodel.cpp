@@ -5,17 +5,45 @@
 namespace tessaly {
 
 StageModel::StageModel(FitModel& model, ModelLayout layout, double reference)
-    : model_(model), layout_(layout), reference_(reference), at_(layout.total()), gathered_(layout.total()) {}
+    : model_(model),
+      layout_(layout),
+      reference_(reference),
+      at_(layout.total()),
+      gathered_(layout.total()),
+      previousAt_(layout.total()) {}
 
 void StageModel::set_stage(const StageData& stage, Differences differences) {
     stage_ = &stage;
     differences_ = differences;
     valid_ = false;
+    previousValid_ = false;
+}
+
+void StageModel::set_differences(Differences differences) {
+    if (differences != differences_) hasJacobian_ = false;
+    differences_ = differences;
 }
 
 bool StageModel::update(const double* parameters, bool withJacobian) {
     const bool same = valid_ && std::equal(at_.begin(), at_.end(), parameters);
     if (same && (hasJacobian_ || !withJacobian)) return true;
+    if (!same && !withJacobian && previousValid_ &&
+        std::equal(previousAt_.begin(), previousAt_.end(), parameters)) {
+        // Back to the point before: its value is kept, its Jacobian is not.
+        at_.swap(previousAt_);
+        value_.swap(previousValue_);
+        previousValid_ = valid_;
+        valid_ = true;
+        hasJacobian_ = false;
+        return true;
+    }
+    // The value in hand is kept before it is recomputed, also at the same
+    // point for its Jacobian: a cancel in that evaluation leaves it usable.
+    if (valid_) {
+        at_.swap(previousAt_);
+        value_.swap(previousValue_);
+        previousValid_ = true;
+    }
     std::copy(parameters, parameters + layout_.total(), at_.begin());
     valid_ = false;
     try {

@@ -5,7 +5,9 @@
 // StageModel keeps the model and its Jacobian at the last parameters it was
 // asked for; every PointResidual of an evaluation asks with the same values,
 // so the model (a line list, or a spectrum) is computed once per evaluation,
-// the Jacobian only when the solver wants it. Not thread-safe: the solver
+// the Jacobian only when the solver wants it. It also keeps the value at the
+// parameters before those: a step the solver tries and rejects, or a cancel
+// inside it, then leaves the best point's model at hand. Not thread-safe: the solver
 // must run on one thread. An exception of the model is kept (the residuals
 // then report failure to the solver, which cannot pass exceptions) and
 // rethrown by the caller through rethrow_model_error.
@@ -30,6 +32,8 @@ class StageModel {
     // Compares from now on with `stage`, which must outlive its use, its
     // Jacobian by differences of the given kind.
     void set_stage(const StageData& stage, Differences differences);
+    // The same stage, its Jacobian by other differences: the values kept stay.
+    void set_differences(Differences differences);
     const StageData& stage() const { return *stage_; }
     const ModelLayout& layout() const { return layout_; }
 
@@ -51,6 +55,8 @@ class StageModel {
     std::vector<double> at_, gathered_;
     bool valid_ = false, hasJacobian_ = false;
     std::vector<double> value_, jacobian_;
+    std::vector<double> previousAt_, previousValue_;  // the value before value_'s
+    bool previousValid_ = false;
     std::exception_ptr error_;
 };
 

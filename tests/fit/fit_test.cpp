@@ -7,6 +7,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <atomic>
 #include <cmath>
 #include <string>
@@ -213,6 +214,35 @@ TEST(Cancellation, KeepsTheBestPointSoFar) {
     EXPECT_EQ(later.iterations, 3);
     EXPECT_LT(later.residualPercent, atStart.residualPercent);
     EXPECT_NE(later.fitted.groups[0].shift, atStart.fitted.groups[0].shift);
+}
+
+// A cancel that lands inside an evaluation, at any of its line lists (a step
+// tried, a Jacobian at an accepted point): the model reported is the model
+// at the point reported, whether it was kept from before or computed anew.
+TEST(Cancellation, InsideAnEvaluationReportsTheModelOfItsPoint) {
+    FitRequest request = case_run(ab_case(), 5).request;
+    request.start = ab_case().truth;
+    request.start.groups[0].shift += 0.001;
+    request.broadeningHz = {0.0};
+    for (int cancelAt : {2, 4, 7, 11, 16, 23}) {
+        SCOPED_TRACE("cancelled at line list " + std::to_string(cancelAt));
+        std::atomic<bool> cancel{false};
+        int lists = 0;
+        const tessaly::LineModel counting = [&](const tessaly::SpinSystem& system) {
+            if (++lists == cancelAt) cancel = true;
+            return proton_lines(system);
+        };
+        tessaly::FitProgress progress;
+        progress.cancel = &cancel;
+        const FitResult r = fit_spin_system(request, counting, &progress);
+        ASSERT_EQ(r.message, "cancelled");
+        const std::vector<double> model = tessaly::model_spectrum(r.fitted, proton_lines, r.modelHz, r.scale,
+                                                                  r.baselineOffset, r.baselineSlope);
+        ASSERT_EQ(model.size(), r.model.size());
+        double peak = 0.0;
+        for (double y : model) peak = std::max(peak, std::fabs(y));
+        for (std::size_t k = 0; k < model.size(); ++k) ASSERT_NEAR(r.model[k], model[k], 1e-12 * peak) << k;
+    }
 }
 
 // Two groups at one shift tied together: their mutual coupling leaves the
