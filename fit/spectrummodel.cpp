@@ -162,6 +162,8 @@ void evaluate_model(const std::vector<double>& hz, const LineSet& lines, const S
             for (std::size_t i = i0; i < i1; ++i)
                 for (std::size_t slot = 0; slot < columnOf.size(); ++slot)
                     (*jacobian)[i * total + columnOf[slot]] = sums[slot * kBlockPoints + (i - i0)];
+            // No line reaches these points: their spin columns stay 0.
+            if (active.empty()) continue;
             for (std::size_t i = i0; i < i1; ++i) {
                 double* row = &(*jacobian)[i * total];
                 const std::size_t j = i - i0;
