@@ -5,13 +5,13 @@
 #include <limits>
 
 #include "simulation/grouplineshapes.h"
+#include "simulation/linegradients.h"
 
 namespace tessaly {
 
 namespace {
 
 constexpr double kStepHz = 1e-3;
-constexpr double kMergeHz = 1e-7;
 // Lines closer than this form a cluster; a step moves a line far less, so no
 // line leaves its cluster and clusters keep their order.
 constexpr double kClusterHz = 1e-2;
@@ -32,7 +32,7 @@ void canonicalise(std::vector<StampedLine>& lines) {
     std::size_t out = 0;
     for (std::size_t i = 0; i < lines.size();) {
         std::size_t k = i + 1;
-        while (k < lines.size() && lines[k].frequency - lines[k - 1].frequency < kMergeHz) ++k;
+        while (k < lines.size() && lines[k].frequency - lines[k - 1].frequency < kDegenerateHz) ++k;
         lines[out++] = centroid(lines, i, k);
         i = k;
     }
