@@ -9,7 +9,7 @@
 #include "exchange/exchangefile.h"
 #include "exchange/productbasis.h"
 #include "exchange/symmetricmodes.h"
-#include "simulation/widevectors.h"
+#include "quorvex/base/vector_units.h"
 
 namespace tessaly {
 
@@ -226,7 +226,8 @@ struct ModeTerm {
 
 // y[j] += the two modes at omega[j], over one division: the division is
 // what the loop waits for.
-WIDE_VECTORS void add_mode_pair(double* y, const double* omega, std::size_t points, ModeTerm p, ModeTerm q) {
+QUORVEX_CLONES_AVX2 void add_mode_pair(double* y, const double* omega, std::size_t points, ModeTerm p,
+                                       ModeTerm q) {
     for (std::size_t j = 0; j < points; ++j) {
         const double dp = omega[j] - p.w, dq = omega[j] - q.w;
         const double sp = p.r2 + dp * dp, sq = q.r2 + dq * dq;

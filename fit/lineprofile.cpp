@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-#include "simulation/widevectors.h"
+#include "quorvex/base/vector_units.h"
 
 namespace tessaly {
 
@@ -57,10 +57,10 @@ namespace {
 
 // One Lorentzian component over a span, as LineProfile::evaluate has it;
 // `first`: the span's sums start with it.
-WIDE_VECTORS void add_lorentzian(const double* hz, std::size_t count, double centre, double inverseWidth,
-                                 double norm, double weight, double dWeightDw, double dWeightDeta,
-                                 double dWidthDw, bool first, double* s, double* dsDu, double* dsDw,
-                                 double* dsDeta) {
+QUORVEX_CLONES_AVX2 void add_lorentzian(const double* hz, std::size_t count, double centre,
+                                        double inverseWidth, double norm, double weight, double dWeightDw,
+                                        double dWeightDeta, double dWidthDw, bool first, double* s,
+                                        double* dsDu, double* dsDw, double* dsDeta) {
     const double keep = first ? 0.0 : 1.0;
     for (std::size_t i = 0; i < count; ++i) {
         const double t = (hz[i] - centre) * inverseWidth;
@@ -76,8 +76,9 @@ WIDE_VECTORS void add_lorentzian(const double* hz, std::size_t count, double cen
 }
 
 // The same for the value alone.
-WIDE_VECTORS void add_lorentzian_value(const double* hz, std::size_t count, double centre, double inverseWidth,
-                                       double norm, double weight, bool first, double* s) {
+QUORVEX_CLONES_AVX2 void add_lorentzian_value(const double* hz, std::size_t count, double centre,
+                                              double inverseWidth, double norm, double weight, bool first,
+                                              double* s) {
     const double keep = first ? 0.0 : 1.0;
     for (std::size_t i = 0; i < count; ++i) {
         const double t = (hz[i] - centre) * inverseWidth;

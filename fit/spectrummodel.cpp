@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <cstring>
 
-#include "simulation/widevectors.h"
+#include "quorvex/base/vector_units.h"
 
 namespace tessaly {
 
@@ -21,8 +21,9 @@ constexpr std::size_t kLinesPerCheck = 256;
 
 // The spin columns of one point: Σ over the lines of the block, in line order,
 // of gF·dF + gA·dA, into row[0 .. columns).
-WIDE_VECTORS void spin_row(double* row, int columns, std::size_t active, const double* gF, const double* gA,
-                           std::size_t step, const double* dF, const double* dA, std::size_t stride) {
+QUORVEX_CLONES_AVX2 void spin_row(double* row, int columns, std::size_t active, const double* gF,
+                                  const double* gA, std::size_t step, const double* dF, const double* dA,
+                                  std::size_t stride) {
     std::fill_n(row, columns, 0.0);
     for (std::size_t q = 0; q < active; ++q) {
         const double f = gF[q * step], a = gA[q * step];
@@ -33,11 +34,12 @@ WIDE_VECTORS void spin_row(double* row, int columns, std::size_t active, const d
 }
 
 // The same for at most kFixedColumns columns, summed in four vectors of four
-// (GCC's vector extension: registers on AVX2, pairs of them on the baseline).
-using Vector4 = double __attribute__((vector_size(32)));
+// (registers on AVX2, pairs of them on the baseline).
+using Vector4 = quorvex::Pack4;
 
-WIDE_VECTORS void spin_row_fixed(double* row, int columns, std::size_t active, const double* gF,
-                                 const double* gA, std::size_t step, const double* dF, const double* dA) {
+QUORVEX_CLONES_AVX2 void spin_row_fixed(double* row, int columns, std::size_t active, const double* gF,
+                                        const double* gA, std::size_t step, const double* dF,
+                                        const double* dA) {
     Vector4 sum[4] = {};
     for (std::size_t q = 0; q < active; ++q) {
         const double f = gF[q * step], a = gA[q * step];

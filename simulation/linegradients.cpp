@@ -7,6 +7,7 @@
 #include <utility>
 
 #include "quorvex/base/matrix.h"
+#include "quorvex/base/vector_units.h"
 #include "quorvex/spectrum/eigensystem.h"
 #include "quorvex/spin/nucleus.h"
 #include "simulation/blockbasis.h"
@@ -26,8 +27,8 @@ constexpr int kRowsPerCheck = 16;
 // x·y in eight running sums (GCC's vector extension), so that the products
 // of a line's mixing coefficients run on vectors; the order of the sum is not
 // the plain one, which changes the result by rounding only.
-double dot(const double* x, const double* y, int n) {
-    using Vector4 = double __attribute__((vector_size(32)));
+QUORVEX_EXACT double dot(const double* x, const double* y, int n) {
+    using Vector4 = quorvex::Pack4;
     Vector4 first = {}, second = {};
     int i = 0;
     for (; i + 8 <= n; i += 8) {

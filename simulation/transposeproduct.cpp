@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <cstddef>
 
+#include "quorvex/base/vector_units.h"
+
 namespace tessaly {
 
 namespace {
@@ -13,17 +15,11 @@ constexpr int kDepth = 256;  // terms of the sum per panel: a strip of Y stays i
 
 typedef double Row __attribute__((vector_size(kCols * sizeof(double))));
 
-// Compiled for the wider vector units too, the best taken at run time. No
-// fused multiply-add is enabled (see CMakeLists.txt), so every target gives
-// the same sums.
-#if defined(__GNUC__) && defined(__x86_64__) && !defined(__clang__)
-#define TESSALY_TILE_TARGETS __attribute__((target_clones("avx512f", "avx2", "default")))
-#else
-#define TESSALY_TILE_TARGETS
-#endif
+// Compiled for the wider vector units too, the best taken at run time; no
+// product is fused into a sum, so every target gives the same sums.
 
 // tile (kRows x kCols, row stride kCols) := Σ_k xs[k][r]·ys[k][·] over `depth` terms.
-TESSALY_TILE_TARGETS void multiply_tile(double* tile, const double* xs, const double* ys, int depth) {
+QUORVEX_CLONES void multiply_tile(double* tile, const double* xs, const double* ys, int depth) {
     Row acc[kRows] = {};
     for (int k = 0; k < depth; ++k) {
         Row y;

@@ -3,6 +3,7 @@
 #include <cmath>
 
 #include "quorvex/base/small_list.h"
+#include "quorvex/base/vector_units.h"
 #include "quorvex/spectrum/tridiagonalize.h"
 
 namespace quorvex {
@@ -16,7 +17,7 @@ constexpr int kStackOrder = 96;
 // root of t² + 2·θ·t - 1 = 0, so the rotation angle stays below π/4; when
 // f is negligible against the diagonal difference t ≈ f/δ avoids θ²
 // overflowing.
-void eigensystem2(Matrix<double>& V, BaseList<double> eigenvalues, const Matrix<double>& A) {
+QUORVEX_EXACT void eigensystem2(Matrix<double>& V, BaseList<double> eigenvalues, const Matrix<double>& A) {
     const double a = A(0, 0), b = A(1, 1), f = A(0, 1);
     const double delta = a - b;
     double t;

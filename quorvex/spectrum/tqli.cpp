@@ -17,6 +17,7 @@
 #include <utility>
 #include <vector>
 
+#include "quorvex/base/vector_units.h"
 #include "quorvex/spectrum/eigensystem.h"
 
 namespace quorvex {
@@ -39,7 +40,7 @@ void transpose_in_place(double* a, unsigned n) {
 
 // First index m >= l whose sub-diagonal element is negligible against its
 // neighbours on the diagonal (the matrix splits there), or n - 1.
-unsigned split_point(const double* d, const double* e, unsigned l, unsigned n) {
+QUORVEX_EXACT unsigned split_point(const double* d, const double* e, unsigned l, unsigned n) {
     unsigned m = l;
     for (; m + 1 < n; ++m) {
         const double dd = std::fabs(d[m]) + std::fabs(d[m + 1]);
@@ -50,7 +51,7 @@ unsigned split_point(const double* d, const double* e, unsigned l, unsigned n) {
 
 // One implicit-shift QL sweep over rows l..m of (d, e); rotation i, acting on
 // rows i and i+1, is left in (cs[i], sn[i]).
-void ql_sweep(double* d, double* e, unsigned l, unsigned m, double* cs, double* sn) {
+QUORVEX_EXACT void ql_sweep(double* d, double* e, unsigned l, unsigned m, double* cs, double* sn) {
     double g = (d[l + 1] - d[l]) / (2.0 * e[l]);
     double r = std::sqrt(g * g + 1.0);
     g = d[m] - d[l] + e[l] / (g + (g >= 0.0 ? r : -r));
@@ -88,8 +89,8 @@ void ql_sweep(double* d, double* e, unsigned l, unsigned m, double* cs, double* 
 // transposed matrix w (row stride n), starting at w. Row i+1 is final once
 // rotation i is done; row i is carried into rotation i-1. The columns go
 // side by side, so that the chains of different columns overlap.
-void rotate_columns(double* w, unsigned n, unsigned width, unsigned l, unsigned m, const double* cs,
-                    const double* sn) {
+QUORVEX_EXACT void rotate_columns(double* w, unsigned n, unsigned width, unsigned l, unsigned m,
+                                  const double* cs, const double* sn) {
     double x[kMaxBlock];
     for (unsigned k = 0; k < width; ++k) x[k] = w[m * n + k];
     for (unsigned i = m; i-- > l;) {
@@ -110,13 +111,10 @@ void rotate_columns(double* w, unsigned n, unsigned width, unsigned l, unsigned 
 // row lives in registers (the compiler does not vectorise the chain across a
 // local array by itself). Vectors are loaded and stored through memcpy, as
 // rows need not be aligned.
-typedef double Pack2 __attribute__((vector_size(16)));
-typedef double Pack4 __attribute__((vector_size(32)));
-typedef double Pack8 __attribute__((vector_size(64)));
-
 template <class Pack>
-__attribute__((always_inline)) inline void rotate_packs(double* w, unsigned n, unsigned l, unsigned m,
-                                                        const double* cs, const double* sn) {
+QUORVEX_EXACT __attribute__((always_inline)) inline void rotate_packs(double* w, unsigned n, unsigned l,
+                                                                      unsigned m, const double* cs,
+                                                                      const double* sn) {
     constexpr unsigned lanes = sizeof(Pack) / sizeof(double), packs = kPacks;
     Pack x[packs];
     __builtin_memcpy(x, w + m * n, sizeof x);
@@ -145,33 +143,33 @@ struct BlockRotations {
     unsigned count;
 };
 
-void rotate_block_2(double* w, unsigned n, unsigned l, unsigned m, const double* cs, const double* sn) {
+QUORVEX_EXACT void rotate_block_2(double* w, unsigned n, unsigned l, unsigned m, const double* cs,
+                                  const double* sn) {
     rotate_packs<Pack2>(w, n, l, m, cs, sn);
 }
 
-#if defined(__x86_64__)
-// Four or eight lanes where the processor has them. No fused multiply-add is
-// enabled, so the results are those of the two-lane kernel bit for bit.
-__attribute__((target("avx2"))) void rotate_block_4(double* w, unsigned n, unsigned l, unsigned m,
-                                                    const double* cs, const double* sn) {
+#if QUORVEX_VECTOR_DISPATCH
+// Four or eight lanes where the processor has them. No product is fused into
+// a sum, so the results are those of the two-lane kernel bit for bit.
+QUORVEX_TARGET_AVX2 void rotate_block_4(double* w, unsigned n, unsigned l, unsigned m, const double* cs,
+                                        const double* sn) {
     rotate_packs<Pack4>(w, n, l, m, cs, sn);
 }
 
-__attribute__((target("avx512f"))) void rotate_block_8(double* w, unsigned n, unsigned l, unsigned m,
-                                                       const double* cs, const double* sn) {
+QUORVEX_TARGET_AVX512 void rotate_block_8(double* w, unsigned n, unsigned l, unsigned m, const double* cs,
+                                          const double* sn) {
     rotate_packs<Pack8>(w, n, l, m, cs, sn);
 }
 #endif
 
 BlockRotations select_block_rotations() {
     BlockRotations r{};
-#if defined(__x86_64__)
-    __builtin_cpu_init();
-    if (__builtin_cpu_supports("avx512f")) {
+#if QUORVEX_VECTOR_DISPATCH
+    if (cpu_has_avx512()) {
         r.kernels[r.count] = rotate_block_8;
         r.widths[r.count++] = 8 * kPacks;
     }
-    if (__builtin_cpu_supports("avx2")) {
+    if (cpu_has_avx2()) {
         r.kernels[r.count] = rotate_block_4;
         r.widths[r.count++] = 4 * kPacks;
     }
@@ -189,7 +187,8 @@ struct BlockRotations {
     unsigned count;
 };
 
-void rotate_block_1(double* w, unsigned n, unsigned l, unsigned m, const double* cs, const double* sn) {
+QUORVEX_EXACT void rotate_block_1(double* w, unsigned n, unsigned l, unsigned m, const double* cs,
+                                  const double* sn) {
     rotate_columns(w, n, 2 * kPacks, l, m, cs, sn);
 }
 
@@ -210,13 +209,13 @@ class SweepBatch {
     double* sn() { return cs() + n_; }
 
     // Takes the sweep over rows l..m whose rotations are in cs(), sn().
-    void push(unsigned l, unsigned m) {
+    QUORVEX_EXACT void push(unsigned l, unsigned m) {
         rows_[count_][0] = l;
         rows_[count_][1] = m;
         if (++count_ == capacity_) flush();
     }
 
-    void flush() {
+    QUORVEX_EXACT void flush() {
         static const BlockRotations rotations = select_block_rotations();
         unsigned k = 0;
         for (unsigned r = 0; r < rotations.count; ++r)
@@ -243,7 +242,7 @@ class SweepBatch {
 
 // First index m >= l whose sub-diagonal element is below rounding of the
 // whole matrix (norm · ε), or n - 1.
-unsigned split_against_norm(const double* e, unsigned l, unsigned n, double norm) {
+QUORVEX_EXACT unsigned split_against_norm(const double* e, unsigned l, unsigned n, double norm) {
     const double negligible = norm * std::numeric_limits<double>::epsilon();
     unsigned m = l;
     while (m + 1 < n && !(std::fabs(e[m]) <= negligible)) ++m;
@@ -257,7 +256,7 @@ unsigned split_against_norm(const double* e, unsigned l, unsigned n, double norm
 // neighbours' scale. Only when the sweeps run out is an element below the
 // rounding of the whole matrix taken as the split instead, so every matrix
 // the local test handles gives exactly the same result.
-bool converge(double* d, double* e, unsigned n, unsigned l, SweepBatch& batch, double norm) {
+QUORVEX_EXACT bool converge(double* d, double* e, unsigned n, unsigned l, SweepBatch& batch, double norm) {
     for (int iteration = 0;; ++iteration) {
         unsigned m = split_point(d, e, l, n);
         if (m == l) return true;
@@ -278,7 +277,7 @@ bool converge(double* d, double* e, unsigned n, unsigned l, SweepBatch& batch, d
 
 }  // namespace
 
-void tqli(BaseList<double> d, BaseList<double> e, Matrix<double>& V) {
+QUORVEX_EXACT void tqli(BaseList<double> d, BaseList<double> e, Matrix<double>& V) {
     if (!V.issquare()) throw NotSquare("tqli");
     const unsigned n = V.rows();
     if (d.size() != n || e.size() != n) throw Mismatch("tqli");

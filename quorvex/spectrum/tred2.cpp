@@ -27,6 +27,7 @@
 #include <vector>
 
 #include "quorvex/base/small_list.h"
+#include "quorvex/base/vector_units.h"
 #include "quorvex/spectrum/eigensystem.h"
 #include "quorvex/spectrum/tridiagonalize.h"
 
@@ -38,19 +39,14 @@ constexpr int kStackOrder = 128;
 
 // The row loops below are compiled for the wider vector units too and the
 // best the processor has is taken at run time. Each element's sum keeps its
-// order (no fused multiply-add, see CMakeLists.txt), so every target gives
-// the same bits.
-#if defined(__GNUC__) && defined(__x86_64__) && !defined(__clang__)
-#define QUORVEX_ROW_LOOP __attribute__((target_clones("avx512f", "avx2", "default")))
-#else
-#define QUORVEX_ROW_LOOP
-#endif
+// order and no product is fused into it (QUORVEX_CLONES, QUORVEX_EXACT), so
+// every target and every build gives the same bits.
 
 // acc[j] += rows(k)[j]·coef[k] for k = 0 .. count-1 in this order, j < len,
 // where rows(k) starts at a + k·n. Four rows at a time, so that acc[j] stays
 // in a register between them; the sums are formed in the same order.
-QUORVEX_ROW_LOOP void add_scaled_rows(double* acc, const double* a, unsigned n, const double* coef,
-                                      unsigned count, unsigned len) {
+QUORVEX_CLONES void add_scaled_rows(double* acc, const double* a, unsigned n, const double* coef,
+                                    unsigned count, unsigned len) {
     unsigned k = 0;
     for (; k + 4 <= count; k += 4) {
         const double* r0 = a + k * n;
@@ -75,7 +71,7 @@ QUORVEX_ROW_LOOP void add_scaled_rows(double* acc, const double* a, unsigned n, 
 // Scales u = row i (items 0..l) by the sum of magnitudes, which guards the
 // squared norm against overflow and underflow, and forms the Householder
 // vector in place. Returns h = |u|²/2; e_i receives the new sub-diagonal.
-double householder_vector(double* u, unsigned l, double scale, double& e_i) {
+QUORVEX_EXACT double householder_vector(double* u, unsigned l, double scale, double& e_i) {
     double h = 0.0;
     for (unsigned k = 0; k <= l; ++k) {
         u[k] /= scale;
@@ -91,7 +87,7 @@ double householder_vector(double* u, unsigned l, double scale, double& e_i) {
 
 // The reflection of row i (l = i − 1), or h = 0 when the row is already
 // tridiagonal and needs none (then e[i] is its sub-diagonal as it stands).
-double prepare_row(double* a, unsigned n, unsigned i, double* e) {
+QUORVEX_EXACT double prepare_row(double* a, unsigned n, unsigned i, double* e) {
     const unsigned l = i - 1;
     double* u = a + i * n;
     double sigma = 0.0;
@@ -103,7 +99,7 @@ double prepare_row(double* a, unsigned n, unsigned i, double* e) {
     return householder_vector(u, l, sigma + std::fabs(u[l]), e[i]);
 }
 
-typedef double Pack __attribute__((vector_size(8 * sizeof(double))));
+using Pack = Pack8;
 constexpr unsigned kLanes = sizeof(Pack) / sizeof(double);
 
 // Packs are moved through memcpy, as rows need not be aligned; the helpers
@@ -114,8 +110,8 @@ constexpr unsigned kLanes = sizeof(Pack) / sizeof(double);
 
 // p[k] += row[k]·x for k < len: the column sums, each still left to right
 // over the rows.
-__attribute__((always_inline)) inline void add_column_share(double* p, const double* row, double x,
-                                                            unsigned len) {
+QUORVEX_EXACT __attribute__((always_inline)) inline void add_column_share(double* p, const double* row,
+                                                                          double x, unsigned len) {
     unsigned k = 0;
     for (const unsigned packed = len - len % kLanes; k < packed; k += kLanes) {
         Pack r, pk;
@@ -127,8 +123,8 @@ __attribute__((always_inline)) inline void add_column_share(double* p, const dou
     for (; k < len; ++k) p[k] += row[k] * x;
 }
 
-__attribute__((always_inline)) inline double dot_left_to_right(const double* x, const double* y,
-                                                               unsigned len) {
+QUORVEX_EXACT __attribute__((always_inline)) inline double dot_left_to_right(const double* x, const double* y,
+                                                                             unsigned len) {
     double total = 0.0;
     for (unsigned k = 0; k < len; ++k) total += x[k] * y[k];
     return total;
@@ -142,9 +138,8 @@ __attribute__((always_inline)) inline double dot_left_to_right(const double* x, 
 // memory traffic of the reduction. With kLeftToRight each row's dot product
 // is one sum from its first element on (the classical order); otherwise it
 // is split over vector lanes.
-QUORVEX_ROW_LOOP void update_and_multiply(double* a, unsigned n, unsigned len, const double* u,
-                                          const double* q, const double* next, double* p,
-                                          bool left_to_right) {
+QUORVEX_CLONES void update_and_multiply(double* a, unsigned n, unsigned len, const double* u, const double* q,
+                                        const double* next, double* p, bool left_to_right) {
     for (unsigned j = 0; j < len; ++j) {
         double* aj = a + j * n;
         if (u != nullptr) {
@@ -191,7 +186,7 @@ QUORVEX_ROW_LOOP void update_and_multiply(double* a, unsigned n, unsigned len, c
 }
 
 // p := p/h; column i := u/h for the later accumulation; p := q = p − (uᵀp/2h)·u.
-void form_q(double* a, unsigned n, unsigned i, double h, const double* u, double* p) {
+QUORVEX_EXACT void form_q(double* a, unsigned n, unsigned i, double h, const double* u, double* p) {
     const unsigned l = i - 1;
     double f = 0.0;
     for (unsigned j = 0; j <= l; ++j) {
@@ -206,7 +201,8 @@ void form_q(double* a, unsigned n, unsigned i, double h, const double* u, double
 // Rows i = n−1 down to 1. A reflection's rank-2 update of the leading block
 // and the product the next reflection needs are made in one pass: row l of
 // the block is updated first, as it is the next row to reduce.
-void reduce(double* a, unsigned n, double* d, double* e, double* p, double* next, bool left_to_right) {
+QUORVEX_EXACT void reduce(double* a, unsigned n, double* d, double* e, double* p, double* next,
+                          bool left_to_right) {
     double h = prepare_row(a, n, n - 1, e);
     bool ready = false;  // p already holds B·u for this row
     for (unsigned i = n - 1; i >= 1; --i) {
@@ -253,7 +249,7 @@ class Accumulation {
           width_(std::min(kReflectors, std::max(4u, n / 4))),
           work_(4 * static_cast<std::size_t>(width_) * n + width_ * width_) {}
 
-    void run(double* a, double* d) {
+    QUORVEX_EXACT void run(double* a, double* d) {
         for (unsigned i0 = 0; i0 < n_; i0 += width_) batch(a, d, i0, std::min(width_, n_ - i0));
     }
 
@@ -266,7 +262,7 @@ class Accumulation {
 
     // Reflections i0 .. i0+b−1 taken out of a, their rows and columns made
     // unit vectors, d[i] set to the diagonal they held.
-    void take(double* a, double* d, unsigned i0, unsigned b) {
+    QUORVEX_EXACT void take(double* a, double* d, unsigned i0, unsigned b) {
         const unsigned end = i0 + b;
         for (unsigned r = 0; r < b; ++r) {
             const unsigned i = i0 + r;
@@ -287,7 +283,7 @@ class Accumulation {
     }
 
     // S row by row: S(r, q) = −Σ_{q ≤ q' < r} (u_rᵀ·v_q')·S(q', q).
-    void form_s(unsigned b, unsigned end) {
+    QUORVEX_EXACT void form_s(unsigned b, unsigned end) {
         double c[kReflectors];
         for (unsigned r = 0; r < b; ++r) {
             for (unsigned q = 0; q < r; ++q) {
@@ -305,7 +301,7 @@ class Accumulation {
         }
     }
 
-    void batch(double* a, double* d, unsigned i0, unsigned b) {
+    QUORVEX_EXACT void batch(double* a, double* d, unsigned i0, unsigned b) {
         const unsigned end = i0 + b;
         take(a, d, i0, b);
         form_s(b, end);
@@ -331,7 +327,8 @@ class Accumulation {
     std::vector<double> work_;
 };
 
-void reduce_and_accumulate(Matrix<double>& V, BaseList<double> d, BaseList<double> e, bool left_to_right) {
+QUORVEX_EXACT void reduce_and_accumulate(Matrix<double>& V, BaseList<double> d, BaseList<double> e,
+                                         bool left_to_right) {
     const unsigned n = V.rows();
     double* a = V.vector();
     SmallList<double, 2 * kStackOrder> work(static_cast<int>(2 * n));
@@ -341,7 +338,7 @@ void reduce_and_accumulate(Matrix<double>& V, BaseList<double> d, BaseList<doubl
 
 }  // namespace
 
-void tred2(Matrix<double>& V, BaseList<double> d, BaseList<double> e) {
+QUORVEX_EXACT void tred2(Matrix<double>& V, BaseList<double> d, BaseList<double> e) {
     if (!V.issquare()) throw NotSquare("tred2");
     const unsigned n = V.rows();
     if (d.size() != n || e.size() != n) throw Mismatch("tred2");
@@ -349,7 +346,7 @@ void tred2(Matrix<double>& V, BaseList<double> d, BaseList<double> e) {
     reduce_and_accumulate(V, d, e, true);
 }
 
-void tridiagonalize_fast(Matrix<double>& V, BaseList<double> d, BaseList<double> e) {
+QUORVEX_EXACT void tridiagonalize_fast(Matrix<double>& V, BaseList<double> d, BaseList<double> e) {
     reduce_and_accumulate(V, d, e, false);
 }
 

@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "quorvex/base/vector_units.h"
 #include "quorvex/spectrum/eigensystem.h"
 #include "quorvex/spin/spin_operators.h"
 #include "quorvex/spin/spin_system.h"
@@ -54,8 +55,8 @@ struct Coupling {
 // H = Σ ν_i·Iz_i + Σ J_ij·I_i·I_j in Hz, ν_i = MHz·ppm_i, in the product
 // basis, summed as the simulation sums it: spin by spin, each Zeeman term
 // followed by the couplings to the spins before it (i > j, in list order).
-Matrix<double> spin_hamiltonian(const char* label, double mhz, const std::vector<double>& ppm,
-                                const std::vector<Coupling>& couplings) {
+QUORVEX_EXACT Matrix<double> spin_hamiltonian(const char* label, double mhz, const std::vector<double>& ppm,
+                                              const std::vector<Coupling>& couplings) {
     const spin_system sys(static_cast<int>(ppm.size()), label);
     const int n = static_cast<int>(sys.rows());
     Matrix<double> H(n, n, 0.0);
@@ -79,6 +80,11 @@ std::vector<OrderCase> order_cases() {
                           {{1, 0, 1.5}, {2, 0, 7.0}, {3, 0, 0.5}, {2, 1, 0.5}, {3, 1, 7.0}, {3, 2, 1.5}})},
         {"five-proton chain", spin_hamiltonian("1H", 400.0, {1.0, 1.02, 1.05, 1.05, 1.1},
                                                {{1, 0, 7.0}, {2, 1, 6.5}, {3, 2, 7.2}, {4, 3, 6.8}})},
+        // Built with contraction on, AVX-512 machines put 7/8 and 13/14 of this
+        // one elsewhere.
+        {"five-proton chain with end coupling",
+         spin_hamiltonian("1H", 200.0, {1.0, 1.1, 1.3, 2.0, 2.02},
+                          {{1, 0, 8.0}, {2, 1, -3.0}, {3, 2, 6.5}, {4, 3, 15.0}, {4, 0, 0.7}})},
         {"six protons, three equal pairs",
          spin_hamiltonian("1H", 300.0, {2.0, 2.0, 2.03, 2.03, 2.1, 2.1},
                           {{1, 0, 12.0}, {2, 0, 7.0}, {3, 1, 7.0}, {4, 2, 5.0}, {5, 3, 5.0}, {5, 0, 1.0}})},

@@ -13,6 +13,8 @@
 #include <utility>
 #include <vector>
 
+#include "quorvex/base/vector_units.h"
+
 namespace quorvex::test {
 
 struct StepwiseResult {
@@ -22,7 +24,8 @@ struct StepwiseResult {
 
 // Householder reduction; a (row-major n x n) becomes Q, d the diagonal and e
 // the sub-diagonal of the tridiagonal matrix.
-inline void stepwise_tred2(std::vector<double>& a, int n, std::vector<double>& d, std::vector<double>& e) {
+QUORVEX_EXACT inline void stepwise_tred2(std::vector<double>& a, int n, std::vector<double>& d,
+                                         std::vector<double>& e) {
     const std::size_t stride = static_cast<std::size_t>(n);
     auto at = [&](int i, int j) -> double& {
         return a[static_cast<std::size_t>(i) * stride + static_cast<std::size_t>(j)];
@@ -83,7 +86,8 @@ inline void stepwise_tred2(std::vector<double>& a, int n, std::vector<double>& d
 
 // Implicit-shift QL on (d, e), rotations applied to the columns of z.
 // Throws std::runtime_error after 30 iterations on one eigenvalue.
-inline void stepwise_tqli(std::vector<double>& d, std::vector<double>& e, std::vector<double>& z, int n) {
+QUORVEX_EXACT inline void stepwise_tqli(std::vector<double>& d, std::vector<double>& e,
+                                        std::vector<double>& z, int n) {
     if (n < 2) return;
     for (int i = 1; i < n; ++i) e[i - 1] = e[i];
     e[n - 1] = 0.0;
@@ -139,7 +143,7 @@ inline void stepwise_tqli(std::vector<double>& d, std::vector<double>& e, std::v
 
 // The whole decomposition of the row-major symmetric matrix `a` (n x n,
 // n >= 3, the orders tred2 and tqli serve).
-inline StepwiseResult stepwise_eigensystem(std::vector<double> a, int n) {
+QUORVEX_EXACT inline StepwiseResult stepwise_eigensystem(std::vector<double> a, int n) {
     StepwiseResult r;
     r.d.assign(n, 0.0);
     std::vector<double> e(n, 0.0);
