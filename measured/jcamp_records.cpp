@@ -98,8 +98,9 @@ namespace {
 
 // Splits the file into blocks line by line. Two irregular endings that common
 // processing programs write are accepted with a note: a LINK file that stops
-// after the ##END= of its last inner block, without the LINK's own ##END=,
-// and text after the last ##END=. Stray text counts as trailing only when no
+// after the ##END= of its last inner block, without the LINK's own ##END=
+// (some also declare more ##BLOCKS= than they write), and text after the
+// last ##END=. Stray text counts as trailing only when no
 // record follows it; otherwise it is the fault it always was.
 class BlockSplitter {
   public:
@@ -163,6 +164,11 @@ class BlockSplitter {
                 std::to_string(link.records.front().line) +
                 " has no ##END=; the file ends with the ##END= of its last inner block at line " +
                 std::to_string(last_end_));
+            const Record* count = find(link, "BLOCKS");
+            const std::string inner = std::to_string(inner_blocks());
+            if (count != nullptr && value_of(*count) != inner)
+                notes_.push_back("the LINK block " + title_of(link) +
+                                 " declares ##BLOCKS= " + value_of(*count) + " but holds " + inner);
         }
         if (stray_ == 0) return;
         if (blocks_.empty()) throw MeasuredFileError(stray_, "expected a ##TITLE= record to open a block");
@@ -170,18 +176,24 @@ class BlockSplitter {
     }
 
     // The one block left open is a top-level LINK, the file's last record
-    // ended an inner block of it, and it holds as many inner blocks as its
-    // ##BLOCKS= (when given) says: only its own ##END= is missing, not data.
+    // ended an inner block of it, and it holds inner blocks: only its own
+    // ##END= is missing, not data, since every block it holds was ended. A
+    // block cut inside its data leaves that block open and stays an error.
     bool unended_link() const {
         if (open_.size() != 1 || last_end_ == 0) return false;
-        const std::size_t at = open_.back();
-        const Block& link = blocks_[at];
+        const Block& link = blocks_[open_.back()];
         const Record* type = find(link, "DATATYPE");
-        const Record* count = find(link, "BLOCKS");
-        if ((type == nullptr || normalise_label(value_of(*type)) != "LINK") && count == nullptr) return false;
+        if ((type == nullptr || normalise_label(value_of(*type)) != "LINK") &&
+            find(link, "BLOCKS") == nullptr)
+            return false;
+        return inner_blocks() > 0;
+    }
+
+    // Inner blocks of the one block left open.
+    std::size_t inner_blocks() const {
         std::size_t inner = 0;
-        for (const Block& block : blocks_) inner += block.parent == at ? 1 : 0;
-        return inner > 0 && (count == nullptr || value_of(*count) == std::to_string(inner));
+        for (const Block& block : blocks_) inner += block.parent == open_.back() ? 1 : 0;
+        return inner;
     }
 
     MeasuredFileError cut_short(const Block& cut) const {

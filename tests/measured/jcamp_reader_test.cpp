@@ -54,8 +54,20 @@ struct Direction {
     double firstX, deltaX, xFactor;
 };
 
+void PrintTo(const Direction& d, std::ostream* os) {
+    *os << d.name;
+}
+
 const Direction kAscending{"ascending", 0.5, 1.25, 0.25};
 const Direction kDescending{"descending", 4000, -0.5, 1};
+
+}  // namespace
+namespace test {
+void PrintTo(YForm form, std::ostream* os) {
+    *os << traits(form).name;
+}
+}  // namespace test
+namespace {
 
 class JcampRoundTrip : public ::testing::TestWithParam<std::tuple<YForm, Direction, std::size_t>> {};
 
@@ -126,7 +138,11 @@ TEST_P(JcampLineEnds, ReadTheSame) {
     EXPECT_EQ(read.observeMHz, 100);
 }
 
-INSTANTIATE_TEST_SUITE_P(Ends, JcampLineEnds, ::testing::Values("\n", "\r\n", "\r"));
+INSTANTIATE_TEST_SUITE_P(Ends, JcampLineEnds, ::testing::Values("\n", "\r\n", "\r"),
+                         [](const ::testing::TestParamInfo<const char*>& c) {
+                             const std::string end = c.param;
+                             return end == "\n" ? "LF" : end == "\r\n" ? "CRLF" : "CR";
+                         });
 
 // A spectrometer's export: wrapped title, vendor records with multi-line
 // values, observe frequency only as ##$SF, ppm, descending x, an X factor.
@@ -407,6 +423,20 @@ TEST(JcampReader, IrregularEndingsAreReadWithANote) {
          kUnendedLink + "\nexported by a processing program\n",
          link_y,
          {kUnendedLinkNote, "text after the last ##END= (from line 26) not read", kPeakListNote}},
+        // One inner block where ##BLOCKS= promises two, and no outer ##END=:
+        // as a widely used processing program exports a spectrum.
+        {"LINK of one block declaring two, without its ##END=",
+         "##TITLE= export\n##JCAMP-DX= 5.01\n##DATA TYPE= LINK\n##BLOCKS= 2\n" + std::string(kBase),
+         {1, 2, 4, 5, 5, 5, 5, 7},
+         {"the LINK block \"export\" opened at line 1 has no ##END=; the file ends with the ##END= of its "
+          "last "
+          "inner block at line 17",
+          "the LINK block \"export\" declares ##BLOCKS= 2 but holds 1"}},
+        {"LINK of two blocks declaring three, without its ##END=",
+         replaced(kUnendedLink, "##BLOCKS= 2", "##BLOCKS= 3"),
+         link_y,
+         {kUnendedLinkNote, "the LINK block \"link of two blocks\" declares ##BLOCKS= 3 but holds 2",
+          kPeakListNote}},
         {"text after the last ##END=",
          written + "processed 2026-12-01\nby someone\n",
          written_y,
@@ -512,9 +542,6 @@ INSTANTIATE_TEST_SUITE_P(
             "link_cut_in_its_last_block", kLink, "##END=\n##END=\n", "",
             "line 23: the file ends inside the block \"the spectrum\" opened at line 14: ##END= expected; is "
             "the file cut short?"},
-        ErrorCase{"unended_link_short_of_its_blocks", kUnendedLink.c_str(), "##BLOCKS= 2", "##BLOCKS= 3",
-                  "line 24: the file ends inside the block \"link of two blocks\" opened at line 1: ##END= "
-                  "expected; is the file cut short?"},
         ErrorCase{"unended_link_y_check", kUnendedLinkOfBase.c_str(), "7 G", "7 H",
                   "line 16: Y-check failed: the line starts with 8 but the previous line ended with 7"},
         ErrorCase{"unended_link_data_cut", kUnendedLinkOfBase.c_str(), "2 D J%U K\n7 G\n", "",
