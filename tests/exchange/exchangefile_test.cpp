@@ -7,6 +7,8 @@
 
 #include <string>
 
+#include "tests/case_names.h"
+
 using tessaly::ExchangeSystem;
 using tessaly::SpinSystemFileError;
 
@@ -73,10 +75,19 @@ TEST(ExchangeFile, PlainFileIsOneSpeciesAndPlainReaderRefusesExchange) {
     }
 }
 
-class RoundTrip : public ::testing::TestWithParam<std::string> {};
+struct NamedFile {
+    const char* name;
+    std::string text;
+};
+
+void PrintTo(const NamedFile& f, std::ostream* os) {
+    *os << f.name;
+}
+
+class RoundTrip : public ::testing::TestWithParam<NamedFile> {};
 
 TEST_P(RoundTrip, WriterTextReadsBackAndIsWrittenAgainUnchanged) {
-    const ExchangeSystem read = tessaly::parse_exchange_system(GetParam());
+    const ExchangeSystem read = tessaly::parse_exchange_system(GetParam().text);
     const std::string text = tessaly::exchange_system_json(read);
     const ExchangeSystem again = tessaly::parse_exchange_system(text);
     EXPECT_EQ(tessaly::exchange_system_json(again), text);
@@ -98,24 +109,32 @@ TEST_P(RoundTrip, WriterTextReadsBackAndIsWrittenAgainUnchanged) {
 
 INSTANTIATE_TEST_SUITE_P(
     Files, RoundTrip,
-    ::testing::Values(std::string(R"({"spins": [{"shift": 1.25}]})"),
-                      mutual_file(R"([{"label": "rotation", "swap": [["Me1", "Me2"]], "rate": 25.125},
-                                     {"label": "hop \"2\"", "swap": [["H", "H2"], ["Me2", "Me1"]], "rate": 0}])"),
-                      species_file(kTwoSpecies,
-                                   R"([{"label": "flip", "between": ["ax", "eq"], "rate": 0.1}])"),
-                      species_file(R"([{"label": "only", "population": 1, "spins": [{"shift": 3}]}])", ""),
-                      // A fitted file: the errors of its rate and populations.
-                      species_file(R"([{"label": "ax", "population": 0.625, "populationError": 0.0125,
+    ::testing::Values(
+        NamedFile{"noExchange", R"({"spins": [{"shift": 1.25}]})"},
+        NamedFile{"swaps", mutual_file(R"([{"label": "rotation", "swap": [["Me1", "Me2"]], "rate": 25.125},
+                                     {"label": "hop \"2\"", "swap": [["H", "H2"], ["Me2", "Me1"]], "rate": 0}])")},
+        NamedFile{"twoSpecies",
+                  species_file(kTwoSpecies, R"([{"label": "flip", "between": ["ax", "eq"], "rate": 0.1}])")},
+        NamedFile{"oneSpecies",
+                  species_file(R"([{"label": "only", "population": 1, "spins": [{"shift": 3}]}])", "")},
+        // A fitted file: the errors of its rate and populations.
+        NamedFile{"fitted", species_file(R"([{"label": "ax", "population": 0.625, "populationError": 0.0125,
                                         "spins": [{"label": "A", "shift": 2.0}]},
                                        {"label": "eq", "population": 0.375, "populationError": 0.0125,
                                         "spins": [{"label": "A", "shift": 2.5}]}])",
-                                   R"([{"label": "flip", "between": ["ax", "eq"], "rate": 12.5,
-                                         "rateError": 0.25}])")));
+                                         R"([{"label": "flip", "between": ["ax", "eq"], "rate": 12.5,
+                                         "rateError": 0.25}])")}),
+    tessaly::test::MemberName());
 
 struct Refusal {
     std::string text;
     std::string message;
 };
+
+// Named after the message, which says what is wrong.
+void PrintTo(const Refusal& r, std::ostream* os) {
+    *os << r.message;
+}
 
 class Refusals : public ::testing::TestWithParam<Refusal> {};
 
@@ -232,7 +251,8 @@ INSTANTIATE_TEST_SUITE_P(
                 "species[0]: unknown field \"frequency\""},
         Refusal{species_file(R"([])", "[]"), "species: 0 given; from 1 to 8 are possible"},
         Refusal{std::string(R"({"species": [], "spins": [{"shift": 1}]})"),
-                "spins: must not stand beside \"species\": each species lists its own spins"}));
+                "spins: must not stand beside \"species\": each species lists its own spins"}),
+    tessaly::test::PrintedName());
 
 TEST(ExchangeFile, CheckRefusesWhatTheReaderRefuses) {
     ExchangeSystem s = tessaly::parse_exchange_system(species_file(kTwoSpecies, kFlip));

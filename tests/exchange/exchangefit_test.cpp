@@ -134,6 +134,10 @@ struct RateCase {
     bool shiftsAndWidthKnown;
 };
 
+void PrintTo(const RateCase& c, std::ostream* os) {
+    *os << c.regime;
+}
+
 class RateFit : public ::testing::TestWithParam<RateCase> {};
 
 // Started at twice the rate, and where they vary, 0.01 ppm off in both
@@ -212,6 +216,10 @@ struct Refusal {
     std::vector<std::string> vary;
     const char* message;  // a part of the FitError's text
 };
+
+void PrintTo(const Refusal& c, std::ostream* os) {
+    *os << c.what;
+}
 
 class ExchangeFitRefuses : public ::testing::TestWithParam<Refusal> {};
 

@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "simulation/blockspectrum.h"
+#include "tests/case_names.h"
 
 using tessaly::Acquisition;
 using tessaly::ExchangeProcess;
@@ -106,6 +107,10 @@ struct TwoSiteCase {
     double rate;  // s⁻¹ from a to b
 };
 
+void PrintTo(const TwoSiteCase& c, std::ostream* os) {
+    *os << "pa " << c.pa << " k " << c.rate;
+}
+
 class TwoSite : public ::testing::TestWithParam<TwoSiteCase> {};
 
 // Two uncoupled singlets νa, νb exchanging: with ka = k, kb = k·pa/pb and
@@ -144,7 +149,8 @@ INSTANTIATE_TEST_SUITE_P(SlowToFast, TwoSite,
                                            TwoSiteCase{0.5, 1e5}, TwoSiteCase{0.8, 0.0},
                                            TwoSiteCase{0.8, 10.0}, TwoSiteCase{0.8, 150.0},
                                            TwoSiteCase{0.8, 600.0}, TwoSiteCase{0.3, 5000.0},
-                                           TwoSiteCase{0.3, 1e9}));
+                                           TwoSiteCase{0.3, 1e9}),
+                         tessaly::test::PrintedName());
 
 // Equal populations coalesce at k = π·Δν/√2 (in the limit of no natural
 // width): the centre turns from a dip into a peak, its second derivative
@@ -209,7 +215,10 @@ TEST_P(MutualAB, MatchesTheHandWrittenBlocks) {
     expect_same(expected, spectrum(system, acq), kClosedFormTol);
 }
 
-INSTANTIATE_TEST_SUITE_P(SlowToFast, MutualAB, ::testing::Values(0.0, 2.0, 20.0, 44.0, 100.0, 1e3, 1e6));
+INSTANTIATE_TEST_SUITE_P(SlowToFast, MutualAB, ::testing::Values(0.0, 2.0, 20.0, 44.0, 100.0, 1e3, 1e6),
+                         [](const ::testing::TestParamInfo<double>& c) {
+                             return "k" + tessaly::test::PrintedName()(c);
+                         });
 
 // ---------------------------------------------------------------- limits of rate
 
@@ -313,6 +322,10 @@ struct NamedSystem {
     const char* what;
     ExchangeSystem system;
 };
+
+void PrintTo(const NamedSystem& c, std::ostream* os) {
+    *os << c.what;
+}
 
 std::string name_of(const ::testing::TestParamInfo<NamedSystem>& info) {
     return info.param.what;
@@ -459,7 +472,10 @@ TEST_P(Intensity, IsTheSameAtEveryRate) {
     EXPECT_NEAR(area, expected / 2.0, kIntegralTol * expected);  // ∫ dν = ∫ dω / 2π
 }
 
-INSTANTIATE_TEST_SUITE_P(Rates, Intensity, ::testing::Values(0.0, 3.0, 50.0, 400.0, 1e4, 1e9));
+INSTANTIATE_TEST_SUITE_P(Rates, Intensity, ::testing::Values(0.0, 3.0, 50.0, 400.0, 1e4, 1e9),
+                         [](const ::testing::TestParamInfo<double>& c) {
+                             return "k" + tessaly::test::PrintedName()(c);
+                         });
 
 // ---------------------------------------------------------------- limit
 

@@ -22,6 +22,7 @@
 #include "fit/linederivatives.h"
 #include "fitcases.h"
 #include "simulation/blockspectrum.h"
+#include "tests/case_names.h"
 
 using tessaly::AnalyticLineDerivatives;
 using tessaly::Differences;
@@ -133,10 +134,14 @@ std::vector<double> starts(const std::vector<SpinParameter>& varied) {
     return values;
 }
 
-class AgainstDifferences : public ::testing::TestWithParam<int> {};
+void PrintTo(const DerivativeCase& c, std::ostream* os) {
+    *os << c.name;
+}
+
+class AgainstDifferences : public ::testing::TestWithParam<DerivativeCase> {};
 
 TEST_P(AgainstDifferences, EveryClusterMovesAndGrowsAlike) {
-    const DerivativeCase c = derivative_cases()[GetParam()];
+    const DerivativeCase& c = GetParam();
     const double mhz = c.system.settings.frequency;
     const std::vector<double> values = starts(c.varied);
     const tessaly::LineModel model = tessaly::block_stamped_lines;
@@ -167,10 +172,8 @@ TEST_P(AgainstDifferences, EveryClusterMovesAndGrowsAlike) {
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(Systems, AgainstDifferences, ::testing::Range(0, 5),
-                         [](const ::testing::TestParamInfo<int>& param) {
-                             return derivative_cases()[param.param].name;
-                         });
+INSTANTIATE_TEST_SUITE_P(Systems, AgainstDifferences, ::testing::ValuesIn(derivative_cases()),
+                         tessaly::test::MemberName());
 
 // A held parameter costs nothing and reads 0; the lines stay.
 TEST(AnalyticLineDerivatives, LeaveHeldParametersAtZero) {

@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "fitcases.h"
+#include "tests/case_names.h"
 
 using tessaly::fit_spin_system;
 using tessaly::FitError;
@@ -22,23 +23,26 @@ using tessaly::FitResult;
 
 namespace {
 
-// Starts per system (ab, abx, strong7, ch3); the sanitizer build runs a token
-// number, as the strong7 fit is some twenty times slower there.
+// Starts per system; the sanitizer build runs a token number, as the strong7
+// fit is some twenty times slower there. A system added to the table gets the
+// most.
+int starts_for(const std::string& name) {
 #if defined(__SANITIZE_ADDRESS__) || !defined(NDEBUG)
-constexpr int kStarts[] = {2, 2, 1, 1};
+    return name == "strong7" || name == "ch3" ? 1 : 2;
 #else
-constexpr int kStarts[] = {20, 20, 10, 15};
+    return name == "strong7" ? 10 : name == "ch3" ? 15 : 20;
 #endif
+}
 constexpr double kWithinShare = 0.95;
 constexpr unsigned kFirstSeed = 100;
 
-class RandomStarts : public ::testing::TestWithParam<int> {};
+class RandomStarts : public ::testing::TestWithParam<FitCase> {};
 
 TEST_P(RandomStarts, ReachTheTrueValuesWithinThreeStandardErrors) {
-    const FitCase c = fit_cases()[GetParam()];
+    const FitCase& c = GetParam();
     int within = 0, judged = 0;
     std::string misses;
-    for (int k = 0; k < kStarts[GetParam()]; ++k) {
+    for (int k = 0; k < starts_for(c.name); ++k) {
         const CaseRun run = case_run(c, kFirstSeed + k);
         const FitResult r = fit_spin_system(run.request, proton_lines);
         EXPECT_TRUE(r.converged) << c.name << ", start " << k << ": " << r.message;
@@ -51,10 +55,8 @@ TEST_P(RandomStarts, ReachTheTrueValuesWithinThreeStandardErrors) {
         << c.name << ": " << within << " of " << judged << " parameters within 3 standard errors" << misses;
 }
 
-INSTANTIATE_TEST_SUITE_P(Systems, RandomStarts, ::testing::Range(0, 4),
-                         [](const ::testing::TestParamInfo<int>& param) {
-                             return fit_cases()[param.param].name;
-                         });
+INSTANTIATE_TEST_SUITE_P(Systems, RandomStarts, ::testing::ValuesIn(fit_cases()),
+                         tessaly::test::MemberName());
 
 const FitCase& ab_case() {
     static const FitCase c = fit_cases()[0];

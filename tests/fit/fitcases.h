@@ -6,6 +6,7 @@
 #define TESSALY_TESTS_FIT_FITCASES_H
 
 #include <cmath>
+#include <ostream>
 #include <random>
 #include <string>
 #include <utility>
@@ -22,6 +23,10 @@ struct FitCase {
     // What makes the spectrum and what the fit simulates with.
     tessaly::LineModel model = proton_lines;
 };
+
+inline void PrintTo(const FitCase& c, std::ostream* os) {
+    *os << c.name;
+}
 
 inline tessaly::SpinSystem proton_system(double mhz, const std::vector<tessaly::SpinGroup>& groups,
                                          const std::vector<tessaly::GroupCoupling>& couplings) {

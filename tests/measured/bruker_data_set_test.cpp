@@ -9,6 +9,7 @@
 #include "bruker_test_writer.h"
 #include "measured/measured_spectrum.h"
 #include "measured_error_text.h"
+#include "tests/case_names.h"
 
 namespace tessaly {
 namespace {
@@ -78,7 +79,8 @@ INSTANTIATE_TEST_SUITE_P(Table, BrukerEncodings,
                                          EncodingCase{"float_little", false, true, 0},
                                          EncodingCase{"float_big", true, true, 0},
                                          EncodingCase{"int_little_nc3", false, false, 3},
-                                         EncodingCase{"float_big_nc_minus2", true, true, -2}));
+                                         EncodingCase{"float_big_nc_minus2", true, true, -2}),
+                         tessaly::test::MemberName());
 
 // Bytes written out by hand, independent of the writer's encoding.
 TEST(BrukerData, HandWrittenBytesDecode) {
@@ -344,7 +346,8 @@ INSTANTIATE_TEST_SUITE_P(
                     {},
                     {},
                     "",
-                    "\"{exp}/pdata/1/1r\": point 2 (-10581 scaled by 2^1100) is not a finite number"}));
+                    "\"{exp}/pdata/1/1r\": point 2 (-10581 scaled by 2^1100) is not a finite number"}),
+    tessaly::test::MemberName());
 
 }  // namespace
 }  // namespace tessaly

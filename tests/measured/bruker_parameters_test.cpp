@@ -5,6 +5,7 @@
 #include <string>
 
 #include "measured_error_text.h"
+#include "tests/case_names.h"
 
 namespace tessaly::bruker {
 namespace {
@@ -103,7 +104,8 @@ INSTANTIATE_TEST_SUITE_P(
             "a second block", kHead + "##END=\n##TITLE= q\n##END=\n", "$SI",
             "\"exp/pdata/1/procs\", line 4: a second block: a parameter file holds one, from ##TITLE= "
             "to ##END="},
-        RefusedCase{"empty", "", "$SI", "\"exp/pdata/1/procs\": no ##TITLE= record: not a parameter file"}));
+        RefusedCase{"empty", "", "$SI", "\"exp/pdata/1/procs\": no ##TITLE= record: not a parameter file"}),
+    tessaly::test::MemberName());
 
 }  // namespace
 }  // namespace tessaly::bruker

@@ -36,6 +36,10 @@ struct LackCase {
     MeasuredLack lack;
 };
 
+void PrintTo(const LackCase& c, std::ostream* os) {
+    *os << c.name;
+}
+
 class WhatAFileLacks : public testing::TestWithParam<LackCase> {};
 
 TEST_P(WhatAFileLacks, IsAKindAndTheMessageNamesTheFile) {
@@ -83,6 +87,10 @@ struct FrequencyCase {
     double simulatedMHz;  // the frequency the system is simulated at; 0: refused
     bool noted;
 };
+
+void PrintTo(const FrequencyCase& c, std::ostream* os) {
+    *os << c.name;
+}
 
 class NominalFrequency : public testing::TestWithParam<FrequencyCase> {};
 

@@ -41,6 +41,10 @@ struct ScaleCase {
     bool leftHalf;  // the view lies in the half below 3 ppm
 };
 
+void PrintTo(const ScaleCase& c, std::ostream* os) {
+    *os << c.name;
+}
+
 class OverlayScale : public testing::TestWithParam<ScaleCase> {};
 
 TEST_P(OverlayScale, IsTheLeastSquaresFactorOverTheView) {

@@ -8,6 +8,7 @@
 
 #include "expect_error.h"
 #include "random_matrix.h"
+#include "tests/case_names.h"
 
 namespace quorvex {
 namespace {
@@ -67,7 +68,8 @@ class ProductTest : public ::testing::TestWithParam<Shape> {
 // the direct path; the rest go through blocks of 16, with ragged last blocks.
 INSTANTIATE_TEST_SUITE_P(DirectAndBlockedPaths, ProductTest,
                          ::testing::Values(Shape{1, 1, 1}, Shape{3, 4, 4}, Shape{5, 3, 2}, Shape{4, 4, 4},
-                                           Shape{40, 40, 40}, Shape{17, 33, 18}));
+                                           Shape{40, 40, 40}, Shape{17, 33, 18}),
+                         tessaly::test::PrintedName());
 
 TEST_P(ProductTest, ComplexByComplexIsThePlainSum) {
     const Shape s = GetParam();

@@ -155,7 +155,10 @@ TEST_P(RandomSymmetric, ReproducesAAndIsOrthogonal) {
 }
 
 // 100 and 200 mix full column blocks and batches of reflections with a remainder.
-INSTANTIATE_TEST_SUITE_P(Sizes, RandomSymmetric, ::testing::Values(3, 4, 17, 64, 100, 128, 200));
+INSTANTIATE_TEST_SUITE_P(Sizes, RandomSymmetric, ::testing::Values(3, 4, 17, 64, 100, 128, 200),
+                         [](const ::testing::TestParamInfo<int>& c) {
+                             return "order" + std::to_string(c.param);
+                         });
 
 TEST(HermitianEigensystem, DegenerateEigenvaluesGiveAnOrthonormalBasis) {
     // 2·1 + ones: eigenvalue n + 2 once and 2 with multiplicity n − 1.

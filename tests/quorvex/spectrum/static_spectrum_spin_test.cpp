@@ -11,6 +11,7 @@
 #include "quorvex/spin/nucleus.h"
 #include "quorvex/spin/spin_operators.h"
 #include "quorvex/spin/spin_system.h"
+#include "tests/case_names.h"
 
 namespace quorvex {
 namespace {
@@ -113,7 +114,8 @@ INSTANTIATE_TEST_SUITE_P(Couplings, ABQuartet,
                          ::testing::Values(ABCase{500.0, 530.0, 7.0},  // weakly coupled
                                            ABCase{500.0, 507.0, 7.0},  // Δν = J
                                            ABCase{500.0, 501.0, 7.0},  // nearly A2
-                                           ABCase{530.0, 500.0, -12.5}));
+                                           ABCase{530.0, 500.0, -12.5}),
+                         tessaly::test::PrintedName());
 
 TEST(A2, GivesOneLineWhateverTheCoupling) {
     for (double J : {0.0, 7.0, -15.0, 200.0}) {
@@ -159,7 +161,10 @@ TEST_P(Uncoupled, GivesOneLinePerSpin) {
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(SpinCounts, Uncoupled, ::testing::Range(1, 8));
+INSTANTIATE_TEST_SUITE_P(SpinCounts, Uncoupled, ::testing::Range(1, 8),
+                         [](const ::testing::TestParamInfo<int>& c) {
+                             return std::to_string(c.param) + "spins";
+                         });
 
 TEST(SevenCoupledSpins, KeepTheIntensityAndFirstMomentSumRules) {
     // Σ a = ‖F+‖² = N·2^(N−1), and since F commutes with every I_i·I_j,

@@ -141,7 +141,10 @@ TEST_P(SpinAlgebra, ZListAndCentralTransitionFollowTheZMatrix) {
     EXPECT_TRUE(matrices_near(central, op(d, 'c', 2.0)));
 }
 
-INSTANTIATE_TEST_SUITE_P(HalfToSevenHalves, SpinAlgebra, testing::Range(2, 9));
+INSTANTIATE_TEST_SUITE_P(HalfToSevenHalves, SpinAlgebra, testing::Range(2, 9),
+                         [](const testing::TestParamInfo<int>& c) {
+                             return std::to_string(c.param) + "states";
+                         });
 
 TEST(Zspinop, ListsTheZComponentsFromTheTop) {
     List<double> z{9.0};
