@@ -144,7 +144,7 @@ void read_acquisition(const DataSetFiles& files, double observe_mhz, FileSpectru
         refuse(acqus, "$BF1",
                format_number(base) + " MHz is far from the " + format_number(observe_mhz) +
                    " MHz (##$SF=) of " + files.procsName + ": expected the parameters of one experiment");
-    if (const std::string note = acqus.unused_note(); !note.empty()) out.unused.push_back(note);
+    if (const std::string note = acqus.unused_note(); !note.empty()) out.details.push_back(note);
 }
 
 std::string title_text(const std::string& file) {
@@ -168,7 +168,7 @@ FileSpectrum read_processed(const DataSetFiles& files) {
     refuse_2d(procs);
     const Layout layout = read_layout(procs, out.unused);
     read_axis(procs, layout.points, out);
-    if (const std::string note = procs.unused_note(); !note.empty()) out.unused.push_back(note);
+    if (const std::string note = procs.unused_note(); !note.empty()) out.details.push_back(note);
     read_acquisition(files, out.observeMHz, out);
     out.y = read_intensities(files.dataName, files.data, layout);
     if (files.title) out.title = title_text(*files.title);

@@ -22,6 +22,7 @@ struct FileSpectrum {
     std::string title;
     std::string nucleus;
     std::vector<std::string> unused;
+    std::vector<std::string> details;  // as MeasuredSpectrum::details
     std::size_t spectra = 1, spectrum = 1;
 };
 

@@ -92,6 +92,7 @@ MeasuredSpectrum finish(FileSpectrum file, const ReadOptions& options) {
     out.title = std::move(file.title);
     out.nucleus = std::move(file.nucleus);
     out.unused = std::move(file.unused);
+    out.details = std::move(file.details);
     out.spectra = file.spectra;
     out.spectrum = file.spectrum;
     return out;

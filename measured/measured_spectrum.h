@@ -38,6 +38,10 @@ struct MeasuredSpectrum {
     // named X and Y, a ##DELTAX= that disagrees with ##FIRSTX= and ##LASTX=,
     // a LINK block without its own ##END=, text after the last ##END=.
     std::vector<std::string> unused;
+    // What every file of its kind holds and the reader has no use for (the
+    // other parameters of a Bruker parameter file, its comment lines): no
+    // irregularity, so apart from the notes, for those who ask to see it.
+    std::vector<std::string> details;
     // Spectra the file holds (JCAMP-DX blocks with data), and which of them,
     // counted from 1 in file order, was read.
     std::size_t spectra = 1;

@@ -103,6 +103,7 @@ void describe(QCommandLineParser& parser) {
          QStringLiteral("FROM:TO")},
         {QStringLiteral("size"), QStringLiteral("Size of the picture in pixels."), QStringLiteral("WxH"),
          QStringLiteral("1200x600")},
+        verbose_option(),
     });
 }
 
@@ -117,6 +118,7 @@ struct FitJob {
     std::optional<ExchangeSystem> exchange;  // a system under exchange, fitted with its spectrum
     std::vector<OutputTarget> targets;  // --out, then --png
     PlotSettings plot;
+    bool verbose = false;  // the measured file's details too
 };
 
 FitJob read_job(const QCommandLineParser& parser, QTextStream& err) {
@@ -208,6 +210,7 @@ FitJob read_job(const QCommandLineParser& parser, QTextStream& err) {
 
     job.targets = resolve_outputs(outputs, {{job.systemPath, QStringLiteral("spin-system file")},
                                             {job.measuredPath, QStringLiteral("measured spectrum")}});
+    job.verbose = parser.isSet(verbose_option().names().front());
     // The picture shows what was fitted, unless asked for another range.
     job.plot.regionsPpm = job.request.regionsPpm;
     if (parser.isSet(QStringLiteral("range"))) {
@@ -258,7 +261,7 @@ int run_fit_command(const QStringList& arguments, QTextStream& err, const std::a
     FitResult result;
     try {
         job = read_job(parser, err);
-        report_reading_notes(err, job.measuredPath, *job.measured);
+        report_reading_notes(err, job.measuredPath, *job.measured, job.verbose);
         FitProgress progress;
         progress.cancel = cancel;
         // Said once the first iteration runs, so that a user (or a test)

@@ -53,6 +53,12 @@ AxisUnits read_units(const QString& option, const QString& text) {
     throw InputError(QStringLiteral("--%1: %2 is neither ppm nor hz").arg(option, quote_user_text(text)));
 }
 
+QCommandLineOption verbose_option() {
+    return {QStringLiteral("verbose"),
+            QStringLiteral("Also list what a measured file holds that is not used but is normal for its "
+                           "kind (e.g. a Bruker data set's other parameters).")};
+}
+
 ReadOptions read_measured_options(const QCommandLineParser& parser) {
     ReadOptions read;
     const QString units = QStringLiteral("measured-units");

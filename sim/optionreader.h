@@ -33,6 +33,9 @@ AxisUnits read_units(const QString& option, const QString& text);
 // --measured-units, --block and --observe, where given.
 ReadOptions read_measured_options(const QCommandLineParser& parser);
 
+// --verbose: the measured file's normal details besides its notes.
+QCommandLineOption verbose_option();
+
 // Refuses any of `options` given more than once: QCommandLineParser would
 // silently keep the last.
 void refuse_repeated(const QCommandLineParser& parser, std::initializer_list<const char*> options);

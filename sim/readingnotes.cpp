@@ -6,7 +6,8 @@
 
 namespace tessaly {
 
-void report_reading_notes(QTextStream& err, const QString& path, const MeasuredSpectrum& measured) {
+void report_reading_notes(QTextStream& err, const QString& path, const MeasuredSpectrum& measured,
+                          bool verbose) {
     const QString prefix = QCoreApplication::applicationName() + QStringLiteral(": note: ") +
                            quote_user_text(path) + QStringLiteral(": ");
     if (measured.spectra > 1)
@@ -15,6 +16,9 @@ void report_reading_notes(QTextStream& err, const QString& path, const MeasuredS
                    .arg(measured.spectra)
                    .arg(measured.spectrum);
     for (const std::string& note : measured.unused) err << prefix << QString::fromStdString(note) << '\n';
+    if (verbose)
+        for (const std::string& detail : measured.details)
+            err << prefix << QString::fromStdString(detail) << '\n';
     err.flush();
 }
 

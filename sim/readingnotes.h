@@ -13,7 +13,9 @@
 namespace tessaly {
 
 // One line per note: "tessaly-sim: note: FILE: NOTE"; the file quoted.
-void report_reading_notes(QTextStream& err, const QString& path, const MeasuredSpectrum& measured);
+// `verbose` (--verbose) adds the details that every such file has.
+void report_reading_notes(QTextStream& err, const QString& path, const MeasuredSpectrum& measured,
+                          bool verbose);
 
 }  // namespace tessaly
 

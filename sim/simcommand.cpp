@@ -252,7 +252,7 @@ int run_command(const QStringList& arguments, QTextStream& err) {
         }
         if (!options.measuredPath.isEmpty()) {
             measured = load_measured(options, options.convert ? 0.0 : read.settings().frequency);
-            report_reading_notes(err, options.measuredPath, *measured);
+            report_reading_notes(err, options.measuredPath, *measured, options.verbose);
             if (!options.convert) {
                 // Every species is measured on the one instrument.
                 const double mhz = matched_to(read.species.front().system, *measured, err).settings.frequency;

@@ -92,7 +92,10 @@ void describe_options(QCommandLineParser& parser) {
          QStringLiteral("FILE")},
         {QStringLiteral("png"), QStringLiteral("Draw the plot into a PNG image."), QStringLiteral("FILE")},
         {QStringLiteral("svg"), QStringLiteral("Draw the plot into an SVG drawing."), QStringLiteral("FILE")},
-        {QStringLiteral("pdf"), QStringLiteral("Draw the plot into a one-page PDF (A4 landscape, US Letter where the locale uses US units)."), QStringLiteral("FILE")},
+        {QStringLiteral("pdf"),
+         QStringLiteral(
+             "Draw the plot into a one-page PDF (A4 landscape, US Letter where the locale uses US units)."),
+         QStringLiteral("FILE")},
         {QStringLiteral("lines"), QStringLiteral("Print the table of transitions (the default output).")},
         {QStringLiteral("line-list"),
          QStringLiteral("Print the lines as a chemist reads them: lines within a tenth of a point merged, "
@@ -126,6 +129,7 @@ void describe_options(QCommandLineParser& parser) {
          QStringLiteral("HZ"), QStringLiteral("0.05")},
         {QStringLiteral("exact"),
          QStringLiteral("Refuse a system that cannot be simulated exactly as one Hamiltonian.")},
+        verbose_option(),
     });
 }
 
@@ -154,6 +158,7 @@ SimOptions read_options(const QCommandLineParser& parser) {
         options.measuredPath = parser.value(QStringLiteral("measured"));
     }
     options.measuredRead = read_measured_options(parser);
+    options.verbose = parser.isSet(verbose_option().names().front());
     read_molecule(parser, options);
     options.csvPath = output_path(parser, QStringLiteral("csv"));
     options.jcampPath = output_path(parser, QStringLiteral("jcamp"));

@@ -21,6 +21,7 @@ struct SimOptions {
     // A measured spectrum to draw under the simulation and to scale it to.
     QString measuredPath;
     ReadOptions measuredRead;  // --measured-units and --observe
+    bool verbose = false;      // the measured file's details too
     QString csvPath;                         // empty: not asked for; "-": standard output
     QString jcampPath;
     QString pngPath;

@@ -124,6 +124,9 @@ TEST(BrukerData, EveryFormOfThePathReadsTheSameSet) {
         const MeasuredSpectrum s = read_measured_spectrum(path, {});
         EXPECT_EQ(s.y, expected) << path;
         EXPECT_EQ(s.nucleus, "1H") << path;  // acqus found two levels up
+        // Parameters a set always has and the reader does not need are no news.
+        EXPECT_EQ(s.unused, std::vector<std::string>{}) << path;
+        EXPECT_EQ(s.details.size(), 2u) << path;
     }
     ReadOptions second;
     second.brukerProcno = 2;
@@ -132,6 +135,8 @@ TEST(BrukerData, EveryFormOfThePathReadsTheSameSet) {
     EXPECT_EQ(s.title, "second processing");
 }
 
+// Irregularities are notes; the parameters every set has and the reader does
+// not use are details, listed apart.
 TEST(BrukerData, NotesSumUpWhatWasNotRead) {
     const TempExperiment experiment("notes");
     BrukerSet set = make_set(stored_values(), false, false, 0);
@@ -145,12 +150,15 @@ TEST(BrukerData, NotesSumUpWhatWasNotRead) {
     EXPECT_EQ(s.unused,
               (std::vector<std::string>{
                   procs + ": no ##$DTYPP=, 1r read as 32-bit integers",
-                  procs + ": 3 parameters not used ($ABSF1, $TI, $XDIM), 1 of them arrays; 1 $$ comment line "
-                          "skipped",
-                  "\"" + (experiment.path() / "acqus").string() +
-                      "\": 2 parameters not used ($SFO1, $P), 1 of them arrays; 2 $$ comment lines skipped",
                   "\"" + (experiment.processing() / "1i").string() + "\" (the imaginary part) not read",
                   "observe frequency 400 MHz of " + procs + " line 9 replaced by the 500 MHz given"}));
+    EXPECT_EQ(
+        s.details,
+        (std::vector<std::string>{
+            procs + ": 3 parameters not used ($ABSF1, $TI, $XDIM), 1 of them arrays; 1 $$ comment line "
+                    "skipped",
+            "\"" + (experiment.path() / "acqus").string() +
+                "\": 2 parameters not used ($SFO1, $P), 1 of them arrays; 2 $$ comment lines skipped"}));
     EXPECT_EQ(s.ppm.back(), 12.5);  // the axis stays the file's; only Hz follow the frequency given
     EXPECT_EQ(s.hz.back(), 12.5 * 500);
 }
