@@ -109,8 +109,8 @@ void tst_FitWindow::fittedValuesAreTakenExactly() {
     // Kept exactly: the table would round them, so the molecule editor holds them.
     QVERIFY(form.inMoleculeEditor());
     const tessaly::SpinSystem fitted = form.currentSystem();
-    QVERIFY(std::fabs(fitted.groups[0].shift - 1.0) <= 0.0015);
-    QVERIFY(std::fabs(fitted.groups[1].shift - 1.1) <= 0.0015);
+    QCOMPARE_LE(std::fabs(fitted.groups[0].shift - 1.0), 0.0015);
+    QCOMPARE_LE(std::fabs(fitted.groups[1].shift - 1.1), 0.0015);
     QVERIFY2(std::fabs(fitted.couplings.front().j - 10.0) <= 0.05,
              qPrintable(QString::number(fitted.couplings.front().j)));
     QVERIFY(fitted.groups[0].shiftError && fitted.fit);  // errors and record, as tessaly-sim writes them
@@ -153,7 +153,7 @@ void tst_FitWindow::discardKeepsTheSystem() {
     double moved = 0.0;
     for (size_t k = 0; k < spectrum.size(); ++k)
         moved = std::max(moved, std::fabs(form.dataStore().yvector[k] - spectrum[k]));
-    QVERIFY(moved > 0.0);
+    QCOMPARE_GT(moved, 0.0);
     result->discardButton()->click();
     QCOMPARE(tessaly::spin_system_json(form.currentSystem()), before);
     for (size_t k = 0; k < spectrum.size(); ++k) QCOMPARE(form.dataStore().yvector[k], spectrum[k]);

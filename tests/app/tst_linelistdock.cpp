@@ -57,14 +57,14 @@ void tst_LineListDock::showsTheRunsLinesInThePlotsOrder() {
     double previous = 1e300, strongest = 0.0;
     for (int row = 0; row < 4; ++row) {
         const double hz = table->item(row, 1)->text().toDouble();
-        QVERIFY(hz < previous);
+        QCOMPARE_LT(hz, previous);
         previous = hz;
         QCOMPARE(table->item(row, 0)->text().toDouble(), std::round(hz / 500.0 * 1e5) / 1e5);
         strongest = std::max(strongest, table->item(row, 2)->text().toDouble());
     }
     QCOMPARE(strongest, 100.0);
     // The roof: the inner lines are the stronger ones.
-    QVERIFY(table->item(1, 2)->text().toDouble() > table->item(0, 2)->text().toDouble());
+    QCOMPARE_GT(table->item(1, 2)->text().toDouble(), table->item(0, 2)->text().toDouble());
 
     form.spinsSpinBox->setValue(1);  // a re-run replaces the list
     QCOMPARE(table->rowCount(), 1);
@@ -79,7 +79,7 @@ void tst_LineListDock::selectedRowsAreMarkedOnThePlot() {
     QCOMPARE(spy.count(), 1);
     const double hz = dock->linesTable->item(2, 1)->text().toDouble();
     QCOMPARE(form.plot2D->highlightedLines().size(), 1);
-    QVERIFY(std::fabs(form.plot2D->highlightedLines()[0] * 500.0 - hz) < 1e-4);
+    QCOMPARE_LT(std::fabs(form.plot2D->highlightedLines()[0] * 500.0 - hz), 1e-4);
 
     form.lwSpinBox->setValue(2.0);  // a re-run drops the marks with the old lines
     QVERIFY(form.plot2D->highlightedLines().isEmpty());
@@ -197,7 +197,7 @@ void tst_LineListDock::keepsEveryColumnAsWideAsItsContents() {
     const int last = header->count() - 1;
     QCOMPARE(header->sectionResizeMode(last), QHeaderView::ResizeToContents);
     // The columns end well before the dock's right edge.
-    QVERIFY(header->length() < dock.linesTable->viewport()->width() / 2);
+    QCOMPARE_LT(header->length(), dock.linesTable->viewport()->width() / 2);
 }
 
 QTEST_MAIN(tst_LineListDock)

@@ -488,7 +488,7 @@ void tst_MainForm::automaticRerunsOnlyAfterFirstRun() {
     form.applyButton->click();
     const std::vector<double> before = spectrum(form);
     makeChange(2);
-    QVERIFY(spectrum(form) != before);
+    QCOMPARE_NE(spectrum(form), before);
     QVERIFY(!QApplication::overrideCursor());
 }
 
@@ -607,7 +607,7 @@ void tst_MainForm::wheelStepsOnlyTheFocusedEditor() {
     QTRY_VERIFY(editor->hasFocus());
     turnWheel(editor);
     QCOMPARE(editor->value(), before + form.dataStore().couplingIncrement);
-    QVERIFY(form.dataStore().revision != revision);
+    QCOMPARE_NE(form.dataStore().revision, revision);
 }
 
 // Tab walks the editors row by row; the grey blanks and the labels take no focus.
@@ -697,7 +697,7 @@ void tst_MainForm::readoutShowsValuesUnderThePointer() {
 void tst_MainForm::viewMenuAddsRangeCommandsLast() {
     MainForm form;
     const QList<QAction*> view = form.menuView->actions();
-    QVERIFY(view.size() >= 4);
+    QCOMPARE_GE(view.size(), 4);
     QCOMPARE(view.first(), form.lineList()->toggleViewAction());
     QCOMPARE(view[view.size() - 2]->objectName(), QStringLiteral("actionZoomToLines"));
     QCOMPARE(view.last()->objectName(), QStringLiteral("actionSetRange"));
@@ -752,7 +752,7 @@ void tst_MainForm::doubleClickedLabelFramesItsLines() {
         QVERIFY2(plot->viewXMin() < 5.0 * unit && plot->viewXMax() > 5.0 * unit,
                  qPrintable(QString::number(plot->viewXMin())));
         QVERIFY2(plot->xSpan() < 0.05 * unit, qPrintable(QString::number(plot->xSpan())));
-        QVERIFY(plot->viewXMin() > 3.0 * unit);
+        QCOMPARE_GT(plot->viewXMin(), 3.0 * unit);
     }
     QCOMPARE(table->item(1, 0)->text(), QStringLiteral("B"));
     QVERIFY(!table->viewport()->findChild<QLineEdit*>(QString(), Qt::FindDirectChildrenOnly));  // no label editor

@@ -81,7 +81,7 @@ void tst_MeasuredOverlay::greyUnderTheSimulationAtItsShift() {
     form.changeUnits(1);  // Hz: the same place on the plot
     columns = greyColumns(form);
     QVERIFY(!columns.isEmpty());
-    QVERIFY(std::abs(columns[columns.size() / 2] - width * 3 / 4) < width / 20);
+    QCOMPARE_LT(std::abs(columns[columns.size() / 2] - width * 3 / 4), width / 20);
 
     form.clearMeasuredSpectrum();
     QVERIFY(greyColumns(form).isEmpty());

@@ -200,11 +200,11 @@ void tst_MoleculeEditor::editingAGroupShiftResimulates() {
     group->shift = 1.234567891;
     QCOMPARE(json(form.currentSystem()), json(system));
     const tessaly::SimulationRun expected = tessaly::run_simulation(system);
-    QVERIFY(spectrumDifference(expected.yvector, form.dataStore().yvector) <= kSameSpectrum);
-    QVERIFY(spectrumDifference(before, form.dataStore().yvector) > 1e-3);
+    QCOMPARE_LE(spectrumDifference(expected.yvector, form.dataStore().yvector), kSameSpectrum);
+    QCOMPARE_GT(spectrumDifference(before, form.dataStore().yvector), 1e-3);
     // The marker follows the group.
     const int marker = form.dataStore().labels.indexOf(QString::fromStdString(group->label));
-    QVERIFY(marker >= 0);
+    QCOMPARE_GE(marker, 0);
     QCOMPARE(form.dataStore().parameters(marker, 0), 1.234567891);
 }
 
@@ -305,7 +305,7 @@ void tst_MoleculeEditor::rowsAreAddedRemovedAndReordered() {
     QCOMPARE(removed.couplings.size(), original.couplings.size() - 1);
     editor->addSpin();
     QCOMPARE(form.currentSystem().groups.size(), removed.groups.size() + 1);
-    QVERIFY(rowOf(form.currentSystem(), "H1") >= 0);
+    QCOMPARE_GE(rowOf(form.currentSystem(), "H1"), 0);
     editor->addCoupling();
     QCOMPARE(form.currentSystem().couplings.size(), removed.couplings.size() + 1);
     QCOMPARE(form.currentSystem().couplings.back().j, 0.0);
@@ -386,7 +386,7 @@ void tst_MoleculeEditor::fitOfAGroupedSystemEqualsTheSessionFit() {
     QCOMPARE(inWindow.couplings.front().j, session.fitted.couplings.front().j);
     QCOMPARE(inWindow.settings.lineWidth, session.fitted.settings.lineWidth);
     // And it found the truth.
-    QVERIFY(std::fabs(inWindow.couplings.front().j - 7.05) < 0.01);
+    QCOMPARE_LT(std::fabs(inWindow.couplings.front().j - 7.05), 0.01);
 }
 
 void tst_MoleculeEditor::aDoubleClickedLabelFramesItsMultiplet() {
@@ -395,7 +395,7 @@ void tst_MoleculeEditor::aDoubleClickedLabelFramesItsMultiplet() {
     form.applyButton->click();
     const tessaly::SpinSystem system = form.currentSystem();
     const int row = rowOf(system, "aCH");
-    QVERIFY(row >= 0);
+    QCOMPARE_GE(row, 0);
     const double shift = system.groups[size_t(row)].shift;
     QTableWidget* spins = form.moleculeEditor()->spinTable;
     form.show();

@@ -91,7 +91,7 @@ void tst_AxisLayout::zeroSnap() {
     QFETCH(double, step);
     QFETCH(int, zeroIndex);
     const QList<double> ticks = majorTicks(xMin, xMax, step);
-    QVERIFY(ticks.size() > zeroIndex);
+    QCOMPARE_GT(ticks.size(), zeroIndex);
     QCOMPARE(ticks[zeroIndex], 0.0);
     QVERIFY(!std::signbit(ticks[zeroIndex]));
     // Later ticks go on from the snapped value.
@@ -239,8 +239,8 @@ void tst_AxisLayout::labelsAvoidUnitText() {
     const AxisLayout axis = layoutAxis(makeView(xMin, xMax), QStringLiteral("ppm"), fm, fm);
     QCOMPARE(labelTexts(axis), expected);
     for (const AxisLabel& l : axis.labels) {
-        QVERIFY(l.baseline.x() >= 0);
-        QVERIFY(l.baseline.x() + fm.horizontalAdvance(l.text) + 2 < axis.unitRect.left());
+        QCOMPARE_GE(l.baseline.x(), 0);
+        QCOMPARE_LT(l.baseline.x() + fm.horizontalAdvance(l.text) + 2, axis.unitRect.left());
     }
 }
 

@@ -74,8 +74,8 @@ void tst_CursorReadout::readout() {
     if (units == 1)
         for (int k = 0; k < store.np; ++k) store.xvector[k] *= store.frequency;
     const CursorReadout r = readoutAt(x, store, {}, PlotView());
-    QVERIFY(std::fabs(r.ppm - ppm) < kTolerance);
-    QVERIFY(std::fabs(r.hz - ppm * 400.0) < 1e-9);
+    QCOMPARE_LT(std::fabs(r.ppm - ppm), kTolerance);
+    QCOMPARE_LT(std::fabs(r.hz - ppm * 400.0), 1e-9);
     QCOMPARE(r.simulated.has_value(), inside);
     if (inside)
         QVERIFY2(std::fabs(*r.simulated - 1.0) < kTolerance, qPrintable(QString::number(*r.simulated)));
@@ -98,11 +98,11 @@ void tst_CursorReadout::measuredAsDrawn() {
     }
     const double between = 4.975;  // halfway between two trace points, a quarter up the line
     const double halfway = 0.5 * (trace.y[497] + trace.y[498]);
-    QVERIFY(std::fabs(*readoutAt(between, store, {trace}, view).measured - halfway) < kTolerance);
+    QCOMPARE_LT(std::fabs(*readoutAt(between, store, {trace}, view).measured - halfway), kTolerance);
     trace.matchCurveInView = true;
     const double factor = traceFactor(trace, store, view);
     QVERIFY2(std::fabs(factor - 2.0) < 0.02, qPrintable(QString::number(factor)));
-    QVERIFY(std::fabs(*readoutAt(between, store, {trace}, view).measured - factor * halfway) < kTolerance);
+    QCOMPARE_LT(std::fabs(*readoutAt(between, store, {trace}, view).measured - factor * halfway), kTolerance);
 }
 
 void tst_CursorReadout::text() {

@@ -180,8 +180,8 @@ void tst_Plot2DWidget::resetFitsData() {
     QCOMPARE(plot_->dataXMax(), xMax);
     QCOMPARE(plot_->viewXMin(), xMin);
     QCOMPARE(plot_->viewXMax(), xMax);
-    QVERIFY(qAbs(plot_->viewYMin() - yMin) < 1e-12);
-    QVERIFY(qAbs(plot_->viewYMax() - yMax) < 1e-12);
+    QCOMPARE_LT(qAbs(plot_->viewYMin() - yMin), 1e-12);
+    QCOMPARE_LT(qAbs(plot_->viewYMax() - yMax), 1e-12);
 }
 
 void tst_Plot2DWidget::toScreenCorners() {
@@ -237,14 +237,15 @@ void tst_Plot2DWidget::curveReachesPeakRow() {
     plot_->toScreen(5.0, 1.0, peak);
     const QRect column(int(peak.x()) - 1, 0, 3, kPlotSize.height());
     // The top of the line lies within the pen's width of the peak row, and nothing blue is above it.
-    QVERIFY(countPixels(img, QRect(column.left(), int(peak.y()) - 1, 3, 3), isBlue) > 0);
+    QCOMPARE_GT(countPixels(img, QRect(column.left(), int(peak.y()) - 1, 3, 3), isBlue), 0);
     QCOMPARE(countPixels(img, QRect(column.left(), 0, 3, int(peak.y()) - 2), isBlue), 0);
     // The baseline far from the line is drawn too.
     QPointF base;
     plot_->toScreen(1.0, 0.0, base);
-    QVERIFY(countPixels(img, QRect(int(base.x()) - 1, int(base.y()) - 2, 3, 5), isBlue) > 0);
+    QCOMPARE_GT(countPixels(img, QRect(int(base.x()) - 1, int(base.y()) - 2, 3, 5), isBlue), 0);
     // The screen goes through paintEvent and draws the same.
-    QVERIFY(countPixels(plot_->grab().toImage(), QRect(column.left(), int(peak.y()) - 1, 3, 3), isBlue) > 0);
+    QCOMPARE_GT(countPixels(plot_->grab().toImage(), QRect(column.left(), int(peak.y()) - 1, 3, 3), isBlue),
+                0);
 }
 
 void tst_Plot2DWidget::markersAndRatioAreRed_data() {
@@ -305,12 +306,12 @@ void tst_Plot2DWidget::leftDragKeepsAnchor() {
     const double span = plot_->xSpan();
     const double xPerPixel = plot_->xPerPixel();
     QTest::mouseMove(plot_, anchor + QPoint(100, 0));
-    QVERIFY(qAbs(plot_->xSpan() - (span - 200 * xPerPixel)) < 1e-9);
-    QVERIFY(qAbs(plot_->view().invTransform(anchor.x(), 0).x() - xAtAnchor) < 1e-9);
+    QCOMPARE_LT(qAbs(plot_->xSpan() - (span - 200 * xPerPixel)), 1e-9);
+    QCOMPARE_LT(qAbs(plot_->view().invTransform(anchor.x(), 0).x() - xAtAnchor), 1e-9);
     const double yMax = plot_->viewYMax();
     QTest::mouseMove(plot_, anchor + QPoint(60, -20));
-    QVERIFY(plot_->viewYMax() < yMax);
-    QVERIFY(qAbs(plot_->view().invTransform(anchor.x(), 0).x() - xAtAnchor) < 1e-9);
+    QCOMPARE_LT(plot_->viewYMax(), yMax);
+    QCOMPARE_LT(qAbs(plot_->view().invTransform(anchor.x(), 0).x() - xAtAnchor), 1e-9);
     QTest::mouseRelease(plot_, Qt::LeftButton, {}, anchor + QPoint(60, -20));
 }
 
@@ -330,8 +331,8 @@ void tst_Plot2DWidget::leftDragStaysInsideData() {
         p += QPoint(-150, -5);
         QTest::mouseMove(plot_, p);
         spans << plot_->xSpan();
-        QVERIFY(plot_->xSpan() < dataWidth);
-        QVERIFY(plot_->viewYMax() < yMax);
+        QCOMPARE_LT(plot_->xSpan(), dataWidth);
+        QCOMPARE_LT(plot_->viewYMax(), yMax);
     }
     QVERIFY(spans[0] < spans[1] && spans[1] < spans[2]);
     QCOMPARE(spans[3], spans[2]);
@@ -340,7 +341,7 @@ void tst_Plot2DWidget::leftDragStaysInsideData() {
     p += QPoint(kPlotSize.width(), 0);
     QTest::mouseMove(plot_, p);
     QCOMPARE(plot_->xSpan(), spans[2]);
-    QVERIFY(plot_->viewXMax() > plot_->viewXMin());
+    QCOMPARE_GT(plot_->viewXMax(), plot_->viewXMin());
     QTest::mouseRelease(plot_, Qt::LeftButton, {}, p);
 }
 
@@ -362,16 +363,16 @@ void tst_Plot2DWidget::leftDragStopsAtFourPoints() {
     const QImage painted = render();
     const AxisLayout axis =
         layoutAxis(plot_->view(), plot_->xUnits, plot_->fontMetrics(), plot_->fontMetrics());
-    QVERIFY(axis.labels.size() >= 2);
+    QCOMPARE_GE(axis.labels.size(), 2);
     for (int t = 1; t < axis.labels.size(); ++t) QVERIFY(axis.labels[t].text != axis.labels[t - 1].text);
-    QVERIFY(countPixels(painted, plot_->rect(), isBlue) > 0);
+    QCOMPARE_GT(countPixels(painted, plot_->rect(), isBlue), 0);
 
     // The floor stops narrowing only: the view widens again.
     const double floorSpan = plot_->xSpan();
     QTest::mousePress(plot_, Qt::LeftButton, {}, QPoint(200, 150));
     QTest::mouseMove(plot_, QPoint(160, 150));
     QTest::mouseRelease(plot_, Qt::LeftButton, {}, QPoint(160, 150));
-    QVERIFY(plot_->xSpan() > floorSpan);
+    QCOMPARE_GT(plot_->xSpan(), floorSpan);
 }
 
 void tst_Plot2DWidget::rightDragStopsHalfBeyond_data() {
@@ -393,11 +394,11 @@ void tst_Plot2DWidget::rightDragStopsHalfBeyond() {
     QTest::mouseMove(plot_, start + QPoint(dx / 2, 0));
     QTest::mouseMove(plot_, start + QPoint(dx, 37));
     QTest::mouseRelease(plot_, Qt::RightButton, {}, start + QPoint(dx, 37));
-    QVERIFY(qAbs(plot_->xSpan() - 2.0) < 1e-9);
+    QCOMPARE_LT(qAbs(plot_->xSpan() - 2.0), 1e-9);
     if (dx > 0)
-        QVERIFY(qAbs(plot_->viewXMin() - (plot_->dataXMax() - 1.0)) < 1e-9);
+        QCOMPARE_LT(qAbs(plot_->viewXMin() - (plot_->dataXMax() - 1.0)), 1e-9);
     else
-        QVERIFY(qAbs(plot_->viewXMax() - (plot_->dataXMin() + 1.0)) < 1e-9);
+        QCOMPARE_LT(qAbs(plot_->viewXMax() - (plot_->dataXMin() + 1.0)), 1e-9);
     QCOMPARE(plot_->viewYMin(), yMin);
 }
 
@@ -434,7 +435,7 @@ void tst_Plot2DWidget::doubleClickResets() {
     QTest::mouseMove(plot_, QPoint(300, 100));
     QTest::mouseRelease(plot_, Qt::LeftButton, {}, QPoint(300, 100));
     const double zoomedSpan = plot_->xSpan();
-    QVERIFY(zoomedSpan < plot_->dataXMax() - plot_->dataXMin());
+    QCOMPARE_LT(zoomedSpan, plot_->dataXMax() - plot_->dataXMin());
 
     // On the unit text: the first press switches units, the double click resets nothing.
     const QPoint unit = unitTextCentre();
@@ -464,10 +465,10 @@ void tst_Plot2DWidget::shiftDragZoomsToBox() {
     QTest::mouseRelease(plot_, Qt::LeftButton, Qt::ShiftModifier, to);
     QVERIFY(plot_->zoomBox().isNull());
     const double tolerance = 1e-9;
-    QVERIFY(qAbs(plot_->viewXMin() - a.x()) < tolerance);
-    QVERIFY(qAbs(plot_->viewXMax() - b.x()) < tolerance);
-    QVERIFY(qAbs(plot_->viewYMin() - a.y()) < tolerance);
-    QVERIFY(qAbs(plot_->viewYMax() - b.y()) < tolerance);
+    QCOMPARE_LT(qAbs(plot_->viewXMin() - a.x()), tolerance);
+    QCOMPARE_LT(qAbs(plot_->viewXMax() - b.x()), tolerance);
+    QCOMPARE_LT(qAbs(plot_->viewYMin() - a.y()), tolerance);
+    QCOMPARE_LT(qAbs(plot_->viewYMax() - b.y()), tolerance);
     // A double click still brings the whole spectrum back.
     QTest::mouseDClick(plot_, Qt::LeftButton, {}, QPoint(100, 100));
     expectFittedView();
@@ -483,7 +484,7 @@ void tst_Plot2DWidget::shiftClickChangesNothing() {
     QTest::mousePress(plot_, Qt::RightButton, Qt::ShiftModifier, QPoint(300, 150));
     QTest::mouseMove(plot_, QPoint(364, 150));
     QTest::mouseRelease(plot_, Qt::RightButton, Qt::ShiftModifier, QPoint(364, 150));
-    QVERIFY(qAbs(plot_->viewXMin() - (4 + 64 * 2.0 / kPlotSize.width())) < 1e-9);
+    QCOMPARE_LT(qAbs(plot_->viewXMin() - (4 + 64 * 2.0 / kPlotSize.width())), 1e-9);
 }
 
 void tst_Plot2DWidget::wheelZoomsAboutPointer_data() {
@@ -511,8 +512,8 @@ void tst_Plot2DWidget::wheelZoomsAboutPointer() {
     const QPointF after = plot_->view().invTransform(at.x(), at.y());
     QVERIFY(qAbs(plot_->xSpan() - (control ? xSpan : xSpan * factor)) < 1e-9);
     QVERIFY(qAbs(plot_->view().ySpan() - (control ? ySpan * factor : ySpan)) < 1e-9);
-    QVERIFY(qAbs(after.x() - before.x()) < 1e-9);
-    QVERIFY(qAbs(after.y() - before.y()) < 1e-9);
+    QCOMPARE_LT(qAbs(after.x() - before.x()), 1e-9);
+    QCOMPARE_LT(qAbs(after.y() - before.y()), 1e-9);
 }
 
 void tst_Plot2DWidget::pointerReportsAbscissa() {
@@ -523,12 +524,12 @@ void tst_Plot2DWidget::pointerReportsAbscissa() {
     // Without a button: x 0 … 10·1023/1024 from right to left, so pixel 160 of 640 is at 3/4 of it.
     QTest::mouseMove(plot_, QPoint(160, 150));
     QCOMPARE(moved.size(), 1);
-    QVERIFY(qAbs(moved.at(0).at(0).toDouble() - 0.75 * plot_->dataXMax()) < 1e-12);
+    QCOMPARE_LT(qAbs(moved.at(0).at(0).toDouble() - 0.75 * plot_->dataXMax()), 1e-12);
     expectFittedView();  // a move alone is no drag
     // During a drag it reports the abscissa under the pointer in the new view.
     QTest::mousePress(plot_, Qt::RightButton, {}, QPoint(160, 150));
     QTest::mouseMove(plot_, QPoint(200, 150));
-    QVERIFY(qAbs(moved.last().at(0).toDouble() - plot_->view().invTransform(200, 0).x()) < 1e-12);
+    QCOMPARE_LT(qAbs(moved.last().at(0).toDouble() - plot_->view().invTransform(200, 0).x()), 1e-12);
     QTest::mouseRelease(plot_, Qt::RightButton, {}, QPoint(200, 150));
     QEvent leave(QEvent::Leave);
     QCoreApplication::sendEvent(plot_, &leave);
@@ -565,7 +566,7 @@ void tst_Plot2DWidget::wholeMeasuredRange() {
     const QImage img = render();
     const QRect beyond(0, 0, int(storeEnd.x()) - 3, kPlotSize.height());
     QCOMPARE(countPixels(img, beyond, isBlue), 0);
-    QVERIFY(countPixels(img, beyond, isGrey) > 0);
+    QCOMPARE_GT(countPixels(img, beyond, isGrey), 0);
     // Zoomed in to the store's width, a right drag reaches beyond it.
     plot_->setRange(2.0, 12.0, plot_->viewYMin(), plot_->viewYMax());
     QTest::mousePress(plot_, Qt::RightButton, {}, QPoint(200, 150));

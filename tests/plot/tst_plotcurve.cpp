@@ -171,7 +171,7 @@ void tst_PlotCurve::reducedColumnsCoverEveryPoint() {
     QCOMPARE(reduced.front(), everyPoint.front());
     QCOMPARE(reduced.back(), everyPoint.back());
     QCOMPARE(columnSpans(reduced), columnSpans(everyPoint));
-    QVERIFY(reduced.size() <= 4 * (300 + 6));
+    QCOMPARE_LE(reduced.size(), 4 * (300 + 6));
 }
 
 QTEST_APPLESS_MAIN(tst_PlotCurve)

@@ -235,7 +235,7 @@ void tst_PlotPainter::residualIsTraceLessScaledCurve() {
             curveCurve += store.yvector[k] * store.yvector[k];
         }
     const double a = matched ? curveTrace / curveCurve : 1.0;
-    if (matched && impurity == 0.0) QVERIFY(std::fabs(a - scale) < kTolerance);
+    if (matched && impurity == 0.0) QCOMPARE_LT(std::fabs(a - scale), kTolerance);
 
     const PlotTrace residual = residualTrace(trace, store, view);
     QCOMPARE(residual.ppm.size(), std::size_t(store.np));
@@ -278,7 +278,7 @@ void tst_PlotPainter::tracesRangesAsDrawn() {
     QVERIFY2(std::fabs(y->second - 2.0) < kTolerance, qPrintable(QString::number(y->second)));
     QVERIFY2(std::fabs(y->first + 0.2) < kTolerance, qPrintable(QString::number(y->first)));
     view.setRange(11.0, 15.0, 0.0, 1.0);  // measured only: no residual, the lifted baseline
-    QVERIFY(std::fabs(tracesYRange({trace}, store, view)->first - 1.0) < 1e-3);
+    QCOMPARE_LT(std::fabs(tracesYRange({trace}, store, view)->first - 1.0), 1e-3);
 }
 
 QTEST_MAIN(tst_PlotPainter)

@@ -51,7 +51,7 @@ void tst_PlotPrinter::printsOneLandscapePage() {
     plot->toScreen(2, -0.1, corner);
     QCOMPARE(corner, QPointF(640, 300));
     // The unit text was last laid out on the page, wider than the widget.
-    QVERIFY(plot->unitRect().right() > 640);
+    QCOMPARE_GT(plot->unitRect().right(), 640);
 
     QFile pdf(file);
     QVERIFY(pdf.open(QIODevice::ReadOnly));

@@ -199,7 +199,7 @@ void tst_PlotView::scaleKeepsAnchor() {
     const double before = v.invTransform(anchorPx, 0).x();
     v.scale(m, 0.0, anchorFraction, 10.0);
     QCOMPARE(v.xSpan(), 6.0 + 2 * m);
-    QVERIFY(std::fabs(v.invTransform(anchorPx, 0).x() - before) < 1e-12);
+    QCOMPARE_LT(std::fabs(v.invTransform(anchorPx, 0).x() - before), 1e-12);
 }
 
 void tst_PlotView::scaleKeepsZeroHeight() {
@@ -209,7 +209,7 @@ void tst_PlotView::scaleKeepsZeroHeight() {
     const double zeroRow = v.transform(5, 0).y();
     v.scale(0.0, 0.3, 0.5, 10.0);
     QCOMPARE(v.yMax(), 0.8);
-    QVERIFY(std::fabs(v.transform(5, 0).y() - zeroRow) < 1e-9);
+    QCOMPARE_LT(std::fabs(v.transform(5, 0).y() - zeroRow), 1e-9);
 }
 
 void tst_PlotView::scaleRefusesSpan_data() {
@@ -230,7 +230,7 @@ void tst_PlotView::scaleRefusesSpan() {
     PlotView v = makeView(2, 8, -0.2, 1.1);
     v.scale(m, 0.13, 0.5, 10.0);
     QVERIFY2(std::fabs(v.xSpan() - expectedSpan) < 1e-12, qPrintable(QString::number(v.xSpan())));
-    QVERIFY(v.xMax() > v.xMin());
+    QCOMPARE_GT(v.xMax(), v.xMin());
     // The y part of the step still applies.
     QCOMPARE(v.yMax(), 1.1 - 0.13);
 }
@@ -334,8 +334,8 @@ void tst_PlotView::zoomYAboutKeepsRow() {
     PlotView v = makeView(2, 12, -1, 4);
     const double row = v.transform(5, y).y();
     v.zoomYAbout(y, factor);
-    QVERIFY(std::fabs(v.ySpan() - ySpan) < 1e-12);
-    QVERIFY(std::fabs(v.transform(5, y).y() - row) < 1e-9);
+    QCOMPARE_LT(std::fabs(v.ySpan() - ySpan), 1e-12);
+    QCOMPARE_LT(std::fabs(v.transform(5, y).y() - row), 1e-9);
     QCOMPARE(v.xMin(), 2.0);
     QCOMPARE(v.xMax(), 12.0);
 }

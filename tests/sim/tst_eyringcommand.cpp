@@ -121,7 +121,7 @@ void tst_EyringCommand::drawsThePictureAtTheAskedSize() {
     // Something is drawn: the middle row crosses the frame at least.
     int dark = 0;
     for (int x = 0; x < image.width(); ++x) dark += qGray(image.pixel(x, image.height() / 2)) < 128;
-    QVERIFY(dark >= 2);
+    QCOMPARE_GE(dark, 2);
 }
 
 QTEST_GUILESS_MAIN(tst_EyringCommand)

@@ -104,7 +104,7 @@ void tst_PlotExport::pngShowsTheTallestPeakInItsColumn() {
                             .arg(curveTop)
                             .arg(top.y())
                             .arg(top.x())));
-    QVERIFY(topmostBlueRow(image) >= int(top.y()) - 3);
+    QCOMPARE_GE(topmostBlueRow(image), int(top.y()) - 3);
 }
 
 // The page is paper, not the picture's size: a strip of 800 x 200 pixels

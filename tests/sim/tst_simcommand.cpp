@@ -453,7 +453,7 @@ void tst_SimCommand::printsTheChemistsLineList() {
         const QStringList cells = lines[row].split(QLatin1Char('\t'));
         QCOMPARE(cells.size(), 5);
         const double hz = cells[1].toDouble();
-        QVERIFY(hz < previous);
+        QCOMPARE_LT(hz, previous);
         previous = hz;
         QCOMPARE(cells[3], row <= 2 ? QStringLiteral("B") : QStringLiteral("A"));
         const QStringList states = cells[4].split(QStringLiteral("→"));
@@ -562,7 +562,7 @@ void tst_SimCommand::measuredSpectrumUnderTheSimulation() {
         QCOMPARE(row.size(), 4);
         tallest = std::max(tallest, row[2]);
         worst = std::max(worst, std::fabs(row[3]));
-        QVERIFY(std::fabs(row[1] + row[3] - row[2]) <= 1e-12 * tallest);
+        QCOMPARE_LE(std::fabs(row[1] + row[3] - row[2]), 1e-12 * tallest);
     }
     QVERIFY2(worst <= 1e-8 * tallest, qPrintable(QString::number(worst / tallest)));
 
@@ -587,7 +587,7 @@ void tst_SimCommand::convertWritesWhatWasRead() {
     for (const QList<double>& row : simulated) tallest = std::max(tallest, row[1]);
     for (qsizetype k = 0; k < read.size(); ++k) {
         QCOMPARE(read[k][0], simulated[k][0]);
-        QVERIFY(std::fabs(read[k][1] - simulated[k][1]) <= 1e-8 * tallest);
+        QCOMPARE_LE(std::fabs(read[k][1] - simulated[k][1]), 1e-8 * tallest);
     }
 }
 
@@ -611,7 +611,7 @@ void tst_SimCommand::overlayPictureShowsTheMeasuredPeak() {
             }
     // 0 to 12 ppm right to left over 600 pixels: 3 ppm at x = 450, 9 ppm at 150.
     QVERIFY2(std::abs(greyColumn - 450) <= 3, qPrintable(QString::number(greyColumn)));
-    QVERIFY(greyTop < image.height() / 2);
+    QCOMPARE_LT(greyTop, image.height() / 2);
 }
 
 // A spectrum made by our own simulation of an ethyl group (CH3 next to CH2,
@@ -636,8 +636,8 @@ void tst_SimCommand::fitFindsTheSystemThatMadeTheSpectrum() {
     QCOMPARE(fitted.groups[0].label, std::string("CH3"));
     QCOMPARE(fitted.groups[0].count, 3);
     // The measurement was stamped onto its points; the fit takes line shapes there.
-    QVERIFY(std::fabs(fitted.groups[0].shift - 1.21) < 2e-4);
-    QVERIFY(std::fabs(fitted.groups[1].shift - 1.38) < 2e-4);
+    QCOMPARE_LT(std::fabs(fitted.groups[0].shift - 1.21), 2e-4);
+    QCOMPARE_LT(std::fabs(fitted.groups[1].shift - 1.38), 2e-4);
     QVERIFY2(std::fabs(fitted.couplings[0].j - 7.1) < 0.05,
              qPrintable(QString::number(fitted.couplings[0].j)));
     QCOMPARE(QImage(path("fit.png")).size(), QSize(400, 200));
@@ -674,8 +674,8 @@ void tst_SimCommand::fitGivesEachGroupItsOwnWidth() {
     const QImage image(path("fit.png"));
     const QColor shade(235, 240, 250);
     QCOMPARE(image.pixelColor(200, 5), shade);
-    QVERIFY(image.pixelColor(40, 5) != shade);
-    QVERIFY(image.pixelColor(360, 5) != shade);
+    QCOMPARE_NE(image.pixelColor(40, 5), shade);
+    QCOMPARE_NE(image.pixelColor(360, 5), shade);
 }
 
 // Ctrl-C ends a fit at its next iteration: the best point so far is
@@ -762,7 +762,7 @@ void tst_SimCommand::fitFindsTheRateOfAnExchangingPair() {
     // Noise-free: the fit ends where the spectrum was made.
     QVERIFY2(std::abs(fitted.processes[0].rate - 22.2) < 1e-3,
              qPrintable(QString::number(fitted.processes[0].rate)));
-    QVERIFY(std::abs(fitted.species[0].system.groups[1].shift - 2.1) < 1e-6);
+    QCOMPARE_LT(std::abs(fitted.species[0].system.groups[1].shift - 2.1), 1e-6);
     QVERIFY(fitted.species[0].system.fit.has_value());
     QVERIFY(fitted.processes[0].rateError.has_value());
 }
@@ -883,7 +883,7 @@ void tst_SimCommand::dimethylformamideExampleSimulatesItsExchange() {
     const Run written = run({file, "--csv", path("dmf.csv")});
     QCOMPARE(written.code, 0);
     QCOMPARE(written.err, QString());
-    QVERIFY(readFile(path("dmf.csv")).count('\n') > 1000);
+    QCOMPARE_GT(readFile(path("dmf.csv")).count('\n'), 1000);
     const Run lines = run({file, "--lines"});
     QCOMPARE(lines.code, 0);
     QSet<QString> named;

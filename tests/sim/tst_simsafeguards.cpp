@@ -87,7 +87,7 @@ void tst_SimSafeguards::startBlockedWriter(QProcess& process, const QStringList&
     QCOMPARE(::mkfifo(fifo.constData(), 0600), 0);
     // Open for reading first, so that the program's open for writing does not wait.
     fifoReader_ = ::open(fifo.constData(), O_RDONLY | O_NONBLOCK);
-    QVERIFY(fifoReader_ >= 0);
+    QCOMPARE_GE(fifoReader_, 0);
     useCLocale(process);
     process.setStandardOutputFile(path("stdout.fifo"));
     process.start(QStringLiteral(TESSALY_SIM_PATH), arguments);

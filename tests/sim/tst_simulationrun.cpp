@@ -175,8 +175,8 @@ void tst_SimulationRun::linesOutsideTheWindowAreCounted() {
     const tessaly::WindowLoss loss = tessaly::lines_outside_window(run);
     QCOMPARE(loss.lost, lost);
     QCOMPARE(loss.total, total);
-    QVERIFY(std::fabs(loss.lostIntensity - lostIntensity) < 1e-12);
-    QVERIFY(std::fabs(loss.totalIntensity - totalIntensity) < 1e-12);
+    QCOMPARE_LT(std::fabs(loss.lostIntensity - lostIntensity), 1e-12);
+    QCOMPARE_LT(std::fabs(loss.totalIntensity - totalIntensity), 1e-12);
     // The stamping agrees: a single line's centre sample (0.5) is in the
     // spectrum exactly when the line is not counted as lost.
     if (total == 1) QCOMPARE(largest(run.yvector) >= 0.5, lost == 0);
