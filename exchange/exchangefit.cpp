@@ -276,6 +276,12 @@ void ExchangeFitModel::add_rate(int process) {
     m.start = std::log(base_.processes[process].rate);
     m.lower = std::log(limits::kSlowestFittedRate);
     m.upper = std::log(limits::kMaxExchangeRate);
+    // Its way back stays computable at the start's populations (a varied
+    // population keeps above kLeastPopulation, where the bound cannot bite).
+    const ExchangeProcess& p = base_.processes[process];
+    if (!p.mutual())
+        m.upper = std::min(m.upper, std::log(limits::kMaxReverseRate * base_.species[p.to].population /
+                                             base_.species[p.from].population));
     m.hzPerUnit = 0.0;
     m.unit = "s⁻¹";
     m.heldWhileBroadened = true;
