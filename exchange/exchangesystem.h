@@ -74,6 +74,11 @@ bool has_exchange(const ExchangeSystem& system);
 // The rate of the way back of a process between species, by detailed balance.
 double reverse_rate(const ExchangeSystem& system, const ExchangeProcess& process);
 
+// The fastest rate `process` may take at the system's populations: within
+// limits::kMaxExchangeRate, and with its way back within
+// limits::kMaxReverseRate.
+double fastest_rate(const ExchangeSystem& system, const ExchangeProcess& process);
+
 }  // namespace tessaly
 
 #endif

@@ -157,4 +157,22 @@ TEST_P(MinorSpecies, KeepsTheTotalIntensityOrIsRefused) {
 INSTANTIATE_TEST_SUITE_P(Sweep, MinorSpecies, ::testing::ValuesIn(kPopulations),
                          [](const ::testing::TestParamInfo<PopulationCase>& p) { return p.param.name; });
 
+// What the window's field and a fit's bound offer: the fastest rate whose
+// way back can still be computed.
+TEST(MinorSpecies, FastestRateKeepsTheWayBackWithinItsLimit) {
+    const struct {
+        const char* name;
+        double minor, fastest;
+    } cases[] = {{"equal populations", 0.5, tessaly::limits::kMaxExchangeRate},
+                 {"one percent", 1e-2, tessaly::limits::kMaxExchangeRate},
+                 {"1e-7", 1e-7, tessaly::limits::kMaxReverseRate * 1e-7 / (1.0 - 1e-7)}};
+    for (const auto& c : cases) {
+        ExchangeSystem system;
+        system.species.push_back({"major", 1.0 - c.minor, protons({2.0})});
+        system.species.push_back({"minor", c.minor, protons({2.2})});
+        system.processes.push_back({"k", 1.0, {}, 0, 1});
+        EXPECT_DOUBLE_EQ(tessaly::fastest_rate(system, system.processes[0]), c.fastest) << c.name;
+    }
+}
+
 }  // namespace
