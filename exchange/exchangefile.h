@@ -16,7 +16,9 @@
 // spins (label, count, nucleus) in the same order, so that a spin keeps its
 // identity; its shift and couplings may differ. Populations lie in (0, 1]
 // and add up to 1 within limits::kPopulationSumTolerance; rates lie in
-// [0, limits::kMaxExchangeRate] s⁻¹; labels of species and of processes are
+// [0, limits::kMaxExchangeRate] s⁻¹, and the way back of a process between
+// species, k·p_from/p_to, at most limits::kMaxReverseRate; labels of
+// species and of processes keep the spin labels' rule and are
 // unique. A file without them reads as one species of population 1 with an
 // empty label. A fitted file may carry "rateError" on a process and
 // "populationError" on a species (a fit's standard errors, as

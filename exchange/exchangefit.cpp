@@ -275,15 +275,18 @@ void ExchangeFitModel::add_rate(int process) {
     m.name = rate_parameter(base_.processes[process].label);
     m.start = std::log(base_.processes[process].rate);
     m.lower = std::log(limits::kSlowestFittedRate);
-    m.upper = std::log(limits::kMaxExchangeRate);
+    // Its way back stays computable at the start's populations (a varied
+    // population keeps above kLeastPopulation, where that cannot bite).
+    const double fastest = fastest_rate(base_, base_.processes[process]);
+    m.upper = std::log(fastest);
     m.hzPerUnit = 0.0;
     m.unit = "s⁻¹";
     m.heldWhileBroadened = true;
     m.logarithmic = true;
     if (!(m.start >= m.lower && m.start <= m.upper))
         throw FitError(quoted_text(m.name) + " must start between " +
-                       message_number(limits::kSlowestFittedRate) + " and " +
-                       message_number(limits::kMaxExchangeRate) + " s⁻¹");
+                       message_number(limits::kSlowestFittedRate) + " and " + message_number(fastest) +
+                       " s⁻¹");
     parameters_.push_back(m);
     slots_.push_back({Slot::Rate, process});
 }

@@ -6,7 +6,6 @@
 #include "simulation/spinsystemfile.h"
 #include "simulation/spinsystemrules.h"
 #include "text/quoting.h"
-#include "text/utf8.h"
 
 namespace tessaly::exchange_rules {
 
@@ -14,12 +13,6 @@ namespace {
 
 using rules::fail;
 using rules::field;
-
-void check_label_text(const std::string& label, const std::string& place) {
-    if (!utf8::valid(label)) fail(place, "must be UTF-8 text");
-    if (rules::trimmed(label).empty()) fail(place, "must not be empty");
-    if (rules::trimmed(label).size() != label.size()) fail(place, "must not start or end with white space");
-}
 
 std::string spin_text(const SpinGroup& group) {
     return quoted_text(group.label) + " is " + std::to_string(group.count) + " " + group.nucleus +
@@ -65,6 +58,14 @@ void check_transfer(const ExchangeSystem& system, int index, const std::string& 
                               quoted_text(system.species[p.to].label) + " already exchange in " +
                               rules::item("exchange", k));
     }
+    const double back = reverse_rate(system, p);
+    if (!(back <= limits::kMaxReverseRate))
+        fail(field(place, "rate"),
+             "the way back from " + quoted_text(system.species[p.to].label) + " runs at " + message_number(back) +
+                 " s⁻¹ (the rate times the populations' ratio), beyond the " +
+                 message_number(limits::kMaxReverseRate) +
+                 " s⁻¹ the spectrum can be computed at; give that species a larger population or the "
+                 "process a slower rate");
 }
 
 }  // namespace
@@ -84,7 +85,7 @@ void check_species_values(const ExchangeSystem& system, int index, bool nested) 
         if (species.population != 1.0) fail("species", "one species without a label has population 1");
         return;
     }
-    check_label_text(species.label, field(place, "label"));
+    rules::check_label_text(species.label, field(place, "label"));
     for (int k = 0; k < index; ++k)
         if (system.species[k].label == species.label)
             fail(field(place, "label"), "duplicate label " + quoted_text(species.label));
@@ -129,7 +130,7 @@ void check_population_sum(const ExchangeSystem& system) {
 void check_process(const ExchangeSystem& system, int index) {
     const std::string place = rules::item("exchange", index);
     const ExchangeProcess& p = system.processes[index];
-    check_label_text(p.label, field(place, "label"));
+    rules::check_label_text(p.label, field(place, "label"));
     for (int k = 0; k < index; ++k)
         if (system.processes[k].label == p.label)
             fail(field(place, "label"), "duplicate label " + quoted_text(p.label));

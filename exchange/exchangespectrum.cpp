@@ -4,6 +4,7 @@
 #include <Eigen/Eigenvalues>
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
 #include <string>
 
 #include "exchange/exchangefile.h"
@@ -255,20 +256,25 @@ void add_modes(double* y, const std::vector<double>& omega, const std::vector<Ex
 
 }  // namespace
 
-int largest_liouville_block(const ExchangeSystem& system) {
+std::int64_t largest_liouville_block(const ExchangeSystem& system) {
     check_exchange_system(system);
+    // Each species within the block path's limits, counted without building
+    // anything: its lines are drawn beside the spectrum, and the product
+    // basis below holds every state at once.
+    for (const ExchangeSpecies& species : system.species)
+        require_block_limits(block_statistics(species.system));
     const ProductBasis basis(system.species.front().system);
-    int largest = 0;
+    std::int64_t largest = 0;
     for (const std::vector<int>& orbit : coherence_orbits(system, basis)) {
-        int size = 0;
-        for (int b : orbit) size += basis.block_size(b) * basis.block_size(basis.raised(b));
+        std::int64_t size = 0;
+        for (int b : orbit) size += std::int64_t{basis.block_size(b)} * basis.block_size(basis.raised(b));
         largest = std::max(largest, size);
     }
-    return largest * static_cast<int>(system.species.size());
+    return largest * static_cast<std::int64_t>(system.species.size());
 }
 
 void require_exchange_limits(const ExchangeSystem& system) {
-    const int largest = largest_liouville_block(system);
+    const std::int64_t largest = largest_liouville_block(system);
     if (largest > limits::kMaxLiouvilleBlock)
         throw ExchangeLimitError(
             "the exchange calculation of this system needs a Liouville block of " + std::to_string(largest) +

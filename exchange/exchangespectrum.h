@@ -64,6 +64,7 @@
 #define TESSALY_EXCHANGE_EXCHANGESPECTRUM_H
 
 #include <complex>
+#include <cstdint>
 #include <vector>
 
 #include "exchange/exchangesystem.h"
@@ -109,10 +110,14 @@ std::vector<ExchangeMode> exchange_modes(const ExchangeSystem& system,
                                          ExchangeSolverUse* use = nullptr);
 
 // The size of the largest Liouville block of `system`, without building it.
-int largest_liouville_block(const ExchangeSystem& system);
+// Throws SimulationLimitError (spinmodel.h), before any basis is built, for
+// a species beyond the block path's limits (limits::kMaxStates states, a
+// block of limits::kMaxBlockStates), naming its true size.
+std::int64_t largest_liouville_block(const ExchangeSystem& system);
 
 // Throws ExchangeLimitError, naming the size, when that block exceeds
-// limits::kMaxLiouvilleBlock; for refusing a system before computing it.
+// limits::kMaxLiouvilleBlock, and what largest_liouville_block throws; for
+// refusing a system before computing it.
 void require_exchange_limits(const ExchangeSystem& system);
 
 // yvector := acq.np points, point j the value Re Σ c/(i·2π·ν_j − λ) at

@@ -1,5 +1,7 @@
 #include "exchange/exchangesystem.h"
 
+#include <algorithm>
+
 namespace tessaly {
 
 ExchangeSystem single_species(const SpinSystem& system) {
@@ -14,6 +16,12 @@ bool has_exchange(const ExchangeSystem& system) {
 
 double reverse_rate(const ExchangeSystem& system, const ExchangeProcess& process) {
     return process.rate * system.species[process.from].population / system.species[process.to].population;
+}
+
+double fastest_rate(const ExchangeSystem& system, const ExchangeProcess& process) {
+    if (process.mutual()) return limits::kMaxExchangeRate;
+    return std::min(limits::kMaxExchangeRate, limits::kMaxReverseRate * system.species[process.to].population /
+                                                  system.species[process.from].population);
 }
 
 }  // namespace tessaly

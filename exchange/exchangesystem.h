@@ -25,6 +25,13 @@ namespace tessaly {
 namespace limits {
 inline constexpr double kMaxExchangeRate = 1e9;  // s⁻¹; beyond it every spectrum is the averaged one
 inline constexpr double kPopulationSumTolerance = 1e-9;
+// The way back of a process between species, k·p_from/p_to. A minor species
+// makes it fast: the eigenvalues of the Liouvillian err by ~ε times its
+// largest rate, which beyond ~1e16 s⁻¹ reaches the lines' own widths and
+// the spectrum loses intensity (measured: right to 2e-3 at 1e15, a quarter
+// left at 4e17). A fit keeps within 1e13 (rates to kMaxExchangeRate,
+// populations from 1e-4).
+inline constexpr double kMaxReverseRate = 1e15;  // s⁻¹
 }  // namespace limits
 
 struct ExchangeSpecies {
@@ -66,6 +73,11 @@ bool has_exchange(const ExchangeSystem& system);
 
 // The rate of the way back of a process between species, by detailed balance.
 double reverse_rate(const ExchangeSystem& system, const ExchangeProcess& process);
+
+// The fastest rate `process` may take at the system's populations: within
+// limits::kMaxExchangeRate, and with its way back within
+// limits::kMaxReverseRate.
+double fastest_rate(const ExchangeSystem& system, const ExchangeProcess& process);
 
 }  // namespace tessaly
 

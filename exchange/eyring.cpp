@@ -3,6 +3,9 @@
 #include <charconv>
 #include <cmath>
 
+#include "text/quoting.h"
+#include "text/regularfile.h"
+
 namespace tessaly {
 
 namespace {
@@ -27,7 +30,19 @@ void check_points(const std::vector<RatePoint>& points, bool weighted) {
         if (!positive(p.rate)) throw EyringError(at + "the rate must be a positive number");
         if (weighted != positive(p.error))
             throw EyringError(at + "give an error for every rate or for none, each a positive number");
+        if (!std::isfinite(std::log(p.rate / p.temperature)) || !std::isfinite(1.0 / p.temperature))
+            throw EyringError(at + "ln(k/T) or 1/T of " + message_number(p.rate) + " s⁻¹ at " +
+                              message_number(p.temperature) + " K is no finite number in double precision");
     }
+}
+
+// A fit whose sums overflowed has no answer to print.
+void check_finite(const EyringFit& fit) {
+    for (double v : {fit.enthalpy, fit.enthalpyError, fit.entropy, fit.entropyError, fit.gibbs, fit.gibbsError})
+        if (!std::isfinite(v))
+            throw EyringError(
+                "the fit has no finite result: the temperatures and rates are too far apart for double "
+                "precision");
 }
 
 }  // namespace
@@ -79,6 +94,7 @@ EyringFit eyring_fit(const std::vector<RatePoint>& points, double reference) {
     // ΔG‡ = −R·(b + T0·a) + const.
     fit.gibbsError =
         kGas / 1000.0 * std::sqrt(varSlope + reference * reference * varIntercept + 2.0 * reference * covar);
+    check_finite(fit);
     return fit;
 }
 
@@ -136,6 +152,24 @@ std::vector<RatePoint> parse_rate_table(std::string_view text) {
     }
     if (points.empty()) throw EyringError("no rates: expected rows temperature,rate[,error]");
     return points;
+}
+
+std::vector<RatePoint> read_rate_file(const std::string& path) {
+    const std::string name = quoted_text(path);
+    FileText file;
+    try {
+        file = read_regular_file(path, kMaxRateFileBytes);
+    } catch (const RegularFileError& e) {
+        throw EyringError(e.not_regular() ? name + " " + e.what() : "cannot read " + name + ": " + e.what());
+    }
+    if (file.too_large)
+        throw EyringError(name + " has " + std::to_string(file.size) + " bytes; a rate table may have at most " +
+                          std::to_string(kMaxRateFileBytes) + " bytes");
+    try {
+        return parse_rate_table(file.text);
+    } catch (const EyringError& e) {
+        throw EyringError(name + ": " + e.what());
+    }
 }
 
 }  // namespace tessaly

@@ -9,10 +9,13 @@
 // from the full covariance of the line (ΔH‡ and ΔS‡ are correlated).
 //
 // Throws EyringError: fewer than two points (three without errors), a
-// temperature, rate or error not finite and positive, all temperatures equal.
+// temperature, rate or error not finite and positive, all temperatures equal,
+// and points so extreme (a rate of 5e-324 s⁻¹, 1e-300 K) that ln(k/T), 1/T
+// or a result is no finite number in double precision.
 #ifndef TESSALY_EXCHANGE_EYRING_H
 #define TESSALY_EXCHANGE_EYRING_H
 
+#include <cstddef>
 #include <stdexcept>
 #include <string>
 #include <string_view>
@@ -46,6 +49,15 @@ EyringFit eyring_fit(const std::vector<RatePoint>& points, double reference = 29
 // line that is not numbers taken as a header. Throws EyringError naming the
 // line ("line 4: the rate must be a positive number").
 std::vector<RatePoint> parse_rate_table(std::string_view text);
+
+// A rate table holds a few lines; a file larger than this is no rate table.
+inline constexpr std::size_t kMaxRateFileBytes = 1024 * 1024;
+
+// parse_rate_table of the regular file at `path` (read as every input is:
+// regularfile.h). Throws EyringError naming the file (quoted) for a file that
+// cannot be read, is no regular file or exceeds kMaxRateFileBytes, and for
+// what parse_rate_table refuses.
+std::vector<RatePoint> read_rate_file(const std::string& path);
 
 }  // namespace tessaly
 

@@ -1,9 +1,12 @@
 #include "exchange/productbasis.h"
 
 #include <cmath>
+#include <cstdint>
 #include <map>
 #include <string>
 
+#include "simulation/limits.h"
+#include "simulation/spinmodel.h"
 #include "simulation/spinsystemrules.h"
 
 namespace tessaly {
@@ -51,6 +54,15 @@ ProductBasis::ProductBasis(const SpinSystem& system) {
         productStates_ *= std::pow(static_cast<double>(levels), group.count);
     }
     const int groups = static_cast<int>(states_.size());
+    // Counted in 64 bits and checked before anything is allocated: the
+    // states are numbered by int.
+    std::int64_t counted = 1;
+    for (const std::vector<GroupState>& states : states_) {
+        counted *= static_cast<std::int64_t>(states.size());
+        if (counted > limits::kMaxStates)
+            throw SimulationLimitError("the exchange basis of this spin system has more than " +
+                                       std::to_string(limits::kMaxStates) + " states (16 spins 1/2)");
+    }
     stride_.assign(groups, 1);
     int total = 1;
     for (int g = groups - 1; g >= 0; --g) {

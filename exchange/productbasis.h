@@ -37,7 +37,8 @@ namespace tessaly {
 class ProductBasis {
   public:
     // The groups of `system`; every species of an exchange system shares
-    // them. `system` must keep the file's rules.
+    // them. `system` must keep the file's rules. Throws SimulationLimitError,
+    // before allocating, for a basis of more than limits::kMaxStates states.
     explicit ProductBasis(const SpinSystem& system);
 
     // The states of the expanded spins, Π (2I+1)^count.

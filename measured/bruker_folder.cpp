@@ -155,4 +155,13 @@ FileSpectrum read_data_set(const std::string& path, unsigned procno) {
                                    "(acqus, pdata/1) or a processing folder (1r, procs)");
 }
 
+std::string data_set_folder(const std::string& path) {
+    if (!is_data_set(path)) return {};
+    const fs::path given(path);
+    const fs::path processing = is_folder(given) ? given : given.has_parent_path() ? given.parent_path() : ".";
+    // A folder holding pdata, acqus or raw data is the experiment itself.
+    if (is_folder(given) && !holds_any(given, {"1r", "procs", "2rr", "proc2s"})) return given.string();
+    return experiment_of(processing).value_or(processing).string();
+}
+
 }  // namespace tessaly::bruker

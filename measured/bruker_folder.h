@@ -27,6 +27,12 @@ bool is_data_set(const std::string& path);
 
 FileSpectrum read_data_set(const std::string& path, unsigned procno);
 
+// The folder holding every file that reading `path` as a data set may read
+// (acqus, procs, title, 1r, 1i): the experiment folder where the data sit in
+// pdata/N of one, else the processing folder. Writing anything inside it
+// could change what the set reads as. Empty for a path that is no data set.
+std::string data_set_folder(const std::string& path);
+
 }  // namespace tessaly::bruker
 
 #endif

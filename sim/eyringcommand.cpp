@@ -12,6 +12,7 @@
 #include "sim/optionreader.h"
 #include "sim/outputfiles.h"
 #include "sim/outputpaths.h"
+#include "sim/simulationfailure.h"
 #include "sim/usertext.h"
 
 namespace tessaly {
@@ -42,19 +43,6 @@ struct EyringJob {
     QSize size;
 };
 
-std::vector<RatePoint> read_rates(const QString& path) {
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly))
-        throw InputError(
-            QStringLiteral("%1: cannot read: %2").arg(quote_user_text(path), file.errorString()));
-    const QByteArray text = file.readAll();
-    try {
-        return parse_rate_table(std::string_view(text.constData(), static_cast<std::size_t>(text.size())));
-    } catch (const EyringError& e) {
-        throw InputError(quote_user_text(path) + QStringLiteral(": ") + QString::fromStdString(e.what()));
-    }
-}
-
 EyringJob read_job(const QCommandLineParser& parser) {
     const QStringList positional = parser.positionalArguments();
     if (positional.size() != 2)
@@ -67,7 +55,7 @@ EyringJob read_job(const QCommandLineParser& parser) {
     if (parser.isSet(QStringLiteral("png")))
         outputs.push_back({QStringLiteral("png"), picture_path(parser, QStringLiteral("png"))});
     refuse_standard_output_on(outputs, inputs);
-    job.points = read_rates(positional[1]);
+    job.points = read_rate_file(QFile::encodeName(positional[1]).toStdString());
     job.targets = resolve_outputs(outputs, inputs);
     return job;
 }
@@ -115,23 +103,18 @@ int run_eyring_command(const QStringList& arguments, QTextStream& err) {
         }
         job = read_job(parser);
         fit = eyring_fit(job.points);
-    } catch (const InputError& e) {
-        complain() << e.text() << '\n';
-        return kExitBadInput;
-    } catch (const EyringError& e) {
-        complain() << QString::fromStdString(e.what()) << '\n';
-        return kExitBadInput;
-    } catch (const WriteError& e) {
-        complain() << e.text() << '\n';
-        return kExitFailed;
+    } catch (...) {
+        const Failure failure = current_failure();
+        complain() << failure.text << '\n';
+        return failure.exitCode;
     }
     try {
         std::vector<OutputFile> files;
         if (!job.targets.empty()) files.push_back({job.targets[0], eyring_png(job.points, fit, job.size)});
         write_outputs(files);
         write_all(STDOUT_FILENO, report(fit, job.points), QStringLiteral("standard output"));
-    } catch (const std::exception& e) {  // WriteError, memory
-        complain() << QString::fromLocal8Bit(e.what()) << '\n';
+    } catch (...) {
+        complain() << current_failure().text << '\n';
         return kExitFailed;
     }
     return kExitDone;

@@ -5,6 +5,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <algorithm>
+#include <chrono>
 #include <initializer_list>
 #include <optional>
 #include <tuple>
@@ -20,6 +21,7 @@
 #include "session/measuredopen.h"
 #include "session/overlay.h"
 #include "session/simulationrun.h"
+#include "sim/fitprogress.h"
 #include "sim/inputerror.h"
 #include "sim/optionreader.h"
 #include "sim/outputfiles.h"
@@ -27,6 +29,7 @@
 #include "sim/plotexport.h"
 #include "sim/readingnotes.h"
 #include "sim/simoptions.h"
+#include "sim/simulationfailure.h"
 #include "sim/usertext.h"
 #include "simulation/blockspectrum.h"
 #include "simulation/moleculelines.h"
@@ -35,6 +38,9 @@
 namespace tessaly {
 
 namespace {
+
+// How often a running fit says where it is.
+constexpr std::chrono::seconds kReportEvery{3};
 
 constexpr std::initializer_list<const char*> kSingleValued = {
     "measured", "measured-units", "observe", "vary", "fix", "out", "png", "loss", "size", "block", "widths", "range"};
@@ -152,7 +158,9 @@ FitJob read_job(const QCommandLineParser& parser, QTextStream& err) {
         }
     } catch (const SpinSystemFileError& e) {
         throw InputError(QString::fromStdString(e.what()));
-    } catch (const std::exception& e) {  // SpinSystemError, SimulationLimitError
+    } catch (const SpinSystemError& e) {
+        throw InputError(job.systemPath + QStringLiteral(": ") + QString::fromStdString(e.what()));
+    } catch (const SimulationLimitError& e) {  // beyond the limits before anything is computed
         throw InputError(job.systemPath + QStringLiteral(": ") + QString::fromStdString(e.what()));
     }
     job.measuredPath = parser.value(QStringLiteral("measured"));
@@ -262,16 +270,11 @@ int run_fit_command(const QStringList& arguments, QTextStream& err, const std::a
     try {
         job = read_job(parser, err);
         report_reading_notes(err, job.measuredPath, *job.measured, job.verbose);
+        FitReporter reporter(err, kReportEvery);
         FitProgress progress;
         progress.cancel = cancel;
-        // Said once the first iteration runs, so that a user (or a test)
-        // knows the fit is under way and Ctrl-C keeps its best point.
-        bool announced = false;
-        progress.onIteration = [&](int, int, double) {
-            if (announced) return;
-            announced = true;
-            complain() << QStringLiteral("fitting; Ctrl-C stops and keeps the best point so far, twice ends at once\n");
-            err.flush();
+        progress.onIteration = [&reporter](int stage, int iteration, double cost) {
+            reporter.iteration(stage, iteration, cost);
         };
         if (job.exchange) {
             ExchangeFitResult fit = fit_exchange_system(*job.exchange, job.request, &progress);
@@ -280,12 +283,10 @@ int run_fit_command(const QStringList& arguments, QTextStream& err, const std::a
         } else {
             result = run_fit(job.request, &progress);
         }
-    } catch (const InputError& e) {
-        complain() << e.text() << '\n';
-        return kExitBadInput;
-    } catch (const std::exception& e) {  // FitError, SpinSystemError, SimulationLimitError: the input's
-        complain() << QString::fromStdString(e.what()) << '\n';
-        return kExitBadInput;
+    } catch (...) {
+        const Failure failure = current_failure();
+        complain() << failure.text << '\n';
+        return failure.exitCode;
     }
     try {
         // The file keeps the errors and the record of the fit beside the values.
@@ -306,9 +307,10 @@ int run_fit_command(const QStringList& arguments, QTextStream& err, const std::a
             err << QString::fromUtf8(table) << Qt::flush;
         else
             write_all(STDOUT_FILENO, table, QStringLiteral("standard output"));
-    } catch (const std::exception& e) {  // WriteError, memory
-        complain() << QString::fromLocal8Bit(e.what()) << '\n';
-        return kExitFailed;
+    } catch (...) {
+        const Failure failure = current_failure();
+        complain() << failure.text << '\n';
+        return kExitFailed;  // the fit's result stands; only writing it failed
     }
     if (result.converged) return kExitDone;
     complain() << QStringLiteral("warning: the fit did not converge (%1); the best point found was written\n")

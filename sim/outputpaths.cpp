@@ -9,6 +9,7 @@
 #include <cstring>
 #include <optional>
 
+#include "measured/bruker_folder.h"
 #include "sim/inputerror.h"
 #include "sim/usertext.h"
 #include "text/regularfile.h"
@@ -121,8 +122,14 @@ std::vector<OutputTarget> resolve_outputs(const std::vector<OutputRequest>& requ
         struct stat st;
         if (::stat(native.constData(), &st) != 0) continue;
         read.emplace_back(Identity{true, st.st_dev, st.st_ino, {}}, file.what);
-        if (!S_ISDIR(st.st_mode)) continue;
-        if (const std::optional<QByteArray> canonical = canonical_path(native))
+        // A spectrometer's data set, however it is named (its folder, pdata/N
+        // or 1r), reads files beside the one named: its whole folder is kept.
+        const std::string dataSet = bruker::data_set_folder(native.toStdString());
+        const QByteArray folder = !dataSet.empty() ? QByteArray::fromStdString(dataSet)
+                                  : S_ISDIR(st.st_mode) ? native
+                                                        : QByteArray();
+        if (folder.isEmpty()) continue;
+        if (const std::optional<QByteArray> canonical = canonical_path(folder))
             folders.emplace_back(*canonical + (canonical->endsWith('/') ? "" : "/"), file.what);
     }
     std::vector<OutputTarget> targets;
@@ -138,7 +145,7 @@ std::vector<OutputTarget> resolve_outputs(const std::vector<OutputRequest>& requ
         for (const auto& [input, what] : read)
             if (identity == input)
                 refuse(shown, QStringLiteral("is the %1, which it would overwrite").arg(what));
-        // A spectrometer's data set is read as a folder: nothing in it is written.
+        // Nothing is written in a folder that is read.
         const QByteArray written = QFile::encodeName(targets.back().file);
         for (const auto& [folder, what] : folders)
             if (written.startsWith(folder))

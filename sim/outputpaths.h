@@ -5,7 +5,9 @@
 // to missing files are refused, and so are two outputs on one file and an
 // output on the spin-system file, however the paths reach it: files that
 // exist are compared by device and inode (symbolic links, "..", hard links),
-// new ones by canonical path.
+// new ones by canonical path. Nothing is written inside a folder that is
+// read: an input folder, and a spectrometer's data set as a whole (its
+// experiment folder), whether named by its folder, pdata/N or its 1r.
 #ifndef TESSALY_SIM_OUTPUTPATHS_H
 #define TESSALY_SIM_OUTPUTPATHS_H
 

@@ -97,7 +97,11 @@ ExchangeSystem load_system(const QString& path, const MoleculeOptions& molecule)
         return read;
     } catch (const SpinSystemFileError& e) {
         throw InputError(QString::fromStdString(e.what()));
-    } catch (const std::exception& e) {  // SpinSystemError, SimulationLimitError
+    } catch (const SpinSystemError& e) {
+        throw InputError(path + QStringLiteral(": ") + QString::fromStdString(e.what()));
+    } catch (const SimulationLimitError& e) {  // beyond the limits before anything is computed
+        throw InputError(path + QStringLiteral(": ") + QString::fromStdString(e.what()));
+    } catch (const MoleculeOptionsError& e) {
         throw InputError(path + QStringLiteral(": ") + QString::fromStdString(e.what()));
     }
 }
@@ -169,14 +173,10 @@ int simulate_and_write(const SimOptions& options, const std::vector<OutputTarget
             run.overlay = make_overlay(run, std::move(*measured), ppm_range(options.plot, run.acquisition.frequency));
         write_outputs(render_outputs(options, targets, run, system));
         return kExitDone;
-    } catch (const quorvex::MatrixException& e) {
-        complain(err) << simulation_failure_text(e) << '\n';
-    } catch (const WriteError& e) {
-        complain(err) << e.text() << '\n';
-    } catch (const std::bad_alloc&) {
-        complain(err) << QStringLiteral("not enough memory for this spin system and these outputs\n");
+    } catch (...) {
+        complain(err) << current_failure().text << '\n';
     }
-    return kExitFailed;
+    return kExitFailed;  // the input was checked before: whatever fails now is the computation's
 }
 
 int convert_and_write(const SimOptions& options, const std::vector<OutputTarget>& targets,
@@ -184,10 +184,8 @@ int convert_and_write(const SimOptions& options, const std::vector<OutputTarget>
     try {
         write_outputs({{targets.front(), QByteArray::fromStdString(measured_csv_text(measured, options.units))}});
         return kExitDone;
-    } catch (const WriteError& e) {
-        complain(err) << e.text() << '\n';
-    } catch (const std::bad_alloc&) {
-        complain(err) << QStringLiteral("not enough memory for this spectrum\n");
+    } catch (...) {
+        complain(err) << current_failure().text << '\n';
     }
     return kExitFailed;
 }
@@ -261,9 +259,10 @@ int run_command(const QStringList& arguments, QTextStream& err) {
             inputs.push_back({options.measuredPath, QStringLiteral("measured spectrum")});
         }
         targets = resolve_outputs(options.outputRequests(), inputs);
-    } catch (const InputError& e) {
-        complain(err) << e.text() << '\n';
-        return kExitBadInput;
+    } catch (...) {
+        const Failure failure = current_failure();
+        complain(err) << failure.text << '\n';
+        return failure.exitCode;
     }
     if (options.convert) return convert_and_write(options, targets, *measured, err);
     return simulate_and_write(options, targets, read, std::move(measured), err);

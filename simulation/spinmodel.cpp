@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdio>
 #include <numeric>
 #include <set>
 #include <string>
@@ -161,6 +162,17 @@ std::vector<SpinProblem> spin_problems(const SpinModel& model) {
     return problems;
 }
 
+namespace {
+
+// An integral double in full, beyond the range of any integer type (2⁶⁴ states).
+std::string whole_number(double v) {
+    char text[400];
+    std::snprintf(text, sizeof text, "%.0f", v);
+    return text;
+}
+
+}  // namespace
+
 BlockStatistics block_statistics(const SpinSystem& system) {
     return block_statistics(resolve_spin_system(system));
 }
@@ -170,7 +182,7 @@ BlockStatistics block_statistics(const SpinModel& model) {
     stats.dimension = model.dimension;
     stats.observedSpins = model.observedSpins;
     if (model.dimension > limits::kMaxStates)
-        throw SimulationLimitError("this spin system has " + std::to_string(std::llround(model.dimension)) +
+        throw SimulationLimitError("this spin system has " + whole_number(model.dimension) +
                                    " states; at most " + std::to_string(limits::kMaxStates) +
                                    " (16 spins 1/2) can be simulated");
     const std::size_t components = model.observedComponent.size();

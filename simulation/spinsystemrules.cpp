@@ -118,21 +118,24 @@ void check_group_total(std::size_t groups) {
                           std::to_string(limits::kMaxGroups) + " are possible");
 }
 
-void check_label(const SpinSystem& system, int index) {
-    const std::string place = item("spins", index);
-    const std::string& label = system.groups[index].label;
-    if (!utf8::valid(label)) fail(field(place, "label"), "must be UTF-8 text");
-    if (trimmed(label).empty()) fail(field(place, "label"), "must not be empty");
-    // Labels reach plots and terminals unquoted: an escape sequence or a
-    // direction override would act there instead of showing.
+void check_label_text(const std::string& label, const std::string& place) {
+    if (!utf8::valid(label)) fail(place, "must be UTF-8 text");
+    if (trimmed(label).empty()) fail(place, "must not be empty");
+    // Labels reach plots, tables and terminals unquoted: an escape sequence
+    // or a direction override would act there instead of showing.
     for (std::size_t at = 0; at < label.size();) {
         const utf8::Character c = utf8::decode(label, at);
         if (is_control_or_invisible(c.code))
-            fail(field(place, "label"), quoted_text(label) + " holds a control or invisible character");
+            fail(place, quoted_text(label) + " holds a control or invisible character");
         at += static_cast<std::size_t>(c.length);
     }
-    if (trimmed(label).size() != label.size())
-        fail(field(place, "label"), "must not start or end with white space");
+    if (trimmed(label).size() != label.size()) fail(place, "must not start or end with white space");
+}
+
+void check_label(const SpinSystem& system, int index) {
+    const std::string place = item("spins", index);
+    const std::string& label = system.groups[index].label;
+    check_label_text(label, field(place, "label"));
     for (int k = 0; k < index; ++k)
         if (system.groups[k].label == label) fail(place, "duplicate label " + quoted_text(label));
 }

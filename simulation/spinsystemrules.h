@@ -36,6 +36,10 @@ void check_observe(const std::string& observe);
 void check_group_total(std::size_t groups);
 // Group `index` against itself and the groups before it.
 void check_label(const SpinSystem& system, int index);
+// The rule every label of a file keeps (spins, species, processes): UTF-8,
+// not empty, no control or invisible character, no white space at either
+// end. `place` names the field ("exchange[0].label").
+void check_label_text(const std::string& label, const std::string& place);
 void check_group(const SpinSystem& system, int index);
 // After all groups: the size of the system, at most
 // limits::kMaxSpinEquivalents spins ½ (log2 of its states).

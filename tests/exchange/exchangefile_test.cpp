@@ -250,6 +250,18 @@ INSTANTIATE_TEST_SUITE_P(
                              "[]"),
                 "species[0]: unknown field \"frequency\""},
         Refusal{species_file(R"([])", "[]"), "species: 0 given; from 1 to 8 are possible"},
+        // Labels reach tables and terminals: one rule for every label of the file.
+        Refusal{species_file(R"([{"label": "ax\u001b[2J", "population": 1, "spins": [{"shift": 2}]}])", "[]"),
+                "species[0].label: \"ax\\x1b[2J\" holds a control or invisible character"},
+        Refusal{species_file(kTwoSpecies, R"([{"label": "f\u202eg", "between": ["ax", "eq"], "rate": 4}])"),
+                "exchange[0].label: \"f\\u202eg\" holds a control or invisible character"},
+        Refusal{mutual_file(R"([{"label": "r\u0085", "swap": [["Me1", "Me2"]], "rate": 1}])"),
+                "exchange[0].label: \"r\\u0085\" holds a control or invisible character"},
+        // A minor species whose way back is beyond what can be computed.
+        Refusal{species_file(with_populations("1", "1e-16"), kFlip),
+                "exchange[0].rate: the way back from \"eq\" runs at 4e+17 s⁻¹ (the rate times the populations' "
+                "ratio), beyond the 1e+15 s⁻¹ the spectrum can be computed at; give that species a larger "
+                "population or the process a slower rate"},
         Refusal{std::string(R"({"species": [], "spins": [{"shift": 1}]})"),
                 "spins: must not stand beside \"species\": each species lists its own spins"}),
     tessaly::test::PrintedName());

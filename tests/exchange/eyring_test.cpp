@@ -5,7 +5,12 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <cmath>
+#include <cstdio>
+#include <cstdlib>
 #include <string>
 #include <vector>
 
@@ -104,6 +109,59 @@ TEST(RateTable, RefusalsNameTheLine) {
             EXPECT_EQ(std::string(e.what()), message);
         }
     }
+}
+
+// Points whose logarithms or reciprocals leave double precision: refused
+// with the reason, never a result of inf or nan.
+TEST(Eyring, ExtremePointsAreRefusedNotAnsweredWithInfinities) {
+    const struct {
+        const char* name;
+        std::vector<RatePoint> points;
+        const char* reason;
+    } cases[] = {
+        {"subnormal rate", {{250, 5e-324}, {270, 80}, {290, 410}}, "is no finite number in double precision"},
+        {"tiny temperature", {{1e-300, 12}, {270, 80}, {290, 410}}, "no finite result"},
+        {"temperatures too far apart", {{1e-290, 12}, {1e290, 80}, {290, 410}}, "no finite result"},
+    };
+    for (const auto& c : cases) {
+        try {
+            const tessaly::EyringFit fit = tessaly::eyring_fit(c.points);
+            ADD_FAILURE() << c.name << ": answered dH = " << fit.enthalpy << " +- " << fit.enthalpyError;
+        } catch (const tessaly::EyringError& e) {
+            EXPECT_NE(std::string(e.what()).find(c.reason), std::string::npos) << c.name << ": " << e.what();
+        }
+    }
+}
+
+// The rate file is read as every input is: a regular file of a bounded size.
+TEST(RateFile, OnlyARegularFileOfBoundedSizeIsRead) {
+    char folder[] = "/tmp/rate_file_XXXXXX";
+    ASSERT_NE(::mkdtemp(folder), nullptr);
+    const std::string fifo = std::string(folder) + "/fifo", big = std::string(folder) + "/big.csv";
+    ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+    std::FILE* file = std::fopen(big.c_str(), "w");
+    ASSERT_NE(file, nullptr);
+    for (std::size_t k = 0; k * 7 <= tessaly::kMaxRateFileBytes; ++k) std::fputs("250,12\n", file);
+    std::fclose(file);
+    const std::pair<std::string, const char*> cases[] = {
+        {"/dev/zero", "not a regular file"},
+        {fifo, "FIFO"},
+        {folder, "folder"},
+        {big, "a rate table may have at most 1048576 bytes"},
+        {std::string(folder) + "/missing.csv", "cannot read"},
+    };
+    for (const auto& [path, reason] : cases) {
+        try {
+            tessaly::read_rate_file(path);
+            ADD_FAILURE() << path << ": read";
+        } catch (const tessaly::EyringError& e) {
+            EXPECT_NE(std::string(e.what()).find(reason), std::string::npos) << e.what();
+            EXPECT_NE(std::string(e.what()).find(path), std::string::npos) << e.what();
+        }
+    }
+    ::unlink(fifo.c_str());
+    ::unlink(big.c_str());
+    ::rmdir(folder);
 }
 
 }  // namespace

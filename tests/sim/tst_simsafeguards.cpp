@@ -47,6 +47,8 @@ class tst_SimSafeguards : public QObject {
     void labelsWithEscapeSequencesAreRefused();
     void fitToStandardOutputWritesOnlyTheSystem();
     void lenientReadsAreNamed();
+    void hostileExchangeAndRateInputsEndWithTheirKind_data();
+    void hostileExchangeAndRateInputsEndWithTheirKind();
 
   private:
     QString path(const QString& name) const { return dir_->filePath(name); }
@@ -285,6 +287,55 @@ void tst_SimSafeguards::lenientReadsAreNamed() {
     QCOMPARE(result.code, 0);
     QVERIFY2(result.err.contains("spectrum 2 is read"), qPrintable(result.err));
     QVERIFY2(result.out.contains("\n30,"), qPrintable(result.out));
+}
+
+// Exchange files and rate tables a careless or hostile user gives: each is
+// refused as bad input (2) or fails as a computation (1) with its reason,
+// at once; never an abort, never a result that is no number.
+void tst_SimSafeguards::hostileExchangeAndRateInputsEndWithTheirKind_data() {
+    QTest::addColumn<QByteArray>("file");  // written to @in, unless empty
+    QTest::addColumn<QStringList>("arguments");
+    QTest::addColumn<int>("code");
+    QTest::addColumn<QString>("message");
+    const QByteArray nines = R"({"spins": [{"label": "A", "shift": 1, "count": 9}, {"label": "B", "shift": 2, "count": 9}],
+        "exchange": [{"label": "s", "swap": [["A", "B"]], "rate": 10}]})";
+    QTest::newRow("two groups of nine swapped") << nines << QStringList{"@in", "--lines"} << 2 << "262144 states";
+    const QByteArray vanishing = R"({"species": [
+        {"label": "a", "population": 1, "spins": [{"label": "A", "shift": 2.0}]},
+        {"label": "b", "population": 1e-160, "spins": [{"label": "A", "shift": 2.5}]}],
+        "exchange": [{"label": "k", "between": ["a", "b"], "rate": 1}]})";
+    QTest::newRow("vanishing population") << vanishing << QStringList{"@in", "--lines"} << 2
+                                          << "the way back from \"b\" runs at 1e+160";
+    const QByteArray escaped = R"({"species": [
+        {"label": "a", "population": 0.5, "spins": [{"label": "A", "shift": 2.0}]},
+        {"label": "b", "population": 0.5, "spins": [{"label": "A", "shift": 2.5}]}],
+        "exchange": [{"label": "k\u001b[2J", "between": ["a", "b"], "rate": 1}]})";
+    QTest::newRow("process label with an escape")
+        << escaped << QStringList{"@in", "--lines"} << 2 << R"(exchange[0].label: "k\x1b[2J" holds a control)";
+    QTest::newRow("rates from a device") << QByteArray() << QStringList{"eyring", "/dev/zero"} << 2
+                                         << "\"/dev/zero\" is a device, not a regular file";
+    QTest::newRow("rates from a FIFO") << QByteArray() << QStringList{"eyring", "@in.fifo"} << 2
+                                       << "is a FIFO (named pipe), not a regular file";
+    QTest::newRow("a subnormal rate") << QByteArray("250,5e-324\n270,80\n290,410\n") << QStringList{"eyring", "@in"}
+                                      << 2 << "is no finite number in double precision";
+    QTest::newRow("a temperature of 1e-300 K") << QByteArray("1e-300,12\n270,80\n290,410\n")
+                                               << QStringList{"eyring", "@in"} << 2 << "no finite result";
+}
+
+void tst_SimSafeguards::hostileExchangeAndRateInputsEndWithTheirKind() {
+    QFETCH(QByteArray, file);
+    QFETCH(QStringList, arguments);
+    QFETCH(int, code);
+    QFETCH(QString, message);
+    if (!file.isEmpty()) writeFile(path("in"), file);
+    QCOMPARE(::mkfifo(QFile::encodeName(path("in.fifo")).constData(), 0600), 0);
+    for (QString& argument : arguments) argument.replace('@', dir_->path() + '/');
+    const Run result = run(arguments);
+    QCOMPARE(result.code, code);
+    QVERIFY2(result.err.contains(message), qPrintable(result.err));
+    QVERIFY(!result.err.contains(QChar(0x1b)));
+    QVERIFY2(!result.out.contains(QStringLiteral("inf")) && !result.out.contains(QStringLiteral("nan")),
+             qPrintable(result.out));
 }
 
 QTEST_GUILESS_MAIN(tst_SimSafeguards)
