@@ -171,6 +171,8 @@ int simulate_and_write(const SimOptions& options, const std::vector<OutputTarget
         return kExitDone;
     } catch (const quorvex::MatrixException& e) {
         complain(err) << simulation_failure_text(e) << '\n';
+    } catch (const SimulationLimitError& e) {  // the clusters could not be chosen within their limit
+        complain(err) << QString::fromStdString(e.what()) << '\n';
     } catch (const WriteError& e) {
         complain(err) << e.text() << '\n';
     } catch (const std::bad_alloc&) {
