@@ -134,16 +134,22 @@ QRect Plot2DWidget::zoomBox() const {
 
 void Plot2DWidget::draw(QPainter* p) {
     if (!hasPoints()) return;
-    unitRect_ = drawPlot(p, view_, *store_, decorations(), fontMetrics(), &summary_);
+    // The traces are drawn where they are kept: their summaries stay with them.
+    unitRect_ = drawPlot(p, view_, *store_, decorationsBesideTraces(), traces_, fontMetrics(), &summary_);
 }
 
-PlotDecorations Plot2DWidget::decorations() const {
+PlotDecorations Plot2DWidget::decorationsBesideTraces() const {
     if (!store_) return {};
     PlotDecorations decorations = spinDecorations(*store_, xUnits);
     decorations.highlightedPpm = highlightedPpm_;
-    decorations.traces = traces_;
     decorations.shadedPpm = shadedPpm_;
     if (picking_) decorations.shadedPpm.append(pickedPpm());
+    return decorations;
+}
+
+PlotDecorations Plot2DWidget::decorations() const {
+    PlotDecorations decorations = decorationsBesideTraces();
+    if (store_) decorations.traces = traces_;
     return decorations;
 }
 
@@ -226,7 +232,7 @@ double Plot2DWidget::ppmAt(int x) const {
 int Plot2DWidget::markerAt(int x) const {
     // Within a few pixels, as a line is grabbed; the nearest when several are.
     constexpr double kReach = 4.0;
-    const QList<PlotMarker> markers = decorations().markers;
+    const QList<PlotMarker> markers = decorationsBesideTraces().markers;
     PlotView view = view_;
     view.setSize(width(), height());
     const double perPpm = store_ && store_->units == 1 && store_->frequency > 0.0 ? store_->frequency : 1.0;

@@ -124,6 +124,8 @@ class Plot2DWidget : public QWidget {
 
   private:
     bool hasPoints() const;
+    // decorations() without the traces, which draw() takes from traces_ itself.
+    PlotDecorations decorationsBesideTraces() const;
     // Shows x from `from` to `to` with the intensities fitted to [low, high]
     // and to what the traces draw there.
     void fitView(double from, double to, double low, double high);

@@ -36,9 +36,9 @@ int columnOf(const PlotView& view, double x) {
 // Columns are monotonic in the index, so the run is found by galloping;
 // neighbouring columns hold about as many points, so the previous run's
 // length (`guess`) usually settles it with two probes.
-int runEnd(const quorvex::BaseList<double>& x, int from, int last, const PlotView& view, int guess) {
-    const int column = columnOf(view, x[from]);
-    auto in = [&](int k) { return columnOf(view, x[k]) == column; };
+int runEnd(const CurvePoints& points, int from, int last, const PlotView& view, int guess) {
+    const int column = columnOf(view, points.x(from));
+    auto in = [&](int k) { return columnOf(view, points.x(k)) == column; };
     // Runs alternate between two lengths: try the guess and its neighbours.
     const int probe = from + guess;
     if (guess > 2 && probe + 1 < last) {
@@ -62,46 +62,48 @@ int runEnd(const quorvex::BaseList<double>& x, int from, int last, const PlotVie
     return outside;
 }
 
-void appendPixel(QList<QPoint>& points, const quorvex::BaseList<double>& x,
-                 const quorvex::BaseList<double>& y, int k, const PlotView& view) {
-    const QPointF p = view.transform(x[k], y[k]);
+void appendPixel(QList<QPoint>& pixels, const CurvePoints& points, int k, const PlotView& view) {
+    const QPointF p = view.transform(points.x(k), points.y(k));
     const QPoint pixel(truncToInt(p.x()), truncToInt(p.y()));
-    if (points.isEmpty() || points.back() != pixel) points.append(pixel);
-}
-
-void innerExtremes(const quorvex::BaseList<double>& y, int from, int to, const CurveSummary* summary,
-                   int& lowest, int& highest) {
-    if (summary) {
-        summary->extremes(y, from, to, lowest, highest);
-        return;
-    }
-    lowest = highest = from;
-    for (int k = from + 1; k < to; ++k) {
-        if (y[k] < y[lowest]) lowest = k;
-        if (y[k] > y[highest]) highest = k;
-    }
+    if (pixels.isEmpty() || pixels.back() != pixel) pixels.append(pixel);
 }
 
 }  // namespace
 
-QList<QPoint> buildCurve(const quorvex::BaseList<double>& x, const quorvex::BaseList<double>& y, int first,
-                         int last, const PlotView& view, const CurveSummary* summary) {
-    QList<QPoint> points;
+void ListPoints::extremes(int from, int to, int& lowest, int& highest) const {
+    if (summary_) {
+        summary_->extremes(y_, from, to, lowest, highest);
+        return;
+    }
+    lowest = highest = from;
+    for (int k = from + 1; k < to; ++k) {
+        if (y(k) < y(lowest)) lowest = k;
+        if (y(k) > y(highest)) highest = k;
+    }
+}
+
+QList<QPoint> buildCurve(const CurvePoints& points, int first, int last, const PlotView& view) {
+    QList<QPoint> pixels;
     int guess = 0;
     for (int k = first; k < last;) {
-        const int end = runEnd(x, k, last, view, guess);
+        const int end = runEnd(points, k, last, view, guess);
         guess = end - k;
-        appendPixel(points, x, y, k, view);
+        appendPixel(pixels, points, k, view);
         if (end - k > 2) {
             int lowest = 0, highest = 0;
-            innerExtremes(y, k + 1, end - 1, summary, lowest, highest);
-            appendPixel(points, x, y, std::min(lowest, highest), view);
-            appendPixel(points, x, y, std::max(lowest, highest), view);
+            points.extremes(k + 1, end - 1, lowest, highest);
+            appendPixel(pixels, points, std::min(lowest, highest), view);
+            appendPixel(pixels, points, std::max(lowest, highest), view);
         }
-        if (end - k > 1) appendPixel(points, x, y, end - 1, view);
+        if (end - k > 1) appendPixel(pixels, points, end - 1, view);
         k = end;
     }
-    return points;
+    return pixels;
+}
+
+QList<QPoint> buildCurve(const quorvex::BaseList<double>& x, const quorvex::BaseList<double>& y, int first,
+                         int last, const PlotView& view, const CurveSummary* summary) {
+    return buildCurve(ListPoints(x, y, summary), first, last, view);
 }
 
 std::optional<double> interpolateAt(const double* x, const double* y, std::size_t n, double at) {

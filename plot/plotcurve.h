@@ -34,9 +34,39 @@ struct IndexRange {
 IndexRange curveRange(const quorvex::BaseList<double>& x, const quorvex::BaseList<double>& y,
                       const PlotView& view);
 
+// The points a curve runs through, by index: x monotonic in k, and where
+// the lowest and highest y of [from, to) lie (first indices; from < to).
+// Derived sources (a trace matched to the curve, a residual) compute their
+// values here instead of copying every point.
+class CurvePoints {
+  public:
+    virtual ~CurvePoints() = default;
+    virtual double x(int k) const = 0;
+    virtual double y(int k) const = 0;
+    virtual void extremes(int from, int to, int& lowest, int& highest) const = 0;
+};
+
+// Two lists, their extremes read from summary where it describes y.
+class ListPoints final : public CurvePoints {
+  public:
+    ListPoints(const quorvex::BaseList<double>& x, const quorvex::BaseList<double>& y,
+               const CurveSummary* summary = nullptr)
+        : x_(x), y_(y), summary_(summary) {}
+    double x(int k) const override { return x_[static_cast<unsigned>(k)]; }
+    double y(int k) const override { return y_[static_cast<unsigned>(k)]; }
+    void extremes(int from, int to, int& lowest, int& highest) const override;
+
+  private:
+    const quorvex::BaseList<double>& x_;
+    const quorvex::BaseList<double>& y_;
+    const CurveSummary* summary_;
+};
+
 // Pixels of the points [first, last), truncated toward zero, each column
-// reduced as above, without consecutive repeats. x must be monotonic; both
-// lists must hold at least last items. A summary describing y lets long
+// reduced as above, without consecutive repeats. The source must hold at
+// least `last` points.
+QList<QPoint> buildCurve(const CurvePoints& points, int first, int last, const PlotView& view);
+// The same for two lists (x monotonic); a summary describing y lets long
 // columns be reduced without reading every point.
 QList<QPoint> buildCurve(const quorvex::BaseList<double>& x, const quorvex::BaseList<double>& y, int first,
                          int last, const PlotView& view, const CurveSummary* summary = nullptr);

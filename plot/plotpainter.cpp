@@ -14,6 +14,7 @@
 #include "plot/plotcurve.h"
 #include "plot/plotview.h"
 #include "plot/ratiotext.h"
+#include "plot/tracesummary.h"
 
 namespace {
 
@@ -48,9 +49,7 @@ QPointF deviceScale(const QPainter* p) {
 // them to whole pixels of the view it is given, so it is given one of the
 // device's own pixels: a view of logical pixels would draw steps of two on a
 // screen of device pixel ratio 2.
-void drawPolyline(QPainter* p, const PlotView& view, const quorvex::BaseList<double>& x,
-                  const quorvex::BaseList<double>& y, int first, int last, QPen pen,
-                  const CurveSummary* summary = nullptr) {
+void drawPolyline(QPainter* p, const PlotView& view, const CurvePoints& points, IndexRange range, QPen pen) {
     const QPointF scale = deviceScale(p);
     PlotView fine = view;
     fine.setSize(qRound(view.width() * scale.x()), qRound(view.height() * scale.y()));
@@ -60,40 +59,8 @@ void drawPolyline(QPainter* p, const PlotView& view, const quorvex::BaseList<dou
     pen.setWidthF(pen.widthF() * (scale.x() + scale.y()) / 2.0);
     p->setPen(pen);
     p->setRenderHint(QPainter::Antialiasing, true);
-    drawSegments(p, buildCurve(x, y, first, last, fine, summary));
+    drawSegments(p, buildCurve(points, range.first, range.last, fine));
     p->restore();
-}
-
-// The factor that brings the trace (x, y) onto the store's curve over the
-// view: 1/a for the least-squares a of a·curve ≈ trace, the rule by which
-// tessaly-sim scales its simulation to a measurement, so that both draw the
-// same picture. The curve is interpolated linearly at the trace's points.
-double traceFactorInView(const std::vector<double>& x, const std::vector<double>& y, const DataStore& store,
-                         const PlotView& view) {
-    const double low = std::min(view.xMin(), view.xMax()), high = std::max(view.xMin(), view.xMax());
-    const std::size_t points = std::min(store.xvector.size(), store.yvector.size());
-    if (points < 2) return 1.0;
-    const double* cx = store.xvector.vector();
-    const double* cy = store.yvector.vector();
-    double curveTrace = 0.0, curveCurve = 0.0;
-    for (std::size_t k = 0; k < x.size(); ++k) {
-        if (!(x[k] >= low && x[k] <= high)) continue;
-        const std::optional<double> at = interpolateAt(cx, cy, points, x[k]);
-        if (!at) continue;
-        const double curve = *at;
-        curveTrace += curve * y[k];
-        curveCurve += curve * curve;
-    }
-    return curveTrace > 0.0 && curveCurve > 0.0 ? curveCurve / curveTrace : 1.0;
-}
-
-// The trace's abscissa in the store's present units.
-std::vector<double> traceAbscissa(const PlotTrace& trace, const DataStore& store) {
-    const std::size_t n = std::min(trace.ppm.size(), trace.y.size());
-    const double unit = store.units == 1 ? store.frequency : 1.0;
-    std::vector<double> x(n);
-    for (std::size_t k = 0; k < n; ++k) x[k] = trace.ppm[k] * unit;
-    return x;
 }
 
 // A residual's zero lies this share of the curve's largest |intensity|
@@ -108,39 +75,95 @@ double largestIntensity(const DataStore& store) {
     return largest;
 }
 
-// A trace where drawPlot draws it: abscissa in the store's units, intensity
-// in the curve's, matched, lifted, and its residual's lowered.
-struct DrawnTrace {
-    std::vector<double> x, y, residualX, residualY;
-};
+// What of a trace's summary a caller reads: its own points, the curve at
+// them too, or also the residual's hulls.
+enum class Needs { Trace, Curve, Hull };
 
-DrawnTrace drawnTrace(const PlotTrace& trace, const DataStore& store, const PlotView& view, double tallest) {
-    DrawnTrace drawn;
-    drawn.x = traceAbscissa(trace, store);
-    drawn.y.assign(trace.y.begin(), trace.y.begin() + static_cast<std::ptrdiff_t>(drawn.x.size()));
-    const double factor = trace.matchCurveInView ? traceFactorInView(drawn.x, drawn.y, store, view) : 1.0;
-    for (double& v : drawn.y) v = factor * v + trace.lift * tallest;
-    if (trace.withResidual) {
-        const PlotTrace residual = residualTrace(trace, store, view);
-        drawn.residualX = traceAbscissa(residual, store);
-        for (double v : residual.y) drawn.residualY.push_back(factor * v - kResidualDrop * tallest);
-    }
-    return drawn;
+// The trace's summary, brought up to date with the store: the curve at its
+// points where the trace is matched or has a residual, the residual's hulls
+// where that is drawn, and what the caller needs besides.
+const TraceSummary& summaryOf(const PlotTrace& trace, const DataStore& store, Needs needs) {
+    const bool withHull = needs == Needs::Hull && trace.withResidual;
+    const bool withCurve = needs != Needs::Trace || trace.matchCurveInView || trace.withResidual;
+    TraceSummary& summary = trace.cache.summary();
+    if (!summary.describes(trace, store, withCurve, withHull)) summary.rebuild(trace, store, withCurve, withHull);
+    return summary;
 }
 
-void drawLine(QPainter* p, const PlotView& view, std::vector<double>& x, std::vector<double>& y,
-              const QPen& pen) {
-    if (x.size() < 2) return;
-    const int n = static_cast<int>(x.size());
-    drawPolyline(p, view, quorvex::BaseList<double>(n, x.data()), quorvex::BaseList<double>(n, y.data()), 0,
-                 n, pen);
+std::pair<double, double> viewX(const PlotView& view) {
+    return std::minmax(view.xMin(), view.xMax());
+}
+
+// The factor that brings the trace onto the store's curve over the view:
+// 1/a for the least-squares a of a·curve ≈ trace, the rule by which
+// tessaly-sim scales its simulation to a measurement, so that both draw the
+// same picture. The curve is interpolated linearly at the trace's points.
+double factorInView(const PlotTrace& trace, const TraceSummary& summary, const PlotView& view) {
+    if (!trace.matchCurveInView) return 1.0;
+    const auto [low, high] = viewX(view);
+    return summary.factor(low, high);
+}
+
+// The trace as drawn: factor·t + offset.
+class TracePoints final : public CurvePoints {
+  public:
+    TracePoints(const TraceSummary& s, double factor, double offset) : s_(s), factor_(factor), offset_(offset) {}
+    double x(int k) const override { return s_.x(k); }
+    double y(int k) const override { return factor_ * s_.y(k) + offset_; }
+    void extremes(int from, int to, int& lowest, int& highest) const override {
+        s_.traceExtremes(from, to, lowest, highest);
+    }
+
+  private:
+    const TraceSummary& s_;
+    double factor_, offset_;
+};
+
+// The residual as drawn: factor·(t − c / factor) − drop.
+class ResidualPoints final : public CurvePoints {
+  public:
+    ResidualPoints(const TraceSummary& s, double factor, double drop) : s_(s), factor_(factor), drop_(drop) {}
+    double x(int k) const override { return s_.x(k); }
+    double y(int k) const override { return factor_ * (s_.y(k) - s_.curveAt(k) / factor_) - drop_; }
+    void extremes(int from, int to, int& lowest, int& highest) const override {
+        s_.residualExtremes(from, to, factor_, lowest, highest);
+    }
+
+  private:
+    const TraceSummary& s_;
+    double factor_, drop_;
+};
+
+// The points of `range` in view, with two more on each side so the line runs
+// past both edges.
+IndexRange padded(IndexRange inView, IndexRange range) {
+    return {std::max(range.first, std::min(inView.first, range.last) - 2),
+            std::min(range.last, std::max(inView.last, range.first) + 2)};
+}
+
+IndexRange intersected(IndexRange a, IndexRange b) {
+    const int first = std::max(a.first, b.first);
+    return {first, std::max(first, std::min(a.last, b.last))};
 }
 
 void drawTrace(QPainter* p, const PlotView& view, const DataStore& store, const PlotTrace& trace,
                double tallest) {
-    DrawnTrace drawn = drawnTrace(trace, store, view, tallest);
-    drawLine(p, view, drawn.x, drawn.y, QPen(trace.colour, trace.width));
-    drawLine(p, view, drawn.residualX, drawn.residualY, QPen(kResidualColour, kResidualWidth));
+    const TraceSummary& summary = summaryOf(trace, store, Needs::Hull);
+    if (summary.size() < 2) return;
+    const double factor = factorInView(trace, summary, view);
+    const auto [low, high] = viewX(view);
+    const IndexRange inView = summary.within(low, high);
+    const IndexRange all{0, summary.size()};
+    const IndexRange range = padded(inView, all);
+    if (range.last - range.first >= 2)
+        drawPolyline(p, view, TracePoints(summary, factor, trace.lift * tallest), range,
+                     QPen(trace.colour, trace.width));
+    if (!trace.withResidual) return;
+    const IndexRange curve = summary.curveRange();
+    const IndexRange residual = padded(intersected(inView, curve), curve);
+    if (residual.last - residual.first >= 2)
+        drawPolyline(p, view, ResidualPoints(summary, factor, kResidualDrop * tallest), residual,
+                     QPen(kResidualColour, kResidualWidth));
 }
 
 void drawCurve(QPainter* p, const PlotView& view, const DataStore& store, CurveSummary* summary) {
@@ -148,7 +171,7 @@ void drawCurve(QPainter* p, const PlotView& view, const DataStore& store, CurveS
     const quorvex::List<double>& y = store.yvector;
     const IndexRange range = curveRange(x, y, view);
     if (summary && !summary->describes(y, store.revision)) summary->rebuild(y, store.revision);
-    drawPolyline(p, view, x, y, range.first, range.last, QPen(Qt::blue, 2), summary);
+    drawPolyline(p, view, ListPoints(x, y, summary), range, QPen(Qt::blue, 2));
 }
 
 void drawMarkers(QPainter* p, const PlotView& view, const DataStore& store, const QList<PlotMarker>& markers,
@@ -192,59 +215,80 @@ void drawShading(QPainter* p, const PlotView& view, const DataStore& store,
 
 }  // namespace
 
+TraceCache::TraceCache() = default;
+TraceCache::TraceCache(const TraceCache&) {}
+TraceCache::TraceCache(TraceCache&&) noexcept = default;
+TraceCache& TraceCache::operator=(const TraceCache& other) {
+    if (this != &other) summary_.reset();
+    return *this;
+}
+TraceCache& TraceCache::operator=(TraceCache&&) noexcept = default;
+TraceCache::~TraceCache() = default;
+
+TraceSummary& TraceCache::summary() const {
+    if (!summary_) summary_ = std::make_unique<TraceSummary>();
+    return *summary_;
+}
+
 double traceFactor(const PlotTrace& trace, const DataStore& store, const PlotView& view) {
     if (!trace.matchCurveInView) return 1.0;
-    const std::size_t n = std::min(trace.ppm.size(), trace.y.size());
-    const std::vector<double> y(trace.y.begin(), trace.y.begin() + static_cast<std::ptrdiff_t>(n));
-    return traceFactorInView(traceAbscissa(trace, store), y, store, view);
+    return factorInView(trace, summaryOf(trace, store, Needs::Trace), view);
 }
 
 PlotTrace residualTrace(const PlotTrace& trace, const DataStore& store, const PlotView& view) {
     PlotTrace residual;
     residual.colour = kResidualColour;
     residual.width = kResidualWidth;
-    const std::size_t points = std::min(store.xvector.size(), store.yvector.size());
-    const double factor = traceFactor(trace, store, view);
-    const std::vector<double> x = traceAbscissa(trace, store);
-    for (std::size_t k = 0; k < x.size(); ++k) {
-        const std::optional<double> curve =
-            interpolateAt(store.xvector.vector(), store.yvector.vector(), points, x[k]);
-        if (!curve) continue;
-        residual.ppm.push_back(trace.ppm[k]);
-        residual.y.push_back(trace.y[k] - *curve / factor);
+    const TraceSummary& summary = summaryOf(trace, store, Needs::Curve);
+    const double factor = factorInView(trace, summary, view);
+    const IndexRange curve = summary.curveRange();
+    for (int k = curve.first; k < curve.last; ++k) {
+        residual.ppm.push_back(trace.ppm[static_cast<std::size_t>(k)]);
+        residual.y.push_back(summary.y(k) - summary.curveAt(k) / factor);
     }
     return residual;
 }
 
 std::optional<std::pair<double, double>> tracesXRange(const std::vector<PlotTrace>& traces,
                                                       const DataStore& store) {
+    const double unit = store.units == 1 ? store.frequency : 1.0;
     std::optional<std::pair<double, double>> range;
     for (const PlotTrace& trace : traces) {
-        const std::vector<double> x = traceAbscissa(trace, store);
-        if (x.size() < 2) continue;
-        const auto [low, high] = std::minmax_element(x.begin(), x.end());
-        range = range ? std::make_pair(std::min(range->first, *low), std::max(range->second, *high))
-                      : std::make_pair(*low, *high);
+        const std::size_t n = std::min(trace.ppm.size(), trace.y.size());
+        if (n < 2) continue;
+        const auto [lowest, highest] = std::minmax_element(trace.ppm.begin(), trace.ppm.begin() + std::ptrdiff_t(n));
+        const double low = *lowest * unit, high = *highest * unit;
+        range = range ? std::make_pair(std::min(range->first, low), std::max(range->second, high))
+                      : std::make_pair(low, high);
     }
     return range;
 }
 
 std::optional<std::pair<double, double>> tracesYRange(const std::vector<PlotTrace>& traces,
                                                       const DataStore& store, const PlotView& view) {
-    const double from = std::min(view.xMin(), view.xMax()), to = std::max(view.xMin(), view.xMax());
+    const auto [from, to] = viewX(view);
     const double tallest = largestIntensity(store);
     std::optional<std::pair<double, double>> range;
-    auto widen = [&](const std::vector<double>& x, const std::vector<double>& y) {
-        for (std::size_t k = 0; k < x.size(); ++k) {
-            if (!(x[k] >= from && x[k] <= to)) continue;
-            range = range ? std::make_pair(std::min(range->first, y[k]), std::max(range->second, y[k]))
-                          : std::make_pair(y[k], y[k]);
-        }
+    auto widen = [&range](double low, double high) {
+        range = range ? std::make_pair(std::min(range->first, low), std::max(range->second, high))
+                      : std::make_pair(low, high);
     };
     for (const PlotTrace& trace : traces) {
-        const DrawnTrace drawn = drawnTrace(trace, store, view, tallest);
-        widen(drawn.x, drawn.y);
-        widen(drawn.residualX, drawn.residualY);
+        const TraceSummary& summary = summaryOf(trace, store, Needs::Hull);
+        const double factor = factorInView(trace, summary, view);
+        const IndexRange inView = summary.within(from, to);
+        int lowest = 0, highest = 0;
+        if (inView.last > inView.first) {
+            const TracePoints drawn(summary, factor, trace.lift * tallest);
+            drawn.extremes(inView.first, inView.last, lowest, highest);
+            widen(drawn.y(lowest), drawn.y(highest));
+        }
+        const IndexRange residual = intersected(inView, summary.curveRange());
+        if (trace.withResidual && residual.last > residual.first) {
+            const ResidualPoints drawn(summary, factor, kResidualDrop * tallest);
+            drawn.extremes(residual.first, residual.last, lowest, highest);
+            widen(drawn.y(lowest), drawn.y(highest));
+        }
     }
     return range;
 }
@@ -313,11 +357,16 @@ PlotDecorations spinDecorations(const DataStore& store, const QString& xUnits) {
 
 QRect drawPlot(QPainter* p, const PlotView& view, const DataStore& store, const PlotDecorations& decorations,
                const QFontMetrics& metrics, CurveSummary* summary) {
+    return drawPlot(p, view, store, decorations, decorations.traces, metrics, summary);
+}
+
+QRect drawPlot(QPainter* p, const PlotView& view, const DataStore& store, const PlotDecorations& decorations,
+               const std::vector<PlotTrace>& traces, const QFontMetrics& metrics, CurveSummary* summary) {
     if (store.yvector.empty()) return {};
     drawShading(p, view, store, decorations.shadedPpm);
     const QRect unitRect = drawAxis(p, view, decorations.xUnits, metrics);
-    const double tallest = decorations.traces.empty() ? 0.0 : largestIntensity(store);
-    for (const PlotTrace& trace : decorations.traces) drawTrace(p, view, store, trace, tallest);
+    const double tallest = traces.empty() ? 0.0 : largestIntensity(store);
+    for (const PlotTrace& trace : traces) drawTrace(p, view, store, trace, tallest);
     drawCurve(p, view, store, summary);
     drawMarkers(p, view, store, decorations.markers, metrics);
     drawHighlights(p, view, store, decorations.highlightedPpm);

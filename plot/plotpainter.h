@@ -10,6 +10,7 @@
 #include <QRect>
 #include <QString>
 #include <QStringList>
+#include <memory>
 #include <optional>
 #include <utility>
 #include <vector>
@@ -26,8 +27,28 @@ struct PlotMarker {
     QString label;
 };
 
+class TraceSummary;
+
+// What drawing a trace keeps between paints (plot/tracesummary.h), made on
+// first use. A copied trace starts without it: its points are new storage.
+class TraceCache {
+  public:
+    TraceCache();
+    TraceCache(const TraceCache&);
+    TraceCache(TraceCache&&) noexcept;
+    TraceCache& operator=(const TraceCache&);
+    TraceCache& operator=(TraceCache&&) noexcept;
+    ~TraceCache();
+    TraceSummary& summary() const;
+
+  private:
+    mutable std::unique_ptr<TraceSummary> summary_;
+};
+
 // A second curve on the same axis, such as a measured spectrum: points in
-// ppm (ascending, any spacing), drawn under the store's curve.
+// ppm (ascending, any spacing), drawn under the store's curve. Its points
+// are summarised on the first paint and known by their storage afterwards:
+// give new points as a new trace, never by writing into ppm or y.
 struct PlotTrace {
     std::vector<double> ppm;
     std::vector<double> y;
@@ -42,6 +63,7 @@ struct PlotTrace {
     // Also draws residualTrace below the curve, its zero a fifth of the
     // curve's largest |intensity| under the baseline, as tessaly-sim does.
     bool withResidual = false;
+    TraceCache cache{};
 };
 
 // The factor by which drawPlot multiplies trace's intensities in view: 1
@@ -103,5 +125,9 @@ PlotDecorations spinDecorations(const DataStore& store, const QString& xUnits);
 // speeds up long pixel columns. Returns where the unit text lies.
 QRect drawPlot(QPainter* p, const PlotView& view, const DataStore& store, const PlotDecorations& decorations,
                const QFontMetrics& metrics, CurveSummary* summary = nullptr);
+// The same with the traces given apart (the decorations' own are not drawn),
+// so that a widget draws the traces it keeps, and their summaries, as they are.
+QRect drawPlot(QPainter* p, const PlotView& view, const DataStore& store, const PlotDecorations& decorations,
+               const std::vector<PlotTrace>& traces, const QFontMetrics& metrics, CurveSummary* summary);
 
 #endif

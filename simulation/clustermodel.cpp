@@ -74,9 +74,13 @@ SpinModel member_model(const SpinModel& model, const std::vector<int>& members,
 }
 
 bool partner_fields(std::vector<PartnerField>& dest, const SpinModel& model, const std::vector<int>& members,
-                    std::size_t maxFields) {
+                    std::size_t maxFields, double* budget) {
     dest.assign(1, PartnerField{std::vector<double>(members.size(), 0.0), 1.0});
     for (const Partner& p : partners_of(model, members)) {
+        if (budget) {
+            *budget -= static_cast<double>(dest.size() * p.share.size());
+            if (!(*budget > 0.0)) return false;
+        }
         // Each partner in turn, equal fields joined at once, so that the list
         // grows only as far as the fields really differ.
         std::map<FieldKey, PartnerField> next;
@@ -118,7 +122,7 @@ std::vector<std::vector<std::size_t>> field_classes(const std::vector<PartnerFie
 }
 
 double cluster_work(const SpinModel& model, const std::vector<int>& members, const std::vector<int>& coreOf,
-                    double maxWork) {
+                    double maxWork, double* budget) {
     constexpr double kTooMuch = std::numeric_limits<double>::infinity();
     const SpinModel sub = member_model(model, members, coreOf);
     if (sub.observedSpins == 0) return 0.0;
@@ -126,7 +130,7 @@ double cluster_work(const SpinModel& model, const std::vector<int>& members, con
     const BlockStatistics stats = block_statistics(sub);
     if (stats.largestBlock > limits::kMaxBlockStates || stats.cubicWork > maxWork) return kTooMuch;
     std::vector<PartnerField> fields;
-    if (!partner_fields(fields, model, members, limits::kMaxPartnerFields)) return kTooMuch;
+    if (!partner_fields(fields, model, members, limits::kMaxPartnerFields, budget)) return kTooMuch;
     const double work =
         static_cast<double>(field_classes(fields, lone_members(sub)).size()) * stats.cubicWork;
     return work <= maxWork ? work : kTooMuch;

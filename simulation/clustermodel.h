@@ -54,16 +54,19 @@ SpinModel member_model(const SpinModel& model, const std::vector<int>& members,
 
 // dest := the distinct partner fields of `members` (fields closer than 1e-9
 // Hz in every member are one), weights adding up to 1. Returns false, with
-// dest unspecified, as soon as there are more than maxFields.
+// dest unspecified, as soon as there are more than maxFields, or when a
+// `budget` is given and the fields formed on the way (each partner's states
+// times the fields before it, each charged 1) use it up (it is then ≤ 0).
 bool partner_fields(std::vector<PartnerField>& dest, const SpinModel& model, const std::vector<int>& members,
-                    std::size_t maxFields);
+                    std::size_t maxFields, double* budget = nullptr);
 
 // The cost of the cluster: field classes × Σ n³ over its blocks, or
 // +infinity when it exceeds maxWork, limits::kMaxPartnerFields, or the
 // block path's limits (kMaxStates, kMaxBlockStates). A cluster without a 1H
-// group has no lines and costs 0.
+// group has no lines and costs 0. Its partner fields are charged to
+// `budget` as partner_fields does; +infinity once that is used up.
 double cluster_work(const SpinModel& model, const std::vector<int>& members, const std::vector<int>& coreOf,
-                    double maxWork);
+                    double maxWork, double* budget = nullptr);
 
 // Members that share no homonuclear coupling with another member (a core of
 // their own): their M is conserved in every eigenstate of the cluster, so a

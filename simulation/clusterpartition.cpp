@@ -203,13 +203,43 @@ double ClusterPartition::largest_group_estimate() const {
     return sum.empty() ? 0.0 : *std::max_element(sum.begin(), sum.end());
 }
 
-ClusterPartition partition_clusters(const SpinModel& model, double toleranceHz, double maxWork) {
+namespace {
+
+// The largest group of couplings that the tolerance forces into one core
+// (joined by couplings whose e₂ exceeds it) whose block work alone passes
+// maxWork or the block path's limits; empty when none does.
+std::vector<int> forced_core_over_limit(const SpinModel& model, double toleranceHz, double maxWork) {
+    std::vector<int> coreOf(model.groups.size());
+    for (std::size_t g = 0; g < coreOf.size(); ++g) coreOf[g] = static_cast<int>(g);
+    for (const ModelCoupling& c : model.couplings)
+        if (coreOf[c.first] != coreOf[c.second] && second_order(model, c) > toleranceHz)
+            relabel(coreOf, coreOf[c.first], coreOf[c.second]);
+    std::vector<int> worst;
+    for (const std::vector<int>& core : clusters_of(coreOf)) {
+        if (core.size() < 2 || core.size() <= worst.size()) continue;
+        const SpinModel sub = member_model(model, core);
+        if (sub.observedSpins == 0) continue;
+        if (sub.dimension > limits::kMaxStates) {
+            worst = core;
+            continue;
+        }
+        const BlockStatistics stats = block_statistics(sub);
+        if (stats.largestBlock > limits::kMaxBlockStates || stats.cubicWork > maxWork) worst = core;
+    }
+    return worst;
+}
+
+}  // namespace
+
+ClusterPartition partition_clusters(const SpinModel& model, double toleranceHz, double maxWork,
+                                    double maxFieldsWeighed) {
     std::vector<int> clusterOf(model.groups.size());
     for (std::size_t g = 0; g < clusterOf.size(); ++g) clusterOf[g] = static_cast<int>(g);
     std::vector<int> coreOf = clusterOf;
+    double budget = maxFieldsWeighed;
     std::set<std::pair<std::vector<int>, std::vector<int>>>
         refused;  // (members, their cores) beyond the limit
-    for (bool merged = true; merged;) {
+    for (bool merged = true; merged && budget > 0.0;) {
         merged = false;
         for (const CouplingEstimate& e : dropped_estimates(model, clusterOf, coreOf)) {
             if (!(e.estimate > toleranceHz)) break;
@@ -222,7 +252,8 @@ ClusterPartition partition_clusters(const SpinModel& model, double toleranceHz, 
             std::vector<int> memberCores;
             for (int g : members) memberCores.push_back(cores[g]);
             if (refused.count({members, memberCores})) continue;
-            if (!(cluster_work(model, members, cores, maxWork) <= maxWork)) {
+            if (!(cluster_work(model, members, cores, maxWork, &budget) <= maxWork)) {
+                if (!(budget > 0.0)) break;
                 refused.insert({members, memberCores});
                 continue;
             }
@@ -232,7 +263,10 @@ ClusterPartition partition_clusters(const SpinModel& model, double toleranceHz, 
             break;
         }
     }
-    return {clusters_of(clusterOf), coreOf, dropped_estimates(model, clusterOf, coreOf)};
+    ClusterPartition partition{clusters_of(clusterOf), coreOf, dropped_estimates(model, clusterOf, coreOf)};
+    partition.searchStopped = !(budget > 0.0);
+    partition.forcedCore = forced_core_over_limit(model, toleranceHz, maxWork);
+    return partition;
 }
 
 }  // namespace tessaly

@@ -55,6 +55,18 @@
 // partner term leaves e); else its two cores are merged into one, and their
 // clusters with them. Estimates are recomputed after every change. A pure
 // function of the system: nothing is kept between calls.
+//
+// Cost. The search makes at most 2·(groups − 1) changes (each joins two
+// clusters or two cores); each pass reads the C couplings' estimates
+// (O(C²) with their spreads) and weighs candidate clusters by cluster_work,
+// whose partner fields are charged to one budget of
+// limits::kMaxPartitionFields for the whole search: a few seconds on the
+// benchmark machine for any molecule. A search that uses the budget up stops
+// and says so (searchStopped). Why the tolerance cannot be met is told by
+// the couplings whose e₂ alone exceeds it: they lie inside one core in
+// every partition that meets it (a coupling between cores keeps at least
+// e₂), so where such a forced core alone passes the cluster limit no
+// partition within the limit meets the tolerance (forcedCore).
 #ifndef TESSALY_SIMULATION_CLUSTERPARTITION_H
 #define TESSALY_SIMULATION_CLUSTERPARTITION_H
 
@@ -81,6 +93,9 @@ constexpr double exact_path_work(int spins) {
 // tolerance may need a cluster as large as the block path can take, and a
 // cluster's time then stays that of the exact path at its limit.
 inline constexpr double kMaxClusterWork = exact_path_work(12);
+// Partner fields the partition may form in all while it weighs clusters:
+// four clusters of limits::kMaxPartnerFields, about three seconds.
+inline constexpr double kMaxPartitionFields = 4.0 * (1 << 20);
 }  // namespace limits
 
 // A coupling between two cores, taken to first order.
@@ -96,6 +111,13 @@ struct ClusterPartition {
     std::vector<std::vector<int>> clusters;  // group indices, ascending; ordered by first group
     std::vector<int> coreOf;                 // per group; couplings between cores are z·z
     std::vector<CouplingEstimate> dropped;   // between cores, largest estimate first
+    // The largest set of groups that the tolerance forces into one core and
+    // that together pass the cluster limit (empty when there is none): no
+    // partition within the limit meets the tolerance.
+    std::vector<int> forcedCore{};
+    // The search used up limits::kMaxPartitionFields before every estimate
+    // was within the tolerance.
+    bool searchStopped = false;
     double largest_estimate() const { return dropped.empty() ? 0.0 : dropped.front().estimate; }
     // The estimates of the couplings of one group added up, the largest over
     // the groups: second-order shifts of one level add, so a line that
@@ -105,9 +127,11 @@ struct ClusterPartition {
 
 // The partition of `model` for the tolerance (Hz, ≥ 0) and cluster limit
 // above. A cluster of one group is never refused (its cost is checked where
-// it is computed).
+// it is computed). Where the tolerance cannot be met, the estimates still
+// above it stay in `dropped`.
 ClusterPartition partition_clusters(const SpinModel& model, double toleranceHz,
-                                    double maxWork = limits::kMaxClusterWork);
+                                    double maxWork = limits::kMaxClusterWork,
+                                    double maxFieldsWeighed = limits::kMaxPartitionFields);
 
 // e₂ above for the flip-flop part of the coupling J (Hz) of g and h, their
 // gap narrowed by spreadHz: the largest second-order shift of a line over

@@ -97,6 +97,22 @@ std::string coupling_name(const MoleculeLines& result, const CouplingEstimate& c
            " (J " + message_number(c.j) + " Hz, estimate " + message_number(c.estimate) + " Hz)";
 }
 
+std::string search_stopped_text(const ClusterPartition& partition, const MoleculeLines& result,
+                                const MoleculeOptions& options) {
+    std::string text = "the clusters of this spin system could not be chosen within the partition's limit of " +
+                       message_number(options.maxPartitionFields) + " partner fields weighed";
+    if (partition.forcedCore.empty()) return text;
+    constexpr std::size_t kNamed = 8;
+    const std::vector<int>& core = partition.forcedCore;
+    text += "; no partition within the cluster limit keeps every coupling taken to first order within the "
+            "tolerance of " + message_number(options.toleranceHz) + " Hz: the " + std::to_string(core.size()) +
+            " groups ";
+    for (std::size_t k = 0; k < core.size() && k < kNamed; ++k)
+        text += (k ? ", " : "") + quoted_text(result.groupLabels[core[k]]);
+    return text + (core.size() > kNamed ? ", ..." : "") +
+           " are coupled too strongly to be taken apart, and together they pass the cluster limit";
+}
+
 }  // namespace
 
 void require_molecule_limits(const SpinSystem& system, const MoleculeOptions& options) {
@@ -123,7 +139,8 @@ MoleculeLines molecule_lines(const SpinSystem& system, const MoleculeOptions& op
         result.lines = system_lines(system);
         return result;
     }
-    const ClusterPartition partition = partition_clusters(model, options.toleranceHz, options.maxClusterWork);
+    const ClusterPartition partition = partition_clusters(model, options.toleranceHz, options.maxClusterWork, options.maxPartitionFields);
+    if (partition.searchStopped) throw SimulationLimitError(search_stopped_text(partition, result, options));
     result.exact = false;
     result.clusters = static_cast<int>(partition.clusters.size());
     result.largestEstimate = partition.largest_estimate();

@@ -49,6 +49,7 @@ struct MoleculeOptions {
     double toleranceHz = 0.05;  // largest acceptable estimate
     MoleculeMethod method = MoleculeMethod::Auto;
     double maxClusterWork = limits::kMaxClusterWork;
+    double maxPartitionFields = limits::kMaxPartitionFields;  // the partition's search budget
 };
 
 struct MoleculeLines {
@@ -71,7 +72,10 @@ void require_molecule_limits(const SpinSystem& system, const MoleculeOptions& op
 // SimulationLimitError for a system of more than limits::kMaxSpinEquivalents
 // spins ½, for one beyond the block path under MoleculeMethod::Exact (saying
 // so), and for a cluster of more than limits::kMaxPartnerFields partner
-// fields; quorvex::Failed when an eigensystem does not converge.
+// fields, and when the clusters cannot be chosen within the partition's
+// own limit (clusterpartition.h; the message says why the tolerance cannot
+// be met where that is known); quorvex::Failed when an eigensystem does
+// not converge.
 MoleculeLines molecule_lines(const SpinSystem& system, const MoleculeOptions& options = {});
 
 // The line model for fitting whole molecules: stamped_lines of

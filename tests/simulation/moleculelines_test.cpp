@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <cmath>
 #include <functional>
+#include <random>
 #include <set>
 #include <string>
 #include <vector>
@@ -313,6 +314,52 @@ TEST(MoleculeLines, TheClusterLimitLeavesCouplingsOverTheToleranceAndNamesThem) 
                   tessaly::message_number(result.largestEstimate) + " Hz)");
     EXPECT_EQ(result.largestEstimate, result.overTolerance.front().estimate);
     EXPECT_EQ(tessaly::molecule_warning(tessaly::molecule_lines(system, clusters_at(0.05)), options), "");
+}
+
+// 64 protons at 1-3 ppm (500 MHz), 30 % of the pairs coupled by up to 20
+// Hz (seeded): every group is forced into one core that no cluster can
+// hold. The search stops at its budget of partner fields and says why,
+// instead of weighing clusters for ever.
+SpinSystem dense_molecule() {
+    std::mt19937 random(41);
+    std::uniform_real_distribution<double> shift(1.0, 3.0), j(-20.0, 20.0), chance(0.0, 1.0);
+    std::vector<double> shifts;
+    for (int k = 0; k < 64; ++k) shifts.push_back(shift(random));
+    std::vector<tessaly::GroupCoupling> couplings;
+    for (int a = 0; a < 64; ++a)
+        for (int b = a + 1; b < 64; ++b)
+            if (chance(random) < 0.3) couplings.push_back({a, b, j(random)});
+    return protons(500.0, shifts, couplings);
+}
+
+TEST(MoleculeLines, ADenseMoleculeStopsChoosingClustersAtTheBudgetAndSaysWhy) {
+    constexpr double kBudget = 2e5;  // partner fields; the default is 4·2^20
+    MoleculeOptions options = clusters_at(0.05);
+    options.maxPartitionFields = kBudget;
+    const SpinSystem system = dense_molecule();
+    const tessaly::ClusterPartition partition =
+        tessaly::partition_clusters(tessaly::resolve_spin_system(system), 0.05, tessaly::limits::kMaxClusterWork,
+                                    kBudget);
+    EXPECT_TRUE(partition.searchStopped);
+    EXPECT_EQ(partition.forcedCore.size(), 64u);
+    try {
+        tessaly::molecule_lines(system, options);
+        ADD_FAILURE() << "not refused";
+    } catch (const tessaly::SimulationLimitError& e) {
+        EXPECT_EQ(std::string(e.what()),
+                  "the clusters of this spin system could not be chosen within the partition's limit of 200000 "
+                  "partner fields weighed; no partition within the cluster limit keeps every coupling taken to "
+                  "first order within the tolerance of 0.05 Hz: the 64 groups \"H1\", \"H2\", \"H3\", \"H4\", "
+                  "\"H5\", \"H6\", \"H7\", \"H8\", ... are coupled too strongly to be taken apart, and together "
+                  "they pass the cluster limit");
+    }
+    // A chain whose neighbours are each over the tolerance: forced into one
+    // core beyond the limit, the search still runs to its end within the
+    // budget, and the couplings left over are warned of.
+    const tessaly::ClusterPartition chain =
+        tessaly::partition_clusters(tessaly::resolve_spin_system(long_chain(64)), 0.05);
+    EXPECT_FALSE(chain.searchStopped);
+    EXPECT_EQ(chain.forcedCore.size(), 64u);
 }
 
 TEST(MoleculeLines, EqualShiftsThatCoupleAreNeverSplit) {
