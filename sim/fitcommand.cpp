@@ -20,6 +20,7 @@
 #include "session/measuredopen.h"
 #include "session/overlay.h"
 #include "session/simulationrun.h"
+#include "session/systemopen.h"
 #include "sim/inputerror.h"
 #include "sim/optionreader.h"
 #include "sim/outputfiles.h"
@@ -138,20 +139,13 @@ FitJob read_job(const QCommandLineParser& parser, QTextStream& err) {
                   {parser.value(QStringLiteral("measured")), QStringLiteral("measured spectrum")}});
     SpinSystem start;
     try {
-        ExchangeSystem read = load_exchange_system(QFile::encodeName(job.systemPath).toStdString());
-        start = read.species.front().system;
         // Refused here rather than at the fit's first spectrum, before the
         // measured spectrum is read; the default options are those run_fit uses.
-        if (has_exchange(read)) {
-            require_exchange_limits(read);
-            job.exchange = std::move(read);
-        } else {
-            require_molecule_limits(start, MoleculeOptions{});
-        }
-    } catch (const SpinSystemFileError& e) {
+        ExchangeSystem read = open_spin_system(QFile::encodeName(job.systemPath).toStdString());
+        start = read.species.front().system;
+        if (has_exchange(read)) job.exchange = std::move(read);
+    } catch (const SystemOpenError& e) {
         throw InputError(QString::fromStdString(e.what()));
-    } catch (const std::exception& e) {  // SpinSystemError, SimulationLimitError
-        throw InputError(job.systemPath + QStringLiteral(": ") + QString::fromStdString(e.what()));
     }
     job.measuredPath = parser.value(QStringLiteral("measured"));
     try {

@@ -1,0 +1,43 @@
+#include "session/systemopen.h"
+
+#include <exception>
+
+#include "exchange/exchangefile.h"
+#include "exchange/exchangespectrum.h"
+
+namespace tessaly {
+
+namespace {
+
+void require_limits(const ExchangeSystem& read, const MoleculeOptions& molecule) {
+    if (has_exchange(read))
+        require_exchange_limits(read);
+    else
+        require_molecule_limits(read.species.front().system, molecule);
+}
+
+}  // namespace
+
+ExchangeSystem open_spin_system(const std::string& path, const MoleculeOptions& molecule) {
+    try {
+        ExchangeSystem read = load_exchange_system(path);
+        require_limits(read, molecule);
+        return read;
+    } catch (const SpinSystemFileError& e) {
+        throw SystemOpenError(e.what());
+    } catch (const std::exception& e) {  // SpinSystemError, SimulationLimitError
+        throw SystemOpenError(path + ": " + e.what());
+    }
+}
+
+ExchangeSystem spin_system_of_text(std::string_view json, const MoleculeOptions& molecule) {
+    try {
+        ExchangeSystem read = parse_exchange_system(json);
+        require_limits(read, molecule);
+        return read;
+    } catch (const std::exception& e) {  // SpinSystemFileError, SpinSystemError, SimulationLimitError
+        throw SystemOpenError(e.what());
+    }
+}
+
+}  // namespace tessaly
