@@ -21,19 +21,44 @@ def without_date(fitted):
 
 
 class SameAsTessalySim(unittest.TestCase):
+    def setUp(self):
+        self.folder = tempfile.TemporaryDirectory()
+        self.addCleanup(self.folder.cleanup)
+
+    def path(self, name):
+        return os.path.join(self.folder.name, name)
+
+    def exchange_measured(self):
+        """DMF's N-methyls at a rate of 40 s⁻¹, the example's start being 25."""
+        truth = tessaly.load(support.example("dimethylformamide.json")).to_dict()
+        truth["exchange"][0]["rate"] = 40
+        with open(self.path("truth.json"), "w", encoding="utf-8") as f:
+            json.dump(truth, f)
+        status, _, err = support.run_sim(self, self.path("truth.json"), "--jcamp", self.path("dmf.jdx"))
+        self.assertEqual(status, 0, err)
+        return self.path("dmf.jdx")
+
     def test_fitted_file_is_identical(self):
-        with tempfile.TemporaryDirectory() as folder:
-            out = os.path.join(folder, "fitted.json")
-            status, table, err = support.run_sim(self, "fit", support.example("ab-quartet.json"), "--measured",
-                                                 MEASURED, "--region", "0.9:1.2", "--out", out)
-            self.assertEqual(status, 0, err)
-            with open(out, encoding="utf-8") as f:
-                expected = without_date(json.load(f))
-        result = tessaly.fit(tessaly.load(support.example("ab-quartet.json")), MEASURED, regions=REGIONS)
-        self.assertTrue(result.converged, result.verdict)
-        self.assertEqual(without_date(result.system.to_dict()), expected)
-        # The table's rows but the last, which holds the time.
-        self.assertEqual(result.report.splitlines()[:-1], table.splitlines()[:-1])
+        # (name, system, measured spectrum, region, keyword arguments, tessaly-sim's options)
+        cases = [
+            ("ab_quartet", "ab-quartet.json", lambda: MEASURED, "0.9:1.2", {}, []),
+            ("exchange_rate", "dimethylformamide.json", self.exchange_measured, "2.7:3.2",
+             {"vary": "rate:rotation", "fix": "width"}, ["--vary", "rate:rotation", "--fix", "width"]),
+        ]
+        for name, system, make_measured, region, arguments, options in cases:
+            with self.subTest(name):
+                measured, out = make_measured(), self.path(name + ".json")
+                status, table, err = support.run_sim(self, "fit", support.example(system), "--measured", measured,
+                                                     "--region", region, "--out", out, *options)
+                self.assertEqual(status, 0, err)
+                with open(out, encoding="utf-8") as f:
+                    expected = without_date(json.load(f))
+                regions = [tuple(float(x) for x in region.split(":"))]
+                result = tessaly.fit(tessaly.load(support.example(system)), measured, regions=regions, **arguments)
+                self.assertTrue(result.converged, result.verdict)
+                self.assertEqual(without_date(result.system.to_dict()), expected)
+                # The table's rows but the last, which holds the time.
+                self.assertEqual(result.report.splitlines()[:-1], table.splitlines()[:-1])
 
     def test_read_spectrum_fits_as_its_file(self):
         system = tessaly.load(support.example("ab-quartet.json"))
