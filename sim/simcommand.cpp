@@ -23,8 +23,8 @@
 #include "sim/plotexport.h"
 #include "sim/readingnotes.h"
 #include "sim/simoptions.h"
-#include "sim/simulationfailure.h"
 #include "session/measuredopen.h"
+#include "session/simulationfailure.h"
 #include "session/simulationrun.h"
 #include "session/systemopen.h"
 #include "simulation/linelist.h"
@@ -164,7 +164,7 @@ int simulate_and_write(const SimOptions& options, const std::vector<OutputTarget
         write_outputs(render_outputs(options, targets, run, system));
         return kExitDone;
     } catch (const quorvex::MatrixException& e) {
-        complain(err) << simulation_failure_text(e) << '\n';
+        complain(err) << QString::fromStdString(simulation_failure_text(e)) << '\n';
     } catch (const WriteError& e) {
         complain(err) << e.text() << '\n';
     } catch (const std::bad_alloc&) {

@@ -1,7 +1,7 @@
 // What a user reads when the library gives up: the eigensolver's failure,
 // reached through the simulation itself, in a chemist's words; never the
 // name of a routine inside the library.
-#include "sim/simulationfailure.h"
+#include "session/simulationfailure.h"
 
 #include <gtest/gtest.h>
 
@@ -28,7 +28,7 @@ TEST(SimulationFailureText, EigenvaluesThatCannotBeComputedAreExplained) {
         tessaly::simulate(overflowing_shifts(), tessaly::Acquisition());
         FAIL() << "the simulation was expected to fail";
     } catch (const quorvex::MatrixException& e) {
-        const std::string text = tessaly::simulation_failure_text(e).toStdString();
+        const std::string text = tessaly::simulation_failure_text(e);
         EXPECT_EQ(text,
                   "the eigenvalues of this spin system could not be computed (shifts or couplings too "
                   "extreme for double precision?); check the values");
@@ -38,7 +38,7 @@ TEST(SimulationFailureText, EigenvaluesThatCannotBeComputedAreExplained) {
 
 TEST(SimulationFailureText, OtherLibraryErrorsAreInternal) {
     const quorvex::InvalidParameter e("Matrix<T>::create: rows/cols cannot be <=0");
-    const std::string text = tessaly::simulation_failure_text(e).toStdString();
+    const std::string text = tessaly::simulation_failure_text(e);
     EXPECT_NE(text.find("internal error"), std::string::npos) << text;
     EXPECT_EQ(text.find("Matrix"), std::string::npos) << text;
 }
