@@ -16,11 +16,13 @@
 
 #include "exchange/exchangefile.h"
 #include "fit/fiterror.h"
+#include "quorvex/base/exceptions.h"
 #include "python/arrays.h"
 #include "python/fitcall.h"
 #include "python/pathargument.h"
 #include "session/fitchoices.h"
 #include "session/measuredopen.h"
+#include "session/simulationfailure.h"
 #include "session/simulationrun.h"
 #include "session/systemopen.h"
 #include "simulation/linelist.h"
@@ -34,10 +36,13 @@ namespace tessaly::python {
 namespace {
 
 // What the user gave that cannot be used is a ValueError, with the text
-// tessaly-sim shows after its name; anything else keeps pybind11's mapping.
+// tessaly-sim shows after its name; the numerical library giving up is a
+// RuntimeError in tessaly-sim's words; anything else keeps pybind11's mapping.
 void translate_errors(std::exception_ptr error) {
     try {
         if (error) std::rethrow_exception(error);
+    } catch (const quorvex::MatrixException& e) {
+        PyErr_SetString(PyExc_RuntimeError, simulation_failure_text(e).c_str());
     } catch (const FitChoiceError& e) {
         PyErr_SetString(PyExc_ValueError, (e.option() + ": " + e.what()).c_str());
     } catch (const SystemOpenError& e) {
