@@ -12,7 +12,7 @@
 #include "sim/optionreader.h"
 #include "sim/outputfiles.h"
 #include "sim/outputpaths.h"
-#include "sim/simulationfailure.h"
+#include "sim/failurekind.h"
 #include "sim/usertext.h"
 
 namespace tessaly {

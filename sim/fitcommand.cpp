@@ -17,11 +17,13 @@
 #include "fit/fit.h"
 #include "measured/measured_file_error.h"
 #include "measured/measured_spectrum.h"
+#include "session/fitchoices.h"
 #include "session/fitsession.h"
 #include "session/measuredopen.h"
 #include "session/overlay.h"
 #include "session/simulationrun.h"
 #include "sim/fitprogress.h"
+#include "session/systemopen.h"
 #include "sim/inputerror.h"
 #include "sim/optionreader.h"
 #include "sim/outputfiles.h"
@@ -29,7 +31,7 @@
 #include "sim/plotexport.h"
 #include "sim/readingnotes.h"
 #include "sim/simoptions.h"
-#include "sim/simulationfailure.h"
+#include "sim/failurekind.h"
 #include "sim/usertext.h"
 #include "simulation/blockspectrum.h"
 #include "simulation/moleculelines.h"
@@ -146,22 +148,13 @@ FitJob read_job(const QCommandLineParser& parser, QTextStream& err) {
                   {parser.value(QStringLiteral("measured")), QStringLiteral("measured spectrum")}});
     SpinSystem start;
     try {
-        ExchangeSystem read = load_exchange_system(QFile::encodeName(job.systemPath).toStdString());
-        start = read.species.front().system;
         // Refused here rather than at the fit's first spectrum, before the
         // measured spectrum is read; the default options are those run_fit uses.
-        if (has_exchange(read)) {
-            require_exchange_limits(read);
-            job.exchange = std::move(read);
-        } else {
-            require_molecule_limits(start, MoleculeOptions{});
-        }
-    } catch (const SpinSystemFileError& e) {
+        ExchangeSystem read = open_spin_system(QFile::encodeName(job.systemPath).toStdString());
+        start = read.species.front().system;
+        if (has_exchange(read)) job.exchange = std::move(read);
+    } catch (const SystemOpenError& e) {
         throw InputError(QString::fromStdString(e.what()));
-    } catch (const SpinSystemError& e) {
-        throw InputError(job.systemPath + QStringLiteral(": ") + QString::fromStdString(e.what()));
-    } catch (const SimulationLimitError& e) {  // beyond the limits before anything is computed
-        throw InputError(job.systemPath + QStringLiteral(": ") + QString::fromStdString(e.what()));
     }
     job.measuredPath = parser.value(QStringLiteral("measured"));
     try {
@@ -178,43 +171,18 @@ FitJob read_job(const QCommandLineParser& parser, QTextStream& err) {
     }
     for (const QString& text : parser.values(QStringLiteral("region")))
         job.request.regionsPpm.push_back(read_interval(QStringLiteral("region"), text));
-    // A group's own line shape is named apart; the shifts and couplings vary as without it.
-    for (const std::string& name : names(parser.value(QStringLiteral("vary")))) {
-        if (name.rfind("width:", 0) == 0)
-            job.request.varyWidth.push_back(name.substr(6));
-        else if (name.rfind("gauss:", 0) == 0)
-            job.request.varyGaussianShare.push_back(name.substr(6));
-        else
-            job.request.vary.push_back(name);
+    FitChoices choices;
+    choices.vary = names(parser.value(QStringLiteral("vary")));
+    choices.fix = names(parser.value(QStringLiteral("fix")));
+    for (const QString& tie : parser.values(QStringLiteral("tie"))) choices.ties.push_back(names(tie));
+    choices.widths = parser.value(QStringLiteral("widths")).toStdString();
+    choices.loss = parser.value(QStringLiteral("loss")).toStdString();
+    try {
+        apply_fit_choices(job.request, choices);
+    } catch (const FitChoiceError& e) {
+        throw InputError(QStringLiteral("--%1: %2").arg(QString::fromStdString(e.option()),
+                                                       QString::fromStdString(e.what())));
     }
-    const QString widths = parser.value(QStringLiteral("widths"));
-    if (widths.trimmed().toLower() == QLatin1String("each"))
-        job.request.shapePerGroup = true;
-    else if (widths.trimmed().toLower() != QLatin1String("one"))
-        throw InputError(QStringLiteral("--widths: %1 is not one or each").arg(quote_user_text(widths)));
-    job.request.fix = names(parser.value(QStringLiteral("fix")));
-    for (const QString& tie : parser.values(QStringLiteral("tie"))) job.request.ties.push_back(names(tie));
-    // "width" names the line width in --fix.
-    for (auto it = job.request.fix.begin(); it != job.request.fix.end();)
-        if (*it == "width") {
-            job.request.fitWidth = false;
-            it = job.request.fix.erase(it);
-        } else {
-            ++it;
-        }
-    const QString lossText = parser.value(QStringLiteral("loss"));
-    const QString loss = lossText.trimmed().toLower();
-    if (loss == QLatin1String("auto"))
-        job.request.loss = Loss::None;
-    else if (loss == QLatin1String("cauchy"))
-        job.request.loss = Loss::Cauchy;
-    else if (loss == QLatin1String("huber"))
-        job.request.loss = Loss::Huber;
-    else if (loss == QLatin1String("none"))
-        job.request.robustWhenNeeded = false;
-    else
-        throw InputError(
-            QStringLiteral("--loss: %1 is not auto, cauchy, huber or none").arg(quote_user_text(lossText)));
 
     job.targets = resolve_outputs(outputs, {{job.systemPath, QStringLiteral("spin-system file")},
                                             {job.measuredPath, QStringLiteral("measured spectrum")}});

@@ -23,9 +23,10 @@
 #include "sim/plotexport.h"
 #include "sim/readingnotes.h"
 #include "sim/simoptions.h"
-#include "sim/simulationfailure.h"
+#include "sim/failurekind.h"
 #include "session/measuredopen.h"
 #include "session/simulationrun.h"
+#include "session/systemopen.h"
 #include "simulation/linelist.h"
 #include "simulation/linetable.h"
 #include "simulation/spectrumtext.h"
@@ -89,20 +90,9 @@ SpinSystem matched_to(const SpinSystem& system, const MeasuredSpectrum& measured
 // other as one species, simulated as before.
 ExchangeSystem load_system(const QString& path, const MoleculeOptions& molecule) {
     try {
-        ExchangeSystem read = load_exchange_system(QFile::encodeName(path).toStdString());
-        if (has_exchange(read))
-            require_exchange_limits(read);
-        else
-            require_molecule_limits(read.species.front().system, molecule);
-        return read;
-    } catch (const SpinSystemFileError& e) {
+        return open_spin_system(QFile::encodeName(path).toStdString(), molecule);
+    } catch (const SystemOpenError& e) {
         throw InputError(QString::fromStdString(e.what()));
-    } catch (const SpinSystemError& e) {
-        throw InputError(path + QStringLiteral(": ") + QString::fromStdString(e.what()));
-    } catch (const SimulationLimitError& e) {  // beyond the limits before anything is computed
-        throw InputError(path + QStringLiteral(": ") + QString::fromStdString(e.what()));
-    } catch (const MoleculeOptionsError& e) {
-        throw InputError(path + QStringLiteral(": ") + QString::fromStdString(e.what()));
     }
 }
 

@@ -1,19 +1,11 @@
 // What a user of tessaly-sim reads when something fails, and with which exit
-// status. The library's own messages name its internal routines ("tqli"),
-// which tell a chemist nothing.
-#ifndef TESSALY_SIM_SIMULATIONFAILURE_H
-#define TESSALY_SIM_SIMULATIONFAILURE_H
+// status.
+#ifndef TESSALY_SIM_FAILUREKIND_H
+#define TESSALY_SIM_FAILUREKIND_H
 
 #include <QString>
 
-#include "quorvex/base/exceptions.h"
-
 namespace tessaly {
-
-// For the eigensolver's Failed: the eigenvalues could not be computed, and
-// what to check. For any other exception of the library, which valid input
-// cannot reach: an internal error to report.
-QString simulation_failure_text(const quorvex::MatrixException& e);
 
 // A failure as every command reports it: bad input (kExitBadInput, nothing
 // written) or a computation or write that failed (kExitFailed: memory, a

@@ -1,12 +1,12 @@
-#include "sim/simulationfailure.h"
+#include "sim/failurekind.h"
 
-#include <cstring>
 #include <exception>
 #include <new>
 
 #include "exchange/eyring.h"
 #include "fit/fiterror.h"
 #include "session/measuredopen.h"
+#include "session/simulationfailure.h"
 #include "sim/inputerror.h"
 #include "sim/optionreader.h"
 #include "sim/outputfiles.h"
@@ -15,16 +15,6 @@
 #include "simulation/spinsystemfile.h"
 
 namespace tessaly {
-
-QString simulation_failure_text(const quorvex::MatrixException& e) {
-    if (std::strcmp(e.kind, quorvex::Failed::kind_name) == 0)
-        return QStringLiteral(
-            "the eigenvalues of this spin system could not be computed (shifts or couplings too "
-            "extreme for double precision?); check the values");
-    return QStringLiteral(
-        "the simulation stopped on an internal error; please report it together with the "
-        "spin-system file");
-}
 
 namespace {
 
@@ -60,7 +50,7 @@ Failure current_failure() {
     } catch (const std::bad_alloc&) {
         return computation(QStringLiteral("not enough memory for this computation"));
     } catch (const quorvex::MatrixException& e) {
-        return computation(simulation_failure_text(e));
+        return computation(QString::fromStdString(simulation_failure_text(e)));
     } catch (const SimulationLimitError& e) {
         return computation(QString::fromStdString(e.what()));
     } catch (const WriteError& e) {

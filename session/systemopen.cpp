@@ -1,0 +1,54 @@
+#include "session/systemopen.h"
+
+
+#include "exchange/exchangefile.h"
+#include "exchange/exchangespectrum.h"
+#include "simulation/spinmodel.h"
+#include "simulation/spinsystemfile.h"
+
+namespace tessaly {
+
+namespace {
+
+void require_limits(const ExchangeSystem& read, const MoleculeOptions& molecule) {
+    if (has_exchange(read))
+        require_exchange_limits(read);
+    else
+        require_molecule_limits(read.species.front().system, molecule);
+}
+
+}  // namespace
+
+ExchangeSystem open_spin_system(const std::string& path, const MoleculeOptions& molecule) {
+    try {
+        ExchangeSystem read = load_exchange_system(path);
+        require_limits(read, molecule);
+        return read;
+    } catch (const SpinSystemFileError& e) {
+        throw SystemOpenError(e.what());
+    } catch (const SpinSystemError& e) {
+        throw SystemOpenError(path + ": " + e.what());
+    } catch (const SimulationLimitError& e) {  // beyond the limits before anything is computed
+        throw SystemOpenError(path + ": " + e.what());
+    } catch (const MoleculeOptionsError& e) {
+        throw SystemOpenError(path + ": " + e.what());
+    }
+}
+
+ExchangeSystem spin_system_of_text(std::string_view json, const MoleculeOptions& molecule) {
+    try {
+        ExchangeSystem read = parse_exchange_system(json);
+        require_limits(read, molecule);
+        return read;
+    } catch (const SpinSystemFileError& e) {
+        throw SystemOpenError(e.what());
+    } catch (const SpinSystemError& e) {
+        throw SystemOpenError(e.what());
+    } catch (const SimulationLimitError& e) {
+        throw SystemOpenError(e.what());
+    } catch (const MoleculeOptionsError& e) {
+        throw SystemOpenError(e.what());
+    }
+}
+
+}  // namespace tessaly
