@@ -32,13 +32,19 @@ class Errors(unittest.TestCase):
             f.write(text)
         return path
 
+    def check_message(self, raised, expected):
+        """The text tessaly-sim gives, where it is built."""
+        if expected is not None:
+            self.assertEqual(str(raised.exception), expected)
+
     def test_bad_files_as_tessaly_sim_says(self):
         for name, text in BAD_FILES:
             with self.subTest(name):
                 path = self.write(name + ".json", text)
                 with self.assertRaises(ValueError) as raised:
                     tessaly.load(path)
-                self.assertEqual(str(raised.exception), support.sim_message(self, path, "--lines"))
+                self.assertTrue(str(raised.exception).startswith(path))
+                self.check_message(raised, support.sim_message(self, path, "--lines"))
 
     def test_missing_file_names_it(self):
         path = os.path.join(self.folder.name, "absent.json")
@@ -53,8 +59,9 @@ class Errors(unittest.TestCase):
         path = self.write("hz.csv", "hz,intensity\n1,2\n2,3\n3,4\n")
         with self.assertRaises(ValueError) as raised:
             tessaly.read_spectrum(path)
-        expected = support.sim_message(self, "convert", path, "--csv", os.path.join(self.folder.name, "out.csv"))
-        self.assertEqual(str(raised.exception), expected)
+        self.assertTrue(str(raised.exception).startswith(path))
+        self.check_message(raised, support.sim_message(self, "convert", path, "--csv",
+                                                       os.path.join(self.folder.name, "out.csv")))
 
     def test_fit_input_as_tessaly_sim_says(self):
         system = self.write("ab.json", tessaly.system(AB).json)
@@ -72,7 +79,7 @@ class Errors(unittest.TestCase):
                 with self.assertRaises(ValueError) as raised:
                     tessaly.fit(tessaly.load(system), measured, **arguments)
                 expected = support.sim_message(self, "fit", system, "--measured", measured, "--out", out, *options)
-                self.assertEqual(str(raised.exception), expected.removeprefix("--"))
+                self.check_message(raised, expected and expected.removeprefix("--"))
                 self.assertFalse(os.path.exists(out))
 
     def test_arguments_the_module_checks(self):

@@ -20,7 +20,9 @@ def run_sim(test, *arguments):
 
 
 def sim_message(test, *arguments):
-    """The one message tessaly-sim gives for bad input, without its name."""
+    """The one message tessaly-sim gives for bad input, without its name; None where it is not built."""
+    if not SIM:
+        return None
     status, _, err = run_sim(test, *arguments)
     test.assertEqual(status, 2, err)
     lines = err.splitlines()
