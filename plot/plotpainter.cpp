@@ -91,7 +91,7 @@ const TraceSummary& summaryOf(const PlotTrace& trace, const DataStore& store, Ne
 }
 
 std::pair<double, double> viewX(const PlotView& view) {
-    return std::minmax(view.xMin(), view.xMax());
+    return {std::min(view.xMin(), view.xMax()), std::max(view.xMin(), view.xMax())};
 }
 
 // The factor that brings the trace onto the store's curve over the view:

@@ -88,7 +88,8 @@ void tst_TraceSummary::agreesWithEveryPoint() {
     std::mt19937 random(5);
     std::uniform_real_distribution<double> at(from - 1.0, to + 1.0);
     for (int trial = 0; trial < 200; ++trial) {
-        const auto [low, high] = std::minmax(at(random) * unit, at(random) * unit);
+        const double one = at(random) * unit, other = at(random) * unit;
+        const double low = std::min(one, other), high = std::max(one, other);
         // Points in [low, high], and the factor over them.
         IndexRange inside{points, 0};
         double curveTrace = 0.0, curveCurve = 0.0;
