@@ -12,6 +12,7 @@ int main(int argc, char** argv) {
     benchmark::Initialize(&argc, argv);
     if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
     register_requested_fit_benchmarks();
+    register_molecule_fit_benchmark();
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();
     return 0;

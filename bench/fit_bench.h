@@ -5,5 +5,6 @@
 #define TESSALY_BENCH_FIT_BENCH_H
 
 void register_requested_fit_benchmarks();
+void register_molecule_fit_benchmark();
 
 #endif
