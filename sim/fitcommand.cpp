@@ -82,7 +82,9 @@ void describe(QCommandLineParser& parser) {
          QStringLiteral("one (default: one width and share for every line) or each (every observed "
                         "group its own)."),
          QStringLiteral("MODE"), QStringLiteral("one")},
-        {QStringLiteral("fix"), QStringLiteral("What stays as given, e.g. \"A-B,width\"."),
+        {QStringLiteral("fix"),
+         QStringLiteral("What stays as given: labels, LABEL-LABEL, width (the line width) and gauss (the "
+                        "Gaussian share; 0 for Lorentzian lines), e.g. \"A-B,width,gauss\"."),
          QStringLiteral("LIST")},
         {QStringLiteral("tie"), QStringLiteral("Names that stay equal, e.g. \"A-X,B-X\"; repeatable."),
          QStringLiteral("LIST")},
@@ -168,30 +170,14 @@ FitJob read_job(const QCommandLineParser& parser, QTextStream& err) {
     }
     for (const QString& text : parser.values(QStringLiteral("region")))
         job.request.regionsPpm.push_back(read_interval(QStringLiteral("region"), text));
-    // A group's own line shape is named apart; the shifts and couplings vary as without it.
-    for (const std::string& name : names(parser.value(QStringLiteral("vary")))) {
-        if (name.rfind("width:", 0) == 0)
-            job.request.varyWidth.push_back(name.substr(6));
-        else if (name.rfind("gauss:", 0) == 0)
-            job.request.varyGaussianShare.push_back(name.substr(6));
-        else
-            job.request.vary.push_back(name);
-    }
+    apply_fit_names(job.request, names(parser.value(QStringLiteral("vary"))),
+                    names(parser.value(QStringLiteral("fix"))));
     const QString widths = parser.value(QStringLiteral("widths"));
     if (widths.trimmed().toLower() == QLatin1String("each"))
         job.request.shapePerGroup = true;
     else if (widths.trimmed().toLower() != QLatin1String("one"))
         throw InputError(QStringLiteral("--widths: %1 is not one or each").arg(quote_user_text(widths)));
-    job.request.fix = names(parser.value(QStringLiteral("fix")));
     for (const QString& tie : parser.values(QStringLiteral("tie"))) job.request.ties.push_back(names(tie));
-    // "width" names the line width in --fix.
-    for (auto it = job.request.fix.begin(); it != job.request.fix.end();)
-        if (*it == "width") {
-            job.request.fitWidth = false;
-            it = job.request.fix.erase(it);
-        } else {
-            ++it;
-        }
     const QString lossText = parser.value(QStringLiteral("loss"));
     const QString loss = lossText.trimmed().toLower();
     if (loss == QLatin1String("auto"))
