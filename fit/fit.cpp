@@ -49,6 +49,12 @@ constexpr double kBetterChiSquare = 25.0;
 // A fit whose residual is within this many times the noise's variance per
 // point has left nothing a sign could explain: the restarts are skipped.
 constexpr double kExplainedToNoise = 4.0;
+// Nor is a fit that leaves at most this share of the signal above the
+// baseline: a real spectrum's line shape alone leaves 3-12 % (verdict.h),
+// and a coupling of the wrong relative sign in a strongly coupled group
+// leaves a multiplet's worth. Half the verdict's threshold: a sign flip that
+// lowers a residual of 10-20 % is still looked for.
+constexpr double kSignsExplained = 0.5 * kMostUnexplainedByShape;
 
 // scale, offset and slope := the linear least-squares fit of the stage's data
 // by the model's lines and a sloped baseline, the other parameters as they are.
@@ -147,6 +153,7 @@ class Fitter {
     bool run_stages(const std::vector<double>& widths, std::size_t first, int& index);
     bool turn_robust_if_needed(const std::vector<double>& widths, int& index);
     double objective();
+    double unexplained_share();
     double variance_per_point(double cost) const {
         const auto freeCount = static_cast<double>(std::count(free_.begin(), free_.end(), true));
         return cost / (static_cast<double>(full_.hz.size()) - freeCount);
@@ -475,6 +482,21 @@ double Fitter::objective() {
     return sum;
 }
 
+// ‖y − model‖ / ‖y − baseline‖ over the full data at the current values.
+double Fitter::unexplained_share() {
+    use_full_stage(Differences::Forward);
+    if (!model_.update(values_.data(), false)) model_.rethrow_model_error();
+    const double o = values_[layout_.offset()], sl = values_[layout_.slope()];
+    double misfit = 0.0, signal = 0.0;
+    for (std::size_t i = 0; i < stage_.hz.size(); ++i) {
+        const double r = stage_.y[i] - model_.value()[i];
+        const double above = stage_.y[i] - o - sl * (stage_.hz[i] - reference_);
+        misfit += r * r;
+        signal += above * above;
+    }
+    return signal > 0.0 ? std::sqrt(misfit / signal) : 1.0;
+}
+
 // Restarts from the start with one coupling's sign flipped (and the flips
 // kept so far), through every stage; a flip that lowers the cost is kept and
 // the candidates are taken anew from it. False when cancelled.
@@ -485,7 +507,7 @@ bool Fitter::explore_signs(const std::vector<double>& widths, int& index) {
     ceres::Solver::Summary bestSummary = summary_;
     std::vector<int> tried;
     const double perPoint = variance_per_point(bestCost);
-    if (perPoint <= kExplainedToNoise * noise_ * noise_) return true;
+    if (perPoint <= kExplainedToNoise * noise_ * noise_ || unexplained_share() <= kSignsExplained) return true;
     const double better = kBetterChiSquare * perPoint;
     // Every restart, and the unflipped plan they are compared with, runs its
     // last stage Lorentzian first (fit.h, Shares).

@@ -67,7 +67,9 @@
 //    nuclei with large F–F couplings), and a fit keeps the signs it starts
 //    with. After a fit whose residual per point is above four times the
 //    noise's variance (a fit down to the noise leaves nothing a sign could
-//    explain), each coupling that touches a strongly coupled group
+//    explain) and above 10 % of the signal (a real spectrum's line shape
+//    alone leaves 3-12 %; each restart is a whole fit, and on real data they
+//    were most of a fit's time), each coupling that touches a strongly coupled group
 //    (signflips.h; at most four, the largest first) is flipped in turn in
 //    the start (with the flips kept so far) and the whole fit rerun; a flip
 //    that lowers the cost significantly (Δχ² > 25) is kept, and the search
