@@ -50,7 +50,7 @@ constexpr double kBetterChiSquare = 25.0;
 // point has left nothing a sign could explain: the restarts are skipped.
 constexpr double kExplainedToNoise = 4.0;
 // Nor is a fit that leaves at most this share of the signal above the
-// baseline: a real spectrum's line shape alone leaves 3-12 % (verdict.h),
+// baseline: a real spectrum's line shape alone leaves 1-8 % (verdict.h),
 // and a coupling of the wrong relative sign in a strongly coupled group
 // leaves a multiplet's worth. Half the verdict's threshold: a sign flip that
 // lowers a residual of 10-20 % is still looked for.

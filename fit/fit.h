@@ -68,7 +68,7 @@
 //    with. After a fit whose residual per point is above four times the
 //    noise's variance (a fit down to the noise leaves nothing a sign could
 //    explain) and above 10 % of the signal (a real spectrum's line shape
-//    alone leaves 3-12 %; each restart is a whole fit, and on real data they
+//    alone leaves 1-8 %; each restart is a whole fit, and on real data they
 //    were most of a fit's time), each coupling that touches a strongly coupled group
 //    (signflips.h; at most four, the largest first) is flipped in turn in
 //    the start (with the flips kept so far) and the whole fit rerun; a flip
@@ -80,7 +80,7 @@
 //    model explains the data: the intensity scale is positive, the residual
 //    is at most 20 % of the signal above the fitted baseline over the
 //    regions (what a right model leaves over real lines is its line shape's
-//    error and the noise, 3-12 % on real 600 MHz spectra; a multiplet left
+//    error and the noise, 1-8 % on real 600 MHz spectra; a multiplet left
 //    unexplained is more: verdict.h), the fit did not end above its start's
 //    residual, no spin parameter and no width sits at a bound, and every
 //    varied quantity is determined. Each failed condition is a sentence in

@@ -37,9 +37,11 @@ struct VerdictInput {
 // Why 20 %: what a right model leaves over real lines is their shape's
 // error, a pseudo-Voigt against lines shaped by shimming and apodisation,
 // and the noise. Over the regions of well-resolved real multiplets (600 MHz,
-// glucose and amino acids) that is 3-12 % of the signal; a shift held at a
-// wrong start, a coupling of the wrong size or sign, or another compound's
-// lines leave a multiplet's worth, 25 % and more.
+// glucose and amino acids) that is 1-8 % of the signal (the real-data
+// suite: 1.3-7.1 %; isoleucine in the mixture 3.9 %, 6.5 % with Lorentzian
+// lines); a shift held at a wrong start, a coupling of the wrong size or
+// sign, or another compound's lines leave a multiplet's worth: 53-74 % for
+// serine in a local minimum, 58 % for isoleucine's methyls under leucine's.
 constexpr double kMostUnexplainedByShape = 0.2;
 std::vector<std::string> verdict_reasons(const VerdictInput& input);
 
