@@ -57,9 +57,10 @@ void FitDialog::applyTo(tessaly::FitRequest& request) const {
         request.regionsPpm = {{fromBox->value(), toBox->value()}};
     else
         request.regionsPpm = picked_;
-    request.fix = fixed();
+    std::vector<std::string> fix = fixed();
+    if (!widthBox->isChecked()) fix.push_back("width");
+    if (!shareBox->isChecked()) fix.push_back("gauss");
+    tessaly::apply_fit_names(request, {}, fix);
     request.ties = ties();
-    request.fitWidth = widthBox->isChecked();
-    request.fitGaussianShare = shareBox->isChecked();
     request.shapePerGroup = eachBox->isChecked();
 }

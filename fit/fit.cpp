@@ -49,6 +49,12 @@ constexpr double kBetterChiSquare = 25.0;
 // A fit whose residual is within this many times the noise's variance per
 // point has left nothing a sign could explain: the restarts are skipped.
 constexpr double kExplainedToNoise = 4.0;
+// Nor is a fit that leaves at most this share of the signal above the
+// baseline: a real spectrum's line shape alone leaves 1-8 % (verdict.h),
+// and a coupling of the wrong relative sign in a strongly coupled group
+// leaves a multiplet's worth. Half the verdict's threshold: a sign flip that
+// lowers a residual of 10-20 % is still looked for.
+constexpr double kSignsExplained = 0.5 * kMostUnexplainedByShape;
 
 // scale, offset and slope := the linear least-squares fit of the stage's data
 // by the model's lines and a sloped baseline, the other parameters as they are.
@@ -143,12 +149,19 @@ class Fitter {
     double misfit();
     void start_off_zero();
     void check_determined();
-    bool run_stage(int index, double broadening, bool polish);
+    bool run_stage(int index, double broadening, bool polish, bool holdShares);
     bool run_stages(const std::vector<double>& widths, std::size_t first, int& index);
     bool turn_robust_if_needed(const std::vector<double>& widths, int& index);
     double objective();
+    double unexplained_share();
+    double variance_per_point(double cost) const {
+        const auto freeCount = static_cast<double>(std::count(free_.begin(), free_.end(), true));
+        return cost / (static_cast<double>(full_.hz.size()) - freeCount);
+    }
     std::vector<int> width_parameters() const;
+    std::vector<int> share_parameters() const;
     bool explore_signs(const std::vector<double>& widths, int& index);
+    void keep_start_if_better();
     // The model compares with the full data from now on; values it keeps
     // for them stay (StageModel).
     void use_full_stage(Differences differences) {
@@ -189,6 +202,8 @@ class Fitter {
     double lossNoise_ = 0.0;  // the noise the loss is scaled to
     std::string lossReason_;
     std::vector<std::string> flipped_;
+    bool aboveStart_ = false;  // the fit ended above its start's residual; the start was kept
+    bool lorentzianFirst_ = false;  // the last stage runs with the shares held first (fit.h, Shares)
 };
 
 void check_line_shape(const FitRequest& request) {
@@ -351,7 +366,7 @@ void Fitter::check_determined() {
                        (zero.size() == 1 ? "it" : "them"));
 }
 
-bool Fitter::run_stage(int index, double broadening, bool polish) {
+bool Fitter::run_stage(int index, double broadening, bool polish, bool holdShares) {
     const bool last = broadening == 0.0;
     std::vector<bool> held(layout_.spin, false);
     for (int k = 0; k < layout_.spin; ++k)
@@ -362,6 +377,9 @@ bool Fitter::run_stage(int index, double broadening, bool polish) {
     std::vector<int> heldWidths;
     for (int k : width_parameters())
         if (broadening > kResolved * values_[k]) heldWidths.push_back(k);
+    // Lorentzian stages: see fit.h, Shares.
+    if (holdShares)
+        for (int k : share_parameters()) heldWidths.push_back(k);
     if (broadening > 0.0) {
         stage_ = make_stage(data_.hz, data_.y, regionsHz_, broadening, noise_);
         model_.set_stage(stage_, Differences::Forward);
@@ -409,11 +427,16 @@ bool Fitter::run_stage(int index, double broadening, bool polish) {
 // Runs widths[first ..] and, for a robust loss, the polish at the noise's
 // scale; false when cancelled.
 bool Fitter::run_stages(const std::vector<double>& widths, std::size_t first, int& index) {
-    for (std::size_t s = first; s < widths.size(); ++s)
-        if (!run_stage(index++, widths[s], false)) return false;
+    const std::vector<int> shares = share_parameters();
+    const bool sharesVary = std::any_of(shares.begin(), shares.end(), [&](int k) { return free_[k]; });
+    for (std::size_t s = first; s < widths.size(); ++s) {
+        const bool last = widths[s] == 0.0;
+        if (last && sharesVary && lorentzianFirst_ && !run_stage(index++, 0.0, false, true)) return false;
+        if (!run_stage(index++, widths[s], false, !last)) return false;
+    }
     const double noiseScale = loss_scale(lossKind_, lossNoise_, 0.0);
     if (lossKind_ != Loss::None && lossScale_ > kPolishRatio * noiseScale)
-        return run_stage(index++, 0.0, true);
+        return run_stage(index++, 0.0, true, false);
     return true;
 }
 
@@ -459,6 +482,21 @@ double Fitter::objective() {
     return sum;
 }
 
+// ‖y − model‖ / ‖y − baseline‖ over the full data at the current values.
+double Fitter::unexplained_share() {
+    use_full_stage(Differences::Forward);
+    if (!model_.update(values_.data(), false)) model_.rethrow_model_error();
+    const double o = values_[layout_.offset()], sl = values_[layout_.slope()];
+    double misfit = 0.0, signal = 0.0;
+    for (std::size_t i = 0; i < stage_.hz.size(); ++i) {
+        const double r = stage_.y[i] - model_.value()[i];
+        const double above = stage_.y[i] - o - sl * (stage_.hz[i] - reference_);
+        misfit += r * r;
+        signal += above * above;
+    }
+    return signal > 0.0 ? std::sqrt(misfit / signal) : 1.0;
+}
+
 // Restarts from the start with one coupling's sign flipped (and the flips
 // kept so far), through every stage; a flip that lowers the cost is kept and
 // the candidates are taken anew from it. False when cancelled.
@@ -468,10 +506,21 @@ bool Fitter::explore_signs(const std::vector<double>& widths, int& index) {
     double bestCost = objective();
     ceres::Solver::Summary bestSummary = summary_;
     std::vector<int> tried;
-    const auto freeCount = static_cast<double>(std::count(free_.begin(), free_.end(), true));
-    const double perPoint = bestCost / (static_cast<double>(full_.hz.size()) - freeCount);
-    if (perPoint <= kExplainedToNoise * noise_ * noise_) return true;
+    const double perPoint = variance_per_point(bestCost);
+    if (perPoint <= kExplainedToNoise * noise_ * noise_ || unexplained_share() <= kSignsExplained) return true;
     const double better = kBetterChiSquare * perPoint;
+    // Every restart, and the unflipped plan they are compared with, runs its
+    // last stage Lorentzian first (fit.h, Shares).
+    if (!lorentzianFirst_) {
+        lorentzianFirst_ = true;
+        values_ = start;
+        if (!run_stages(widths, 0, index)) return false;
+        if (const double cost = objective(); cost < bestCost) {
+            best = values_;
+            bestCost = cost;
+            bestSummary = summary_;
+        }
+    }
     for (bool improved = true; improved;) {
         improved = false;
         for (int k : source_.sign_candidates(best.data(), best[layout_.width()], kMostSignFlips)) {
@@ -499,6 +548,21 @@ bool Fitter::explore_signs(const std::vector<double>& widths, int& index) {
     return true;
 }
 
+// A path that ends above where it began (a local minimum reached through
+// a stage's basin, a robust loss that let a line go) has found nothing
+// better than the start: the start stays, and the verdict says so.
+void Fitter::keep_start_if_better() {
+    use_full_stage(Differences::Forward);
+    const double end = misfit();
+    const std::vector<double> found = values_;
+    values_ = initial_;
+    if (misfit() < end) {
+        aboveStart_ = true;
+        return;
+    }
+    values_ = found;
+}
+
 FitResult Fitter::run() {
     const std::vector<double> widths = stage_widths(request_, data_.observeMHz, median_spacing(data_.hz));
     bool done = false;
@@ -509,6 +573,7 @@ FitResult Fitter::run() {
         initial_ = values_;
         done = run_stages(widths, 0, index) && turn_robust_if_needed(widths, index) &&
                explore_signs(widths, index);
+        if (done) keep_start_if_better();
     } catch (const EvaluationCancelled&) {
         // Cancelled while the start was looked at, before any stage: the
         // start is the best point there is.
@@ -584,12 +649,21 @@ FitResult Fitter::report(bool cancelled) {
     if (!model_.update(values_.data(), false)) model_.rethrow_model_error();
     const double o = values_[layout_.offset()], s = values_[layout_.slope()], r = reference_;
     double misfit = 0.0, norm = 0.0, signal = 0.0;
+    std::vector<RegionMisfit> regions;
+    for (std::size_t k = 0; k < regionsHz_.size(); ++k)
+        regions.push_back({regionsPpm_[k].first, regionsPpm_[k].second, 0.0, 0.0});
     for (std::size_t i = 0; i < stage_.hz.size(); ++i) {
         const double residual = stage_.y[i] - model_.value()[i];
         const double aboveBaseline = stage_.y[i] - o - s * (stage_.hz[i] - r);
         misfit += residual * residual;
         norm += stage_.y[i] * stage_.y[i];
         signal += aboveBaseline * aboveBaseline;
+        for (std::size_t k = 0; k < regionsHz_.size(); ++k)
+            if (stage_.hz[i] >= regionsHz_[k].first && stage_.hz[i] <= regionsHz_[k].second) {
+                regions[k].misfit += residual * residual;
+                regions[k].signal += aboveBaseline * aboveBaseline;
+                break;
+            }
     }
     result.residualPercent = norm > 0.0 ? 100.0 * std::sqrt(misfit / norm) : 0.0;
 
@@ -601,6 +675,8 @@ FitResult Fitter::report(bool cancelled) {
         verdict.solverMessage = summary_.message;
         verdict.scale = values_[layout_.scale()];
         verdict.unexplainedShare = signal > 0.0 ? std::sqrt(misfit / signal) : 1.0;
+        verdict.regions = regions;
+        verdict.aboveStart = aboveStart_;
         verdict.pinned = pinned();
         verdict.undetermined = result.undetermined;
         result.reasons = verdict_reasons(verdict);
@@ -659,6 +735,14 @@ std::vector<int> Fitter::width_parameters() const {
     for (int k = 0; k < layout_.own; ++k)
         if (source_.own_shapes()[k].isWidth) widths.push_back(layout_.own_shape(k));
     return widths;
+}
+
+// The system's Gaussian share and every own share.
+std::vector<int> Fitter::share_parameters() const {
+    std::vector<int> shares{layout_.eta()};
+    for (int k = 0; k < layout_.own; ++k)
+        if (!source_.own_shapes()[k].isWidth) shares.push_back(layout_.own_shape(k));
+    return shares;
 }
 
 // Ceres logs through glog, which writes warnings (a nearly rank-deficient

@@ -35,6 +35,19 @@
 //    W exceeds twice a coupling (at least 2 Hz) or the line width, that
 //    parameter is held; the others are held near their value at the stage's
 //    start by a normal prior of width W.
+//  * Shares. The Gaussian shares (the system's and groups' own) are held at
+//    their start in every broadened stage and freed only on the measured
+//    spectrum itself: a stage's Gaussian broadening and the lines' own
+//    Gaussian share trade against each other, and a share freed early takes
+//    up what a wrong coupling, shift or width leaves (real serine in the
+//    amino-acid mixture went to η = 0.92 at 56 % residual from a start
+//    0.01 ppm off; held, it reaches 7 %). When the signs are explored (a
+//    fit that did not reach the noise, below), the plan is rerun and every
+//    restart runs with the last stage twice, first with the shares held,
+//    then freed: a flipped start's spin parameters then settle before the
+//    share may widen the lines over them (an H–F3 system with one flip went
+//    to η = 1, width ×3, otherwise). A fit that reaches the noise at once
+//    keeps the single last stage, the cheaper path.
 //  * Loss. Least squares by default. A robust loss (Cauchy or Huber, scaled
 //    to the noise of the measured spectrum, median absolute difference of
 //    neighbouring points, but at a stage never below its starting misfit, so
@@ -54,7 +67,9 @@
 //    nuclei with large F–F couplings), and a fit keeps the signs it starts
 //    with. After a fit whose residual per point is above four times the
 //    noise's variance (a fit down to the noise leaves nothing a sign could
-//    explain), each coupling that touches a strongly coupled group
+//    explain) and above 10 % of the signal (a real spectrum's line shape
+//    alone leaves 1-8 %; each restart is a whole fit, and on real data they
+//    were most of a fit's time), each coupling that touches a strongly coupled group
 //    (signflips.h; at most four, the largest first) is flipped in turn in
 //    the start (with the flips kept so far) and the whole fit rerun; a flip
 //    that lowers the cost significantly (Δχ² > 25) is kept, and the search
@@ -62,11 +77,20 @@
 //    relative signs; the overall sign of all couplings is never determined
 //    by a spectrum.
 //  * Verdict. converged is true only when the solver converged and the
-//    result means something: the intensity scale is positive, the residual
-//    is below 90 % of the signal above the fitted baseline, no spin
-//    parameter and no width sits at a bound, and every varied quantity
-//    is determined. Each failed condition is a sentence in `reasons`. A
-//    Gaussian share of 0 or 1 is a pure line shape, not a pinned parameter.
+//    model explains the data: the intensity scale is positive, the residual
+//    is at most 20 % of the signal above the fitted baseline over the
+//    regions (what a right model leaves over real lines is its line shape's
+//    error and the noise, 1-8 % on real 600 MHz spectra; a multiplet left
+//    unexplained is more: verdict.h), the fit did not end above its start's
+//    residual, no spin parameter and no width sits at a bound, and every
+//    varied quantity is determined. Each failed condition is a sentence in
+//    `reasons`; an unexplained residual names the region that holds most of
+//    it and what to try. A Gaussian share of 0 or 1 is a pure line shape,
+//    not a pinned parameter.
+//  * Never worse than the start. A fit whose end has a larger residual
+//    (least squares over the regions) than its own start keeps the start
+//    and says so: no path of stages, restarts and losses may hand back less
+//    than the user gave it.
 //  * Uncertainties. From the Jacobian at the minimum (central line
 //    derivatives), scaled by the reduced χ² of the residual and by its
 //    correlation length in points (oversampled or structured residuals
@@ -115,8 +139,12 @@ enum class Loss { None, Cauchy, Huber };
 //    parameter, started at its first member's value; it varies unless a
 //    member is fixed.
 //  * regionsPpm: the ranges compared, each inside the measured spectrum, in
-//    either order; empty means the whole spectrum. A varied shift is bounded
-//    to the region that holds its start.
+//    either order; empty means the whole spectrum. A region sees a shift
+//    when it holds one of its group's lines above the line table's cut (so a
+//    multiplet whose centre lies between the narrow regions around its lines
+//    is fitted); a varied shift is bounded to the span of the regions that
+//    see it and its start (spinparameters.h). By default a shift no region
+//    sees is held at its start and named in FitResult::heldOutside.
 //  * broadeningHz: the Gaussian FWHM of each stage, ending with 0; empty
 //    chooses them from the start (see fit_spin_system).
 //  * loss: the loss asked for; None is least squares, turned robust when
@@ -182,7 +210,7 @@ struct FitResult {
     Loss loss = Loss::None;            // the loss of the last stage
     std::string lossReason;            // why a robust loss was used; empty for least squares
     std::vector<std::string> signFlips;  // couplings whose sign the restarts turned, by name
-    std::vector<std::string> heldOutside;  // shifts held at their start, outside every region
+    std::vector<std::string> heldOutside;  // shifts held at their start: no region holds a line of theirs
     // Standard errors: the Jacobian's covariance times the reduced χ² and the
     // residual's correlation length in points (errorInflation² of it).
     double reducedChiSquare = 0.0;  // σ² of the residual, intensity units squared

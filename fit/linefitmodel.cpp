@@ -3,17 +3,21 @@
 #include "fit/analyticlines.h"
 #include "fit/fitinput.h"
 #include "fit/signflips.h"
+#include "simulation/blockspectrum.h"
 
 namespace tessaly {
 
 namespace {
 
-// The request's names resolved, the system moved to the measured frequency
-// itself, so that a tolerated mismatch does not shift the lines.
-SpinParameterSet resolved(const FitRequest& request,
-                          const std::vector<std::pair<double, double>>& regionsPpm) {
+// The request's names resolved, the regions seeing the shifts by the start's
+// lines (from `model`, else the block path's), the system moved to the
+// measured frequency itself, so that a tolerated mismatch does not shift
+// the lines.
+SpinParameterSet resolved(const FitRequest& request, const std::vector<std::pair<double, double>>& regionsPpm,
+                          const LineModel* model) {
+    const std::vector<StampedLine> lines = model ? (*model)(request.start) : block_stamped_lines(request.start);
     SpinParameterSet set =
-        resolve_spin_parameters(request.start, request.vary, request.fix, request.ties, regionsPpm);
+        resolve_spin_parameters(request.start, request.vary, request.fix, request.ties, regionsPpm, lines);
     set.system.settings.frequency *= request.data.observeMHz / observe_frequency(set.system);
     return set;
 }
@@ -32,10 +36,10 @@ FitRequest held_shapes(const SpinSystem& system) {
 
 LineFitModel::LineFitModel(const FitRequest& request, const LineModel& model,
                            const std::vector<std::pair<double, double>>& regionsPpm)
-    : LineFitModel(resolved(request, regionsPpm), request, &model, request.data.observeMHz) {}
+    : LineFitModel(resolved(request, regionsPpm, &model), request, &model, request.data.observeMHz) {}
 
 LineFitModel::LineFitModel(const FitRequest& request, const std::vector<std::pair<double, double>>& regionsPpm)
-    : LineFitModel(resolved(request, regionsPpm), request, nullptr, request.data.observeMHz) {}
+    : LineFitModel(resolved(request, regionsPpm, nullptr), request, nullptr, request.data.observeMHz) {}
 
 LineFitModel::LineFitModel(const SpinSystem& system, const LineModel& model)
     : LineFitModel(SpinParameterSet{system, {}, {}}, held_shapes(system), &model, observe_frequency(system)) {}

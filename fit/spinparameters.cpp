@@ -6,6 +6,8 @@
 #include <tuple>
 
 #include "fit/fiterror.h"
+#include "simulation/grouplineshapes.h"
+#include "simulation/linelist.h"
 #include "text/quoting.h"
 
 namespace tessaly {
@@ -139,26 +141,78 @@ std::vector<Tie> resolve_ties(NameResolver& names, const std::vector<std::vector
     return resolved;
 }
 
-bool inside_a_region(double ppm, const std::vector<std::pair<double, double>>& regionsPpm) {
-    return std::any_of(regionsPpm.begin(), regionsPpm.end(),
-                       [ppm](const auto& r) { return ppm >= r.first && ppm <= r.second; });
+bool inside(double ppm, const std::pair<double, double>& region) {
+    return ppm >= region.first && ppm <= region.second;
+}
+
+// The lines as the line table lists them: lines closer than a tenth of the
+// line width merged into one at their weighted mean (a group's equivalent
+// transitions, which the cluster path lists one by one, are one line).
+std::vector<StampedLine> merged_lines(std::vector<StampedLine> lines, double lineWidth) {
+    std::sort(lines.begin(), lines.end(),
+              [](const StampedLine& a, const StampedLine& b) { return a.frequency < b.frequency; });
+    const double within = 0.1 * lineWidth;
+    std::vector<StampedLine> merged;
+    double weighted = 0.0, weight = 0.0;
+    for (std::size_t l = 0; l < lines.size(); ++l) {
+        weighted += std::abs(lines[l].amplitude) * lines[l].frequency;
+        weight += std::abs(lines[l].amplitude);
+        if (l + 1 < lines.size() && lines[l + 1].frequency - lines[l].frequency <= within) continue;
+        merged.push_back({weight, weight > 0.0 ? weighted / weight : lines[l].frequency});
+        weighted = weight = 0.0;
+    }
+    return merged;
+}
+
+// Per group of `system`, whether each region sees it (see the header).
+std::vector<std::vector<bool>> regions_seeing(const SpinSystem& system,
+                                              const std::vector<std::pair<double, double>>& regionsPpm,
+                                              const std::vector<StampedLine>& startLines) {
+    std::vector<std::vector<bool>> seen(system.groups.size(), std::vector<bool>(regionsPpm.size(), false));
+    if (startLines.empty()) {
+        for (std::size_t g = 0; g < system.groups.size(); ++g)
+            for (std::size_t r = 0; r < regionsPpm.size(); ++r)
+                seen[g][r] = inside(system.groups[g].shift, regionsPpm[r]);
+        return seen;
+    }
+    const std::vector<StampedLine> lines = merged_lines(startLines, system.settings.lineWidth);
+    double strongest = 0.0;
+    for (const StampedLine& line : lines) strongest = std::max(strongest, line.amplitude);
+    const double cut = LineListOptions{}.minRelative * strongest;
+    const std::vector<int> groups = line_groups(system, lines);
+    for (std::size_t l = 0; l < lines.size(); ++l) {
+        if (groups[l] < 0 || !(lines[l].amplitude >= cut)) continue;
+        const double ppm = lines[l].frequency / system.settings.frequency;
+        for (std::size_t r = 0; r < regionsPpm.size(); ++r)
+            if (inside(ppm, regionsPpm[r])) seen[static_cast<std::size_t>(groups[l])][r] = true;
+    }
+    return seen;
+}
+
+bool seen_anywhere(const std::vector<bool>& regions) {
+    return std::find(regions.begin(), regions.end(), true) != regions.end();
 }
 
 void bound_shift(SpinParameter& p, const SpinSystem& system,
-                 const std::vector<std::pair<double, double>>& regionsPpm) {
+                 const std::vector<std::pair<double, double>>& regionsPpm,
+                 const std::vector<std::vector<bool>>& seen) {
     for (int g : p.members)
         if (system.groups[g].nucleus != system.observe)
             throw FitError("the shift of '" + system.groups[g].label + "' belongs to " +
                            system.groups[g].nucleus + ", which this spectrum (" + system.observe +
                            ") does not observe");
-    for (const auto& [low, high] : regionsPpm)
-        if (p.start >= low && p.start <= high) {
-            p.lower = low;
-            p.upper = high;
-            return;
+    bool any = false;
+    p.lower = p.upper = p.start;
+    for (int g : p.members)
+        for (std::size_t r = 0; r < regionsPpm.size(); ++r) {
+            if (!seen[static_cast<std::size_t>(g)][r]) continue;
+            any = true;
+            p.lower = std::min(p.lower, regionsPpm[r].first);
+            p.upper = std::max(p.upper, regionsPpm[r].second);
         }
-    throw FitError("the shift of '" + p.name + "' (" + ppm_text(p.start) +
-                   " ppm) lies outside every fitted region; fix it or add a region around it");
+    if (!any)
+        throw FitError("the shift of '" + p.name + "' (" + ppm_text(p.start) +
+                       " ppm) has no line in any fitted region; fix it or add a region around its lines");
 }
 
 void bound_coupling(SpinParameter& p) {
@@ -173,8 +227,10 @@ void bound_coupling(SpinParameter& p) {
 SpinParameterSet resolve_spin_parameters(const SpinSystem& start, const std::vector<std::string>& vary,
                                          const std::vector<std::string>& fix,
                                          const std::vector<std::vector<std::string>>& ties,
-                                         const std::vector<std::pair<double, double>>& regionsPpm) {
-    SpinParameterSet set{start, {}};
+                                         const std::vector<std::pair<double, double>>& regionsPpm,
+                                         const std::vector<StampedLine>& startLines) {
+    SpinParameterSet set{start, {}, {}};
+    const std::vector<std::vector<bool>> seen = regions_seeing(start, regionsPpm, startLines);
     NameResolver names(set.system);
     std::vector<Named> varied = vary.empty() ? default_vary(start) : std::vector<Named>{};
     for (const std::string& name : vary) {
@@ -212,12 +268,13 @@ SpinParameterSet resolve_spin_parameters(const SpinSystem& start, const std::vec
             if (std::find(p.members.begin(), p.members.end(), m.q.index) == p.members.end())
                 p.members.push_back(m.q.index);
         p.start = value_of(set.system, members.front().q);
-        if (p.isShift && vary.empty() && !tie && !regionsPpm.empty() && !inside_a_region(p.start, regionsPpm)) {
+        if (p.isShift && vary.empty() && !tie && !regionsPpm.empty() &&
+            !seen_anywhere(seen[static_cast<std::size_t>(v.q.index)])) {
             set.heldOutside.push_back(p.name);
             continue;
         }
         if (p.isShift)
-            bound_shift(p, set.system, regionsPpm);
+            bound_shift(p, set.system, regionsPpm, seen);
         else
             bound_coupling(p);
         set.varied.push_back(std::move(p));

@@ -1,6 +1,7 @@
 #include "fit/verdict.h"
 
 #include <cmath>
+#include <algorithm>
 #include <cstdio>
 
 namespace tessaly {
@@ -9,6 +10,30 @@ namespace {
 
 constexpr double kMostUnexplained = 0.9;
 constexpr double kAtBound = 1e-6;  // of the range
+
+// The region holding the largest part of the residual, with how much of its
+// own signal is left, and what to try.
+std::string unexplained_sentence(const VerdictInput& input) {
+    const RegionMisfit* worst = nullptr;
+    for (const RegionMisfit& r : input.regions)
+        if (!worst || r.misfit > worst->misfit) worst = &r;
+    char text[400];
+    if (!worst) {
+        std::snprintf(text, sizeof text,
+                      "the model does not explain the data: the residual is %.0f %% of the signal above the "
+                      "baseline; check the start's shifts and couplings",
+                      100.0 * input.unexplainedShare);
+        return text;
+    }
+    const double own = worst->signal > 0.0 ? std::sqrt(worst->misfit / worst->signal) : 1.0;
+    std::snprintf(text, sizeof text,
+                  "the model does not explain the data: the residual is %.0f %% of the signal above the "
+                  "baseline, most of it in %.4f–%.4f ppm (%.0f %% of that region's signal): check there for "
+                  "lines of another compound or a multiplet the start puts elsewhere, vary what is held, "
+                  "give the groups their own line shapes, or narrow the regions to this system's lines",
+                  100.0 * input.unexplainedShare, worst->lowPpm, worst->highPpm, 100.0 * std::min(own, 9.99));
+    return text;
+}
 
 }  // namespace
 
@@ -26,6 +51,12 @@ std::vector<std::string> verdict_reasons(const VerdictInput& input) {
                       100.0 * input.unexplainedShare);
         reasons.push_back(text);
     }
+    else if (input.unexplainedShare > kMostUnexplainedByShape)
+        reasons.push_back(unexplained_sentence(input));
+    if (input.aboveStart)
+        reasons.push_back(
+            "the fit ended above the residual of its start, so the start is kept: start nearer, or fit "
+            "fewer parameters first");
     reasons.insert(reasons.end(), input.pinned.begin(), input.pinned.end());
     reasons.insert(reasons.end(), input.undetermined.begin(), input.undetermined.end());
     return reasons;

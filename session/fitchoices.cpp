@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cctype>
 
+#include "session/fitsession.h"
 #include "text/quoting.h"
 
 namespace tessaly {
@@ -21,27 +22,12 @@ std::string trimmed_lower(const std::string& text) {
 }  // namespace
 
 void apply_fit_choices(FitRequest& request, const FitChoices& choices) {
-    // A group's own line shape is named apart; the shifts and couplings vary as without it.
-    for (const std::string& name : choices.vary) {
-        if (name.rfind("width:", 0) == 0)
-            request.varyWidth.push_back(name.substr(6));
-        else if (name.rfind("gauss:", 0) == 0)
-            request.varyGaussianShare.push_back(name.substr(6));
-        else
-            request.vary.push_back(name);
-    }
+    apply_fit_names(request, choices.vary, choices.fix);
     const std::string widths = trimmed_lower(choices.widths);
     if (widths == "each")
         request.shapePerGroup = true;
     else if (widths != "one")
         throw FitChoiceError("widths", quoted_text(choices.widths) + " is not one or each");
-    // "width" names the line width in fix.
-    for (const std::string& name : choices.fix) {
-        if (name == "width")
-            request.fitWidth = false;
-        else
-            request.fix.push_back(name);
-    }
     request.ties.insert(request.ties.end(), choices.ties.begin(), choices.ties.end());
     const std::string loss = trimmed_lower(choices.loss);
     if (loss == "auto")

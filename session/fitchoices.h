@@ -15,7 +15,8 @@ namespace tessaly {
 //  * vary: labels (shifts), LABEL-LABEL (couplings), rate:PROCESS and
 //    population:SPECIES (exchange), and width:LABEL, gauss:LABEL (a group's
 //    own line width and Gaussian share, beside what varies anyway);
-//  * fix: names as in vary, and "width" for the line width;
+//  * fix: names as in vary, "width" for the line width and "gauss" for the
+//    Gaussian share (apply_fit_names: the one grammar of both programs);
 //  * ties: each a list of names that stay equal;
 //  * widths: "one" (one width and share for every line) or "each" (every
 //    observed group its own);

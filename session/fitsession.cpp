@@ -161,7 +161,7 @@ std::string fit_report_table(const FitResult& result) {
     text += (result.converged ? std::string("converged") : "NOT converged: " + result.message) + "\n";
     if (!result.lossReason.empty()) text += "# " + result.lossReason + "\n";
     if (!result.heldOutside.empty()) {
-        text += "# held at their start, outside every region:";
+        text += "# held at their start, as no line of theirs falls in a region:";
         for (const std::string& name : result.heldOutside) text += " " + name;
         text += "\n";
     }
@@ -178,6 +178,31 @@ std::string fit_verdict(const FitResult& result) {
            ", residual " + formatted("%.3g", result.residualPercent) +
            " % of the measured spectrum over the regions, " + std::to_string(result.iterations) +
            " iterations, " + formatted("%.2f", result.seconds) + " s.";
+}
+
+void apply_fit_names(FitRequest& request, const std::vector<std::string>& vary,
+                     const std::vector<std::string>& fix) {
+    request.vary.clear();
+    request.varyWidth.clear();
+    request.varyGaussianShare.clear();
+    request.fix.clear();
+    request.fitWidth = request.fitGaussianShare = true;
+    for (const std::string& name : vary) {
+        if (name.rfind("width:", 0) == 0)
+            request.varyWidth.push_back(name.substr(6));
+        else if (name.rfind("gauss:", 0) == 0)
+            request.varyGaussianShare.push_back(name.substr(6));
+        else
+            request.vary.push_back(name);
+    }
+    for (const std::string& name : fix) {
+        if (name == "width")
+            request.fitWidth = false;
+        else if (name == "gauss")
+            request.fitGaussianShare = false;
+        else
+            request.fix.push_back(name);
+    }
 }
 
 std::vector<std::string> fit_names(const std::string& list) {

@@ -61,6 +61,18 @@ ExchangeSystem fitted_exchange_with_record(const ExchangeFitResult& result, cons
 // dropped: how both programs read what varies, is fixed or is tied.
 std::vector<std::string> fit_names(const std::string& list);
 
+// The one grammar of what a fit varies and holds, both programs' (tessaly-sim's
+// --vary and --fix, the window's Fit dialog): in `vary`, "width:LABEL" and
+// "gauss:LABEL" are a group's own line width and Gaussian share (beside the
+// shifts and couplings that vary anyway), any other name is a shift, a
+// coupling or an exchange quantity; in `fix`, "width" holds the line width
+// and "gauss" the Gaussian share (every group's too with a shape per group),
+// any other name is held as FitRequest::fix says. Sets request.vary, fix,
+// varyWidth, varyGaussianShare, fitWidth and fitGaussianShare; names are
+// checked by the fit.
+void apply_fit_names(FitRequest& request, const std::vector<std::string>& vary,
+                     const std::vector<std::string>& fix);
+
 // One sentence: converged or why not, and the residual.
 std::string fit_verdict(const FitResult& result);
 

@@ -90,7 +90,9 @@ void describe(QCommandLineParser& parser) {
          QStringLiteral("one (default: one width and share for every line) or each (every observed "
                         "group its own)."),
          QStringLiteral("MODE"), QStringLiteral("one")},
-        {QStringLiteral("fix"), QStringLiteral("What stays as given, e.g. \"A-B,width\"."),
+        {QStringLiteral("fix"),
+         QStringLiteral("What stays as given: labels, LABEL-LABEL, width (the line width) and gauss (the "
+                        "Gaussian share; 0 for Lorentzian lines), e.g. \"A-B,width,gauss\"."),
          QStringLiteral("LIST")},
         {QStringLiteral("tie"), QStringLiteral("Names that stay equal, e.g. \"A-X,B-X\"; repeatable."),
          QStringLiteral("LIST")},

@@ -312,7 +312,7 @@ TEST(BadInput, IsRefusedWithAClearMessage) {
         {"fewer points than parameters",
          [](FitRequest& r) {
              r.vary = {"A"};
-             r.regionsPpm = {{2.0, 2.0002}};
+             r.regionsPpm = {{1.9846, 1.9848}};  // around a line of A
          },
          "the regions hold 2 points, fewer than the 6 parameters fitted"},
         {"named shift outside the regions",
@@ -320,7 +320,7 @@ TEST(BadInput, IsRefusedWithAClearMessage) {
              r.vary = {"A", "B"};
              r.regionsPpm = {{1.9, 2.02}};
          },
-         "the shift of 'B' (2.0400 ppm) lies outside every fitted region"},
+         "the shift of 'B' (2.0400 ppm) has no line in any fitted region"},
         {"shift of an unobserved nucleus",
          [](FitRequest& r) {
              r.start.groups.push_back({"F", 2.0, 1, "19F"});

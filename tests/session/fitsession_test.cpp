@@ -283,4 +283,46 @@ TEST(FitSession, ReportSaysWhyAFitDidNotConverge) {
     EXPECT_EQ(tessaly::fit_verdict(result).rfind("Not converged: cancelled, residual ", 0), 0u);
 }
 
+// One grammar of --vary and --fix for both programs: a group's own shape
+// by prefix, the line width and the Gaussian share by name.
+struct NamesRow {
+    const char* what;
+    std::vector<std::string> vary, fix;
+    std::vector<std::string> varied, fixed, ownWidths, ownShares;
+    bool fitWidth, fitShare;
+};
+
+void PrintTo(const NamesRow& row, std::ostream* os) { *os << row.what; }
+
+class FitNames : public testing::TestWithParam<NamesRow> {};
+
+TEST_P(FitNames, FillTheRequest) {
+    const NamesRow& row = GetParam();
+    tessaly::FitRequest request;
+    request.fix = {"left over"};
+    tessaly::apply_fit_names(request, row.vary, row.fix);
+    EXPECT_EQ(request.vary, row.varied);
+    EXPECT_EQ(request.fix, row.fixed);
+    EXPECT_EQ(request.varyWidth, row.ownWidths);
+    EXPECT_EQ(request.varyGaussianShare, row.ownShares);
+    EXPECT_EQ(request.fitWidth, row.fitWidth);
+    EXPECT_EQ(request.fitGaussianShare, row.fitShare);
+}
+
+const NamesRow kNames[] = {
+    {"nothing named", {}, {}, {}, {}, {}, {}, true, true},
+    {"shifts and couplings", {"A", "A-B"}, {"B"}, {"A", "A-B"}, {"B"}, {}, {}, true, true},
+    {"own shapes", {"width:A", "gauss:B", "rate:ex"}, {}, {"rate:ex"}, {}, {"A"}, {"B"}, true, true},
+    {"width and share held", {}, {"width", "gauss", "A-B"}, {}, {"A-B"}, {}, {}, false, false},
+    {"share held", {}, {"gauss"}, {}, {}, {}, {}, true, false},
+};
+
+INSTANTIATE_TEST_SUITE_P(Cases, FitNames, testing::ValuesIn(kNames),
+                         [](const testing::TestParamInfo<NamesRow>& info) {
+                             std::string name = info.param.what;
+                             for (char& c : name)
+                                 if (c == ' ') c = '_';
+                             return name;
+                         });
+
 }  // namespace
