@@ -1,5 +1,6 @@
 #include "app/mainform.h"
 
+#include <QAbstractItemView>
 #include <QApplication>
 #include <QClipboard>
 #include <QCloseEvent>
@@ -12,6 +13,7 @@
 #include <QHeaderView>
 #include <QIcon>
 #include <QInputDialog>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QMessageBox>
 #include <QPrintDialog>
@@ -133,6 +135,8 @@ MainForm::MainForm(QWidget* parent, Qt::WindowFlags flags) : QMainWindow(parent,
     connect(plot2D, &Plot2DWidget::cursorMoved, this, &MainForm::showReadout);
     connect(plot2D, &Plot2DWidget::cursorLeft, readout_, &QLabel::clear);
     connect(parametersTable, &QTableWidget::cellChanged, this, &MainForm::cellChangedActivated);
+    for (QAbstractSpinBox* field : {static_cast<QAbstractSpinBox*>(frequencySpinBox), static_cast<QAbstractSpinBox*>(lwSpinBox)})
+        connect(field, &QAbstractSpinBox::editingFinished, this, &MainForm::endEdit);
 
     parametersTable->verticalHeader()->hide();
     parametersTable->viewport()->installEventFilter(this);
@@ -145,6 +149,11 @@ MainForm::MainForm(QWidget* parent, Qt::WindowFlags flags) : QMainWindow(parent,
     createPlotCopy();
     createFileActions();
     setWindowModified(false);
+}
+
+MainForm::~MainForm() {
+    qApp->removeEventFilter(this);
+    for (QObject* child : findChildren<QObject*>()) child->disconnect(this);
 }
 
 void MainForm::createFileActions() {
@@ -191,6 +200,15 @@ bool MainForm::maybeSave() {
 }
 
 bool MainForm::eventFilter(QObject* watched, QEvent* event) {
+    if (event->type() == QEvent::ShortcutOverride && undoAction_) {
+        const auto* widget = qobject_cast<QWidget*>(watched);
+        const QKeySequence pressed(static_cast<QKeyEvent*>(event)->keyCombination());
+        const auto ours = [&pressed](const QAction* a) { return a->shortcuts().contains(pressed); };
+        if (widget && widget->window() == this && (ours(undoAction_) || ours(redoAction_))) {
+            event->ignore();  // not the field's: the window's shortcut takes it
+            return true;
+        }
+    }
     if (watched == parametersTable->viewport() && event->type() == QEvent::MouseButtonDblClick && simulated_) {
         const QModelIndex cell = parametersTable->indexAt(static_cast<QMouseEvent*>(event)->position().toPoint());
         if (cell.isValid() && cell.column() == 0) {
@@ -210,7 +228,8 @@ void MainForm::closeEvent(QCloseEvent* e) {
 
 void MainForm::markModified() {
     setWindowModified(true);
-    if (restoring_ || snapshotPending_ || draggingShift_) return;
+    if (restoring_ || snapshotPending_ || dragging_) return;
+    if (undoAction_) undoAction_->setEnabled(true);  // a step as soon as the edit is complete
     // Recorded once control is back in the event loop: by then a table
     // rebuild or a follow-up of the same edit has happened too.
     snapshotPending_ = true;
@@ -234,10 +253,45 @@ void MainForm::recordChange(const QString& text) {
     } catch (const std::exception&) {
         return;
     }
-    if (sameSnapshot(now, lastSnapshot_)) return;
+    if (sameSnapshot(now, lastSnapshot_)) {
+        // An entry refused or typed back to what it was: nothing to keep.
+        setWindowModified(!undoStack_->isClean());
+        undoAction_->setEnabled(undoStack_->canUndo());
+        return;
+    }
     undoStack_->push(new SystemChange(
-        lastSnapshot_, now, [this](const SystemSnapshot& s) { restoreSnapshot(s); }, text));
+        lastSnapshot_, now, [this](const SystemSnapshot& s) { restoreSnapshot(s); }, text, editSerial_));
     lastSnapshot_ = std::move(now);
+}
+
+void MainForm::endEdit() {
+    recordChange();
+    ++editSerial_;
+}
+
+void MainForm::startDocument() {
+    snapshotPending_ = false;
+    dragging_ = false;
+    undoStack_->clear();
+    lastSnapshot_ = snapshot();
+    ++editSerial_;
+    clearFitRegions();
+    setWindowModified(false);
+}
+
+void MainForm::commitFocusedField() {
+    QWidget* focus = QApplication::focusWidget();
+    if (!focus || focus->window() != this) return;
+    if (auto* box = qobject_cast<QAbstractSpinBox*>(focus)) {
+        box->interpretText();
+        return;
+    }
+    // An editor open in a table commits when its view takes the focus back.
+    for (QWidget* w = focus->parentWidget(); w; w = w->parentWidget())
+        if (auto* view = qobject_cast<QAbstractItemView*>(w)) {
+            view->setFocus();
+            return;
+        }
 }
 
 void MainForm::restoreSnapshot(const SystemSnapshot& s) {
@@ -264,20 +318,26 @@ void MainForm::createEditActions() {
     auto* edit = new QMenu(tr("&Edit"), this);
     edit->setObjectName(QStringLiteral("menuEdit"));
     menubar->insertMenu(menuView->menuAction(), edit);
-    // Both first record an edit still waiting for the event loop, so that
-    // Undo right after typing takes back what was typed.
+    // Both first end the edit in progress, so that Undo right after typing
+    // takes back what was typed.
     QAction* undo = edit->addAction(tr("&Undo"), this, [this] {
-        recordChange();
+        commitFocusedField();
+        endEdit();
         undoStack_->undo();
     });
     undo->setObjectName(QStringLiteral("actionUndo"));
-    undo->setShortcut(QKeySequence::Undo);
+    undo->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_Z));
     QAction* redo = edit->addAction(tr("&Redo"), this, [this] {
-        recordChange();
+        commitFocusedField();
+        endEdit();
         undoStack_->redo();
     });
     redo->setObjectName(QStringLiteral("actionRedo"));
-    redo->setShortcuts({QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_Z), QKeySequence::Redo});
+    redo->setShortcuts({QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_Z), QKeySequence(Qt::CTRL | Qt::Key_Y)});
+    undoAction_ = undo;
+    redoAction_ = redo;
+    // The fields' own undo would take these keys while they have the focus.
+    qApp->installEventFilter(this);
     undo->setEnabled(false);
     redo->setEnabled(false);
     connect(undoStack_, &QUndoStack::canUndoChanged, undo, &QAction::setEnabled);
@@ -329,7 +389,14 @@ bool MainForm::openSystem(const QString& path) {
     }
     // Asked only now, so that a file that cannot be opened costs no decision.
     if (!maybeSave()) return false;
-    recordChange();  // an edit still waiting is its own step
+    if (measured_->isOpen()) {
+        QMessageBox keep(QMessageBox::Question, tr("Measured Spectrum"),
+                         tr("Keep the measured spectrum under %1?").arg(QFileInfo(path).fileName()),
+                         QMessageBox::Yes | QMessageBox::No, this);
+        keep.setObjectName(QStringLiteral("keepMeasured"));
+        keep.setDefaultButton(QMessageBox::Yes);
+        if (keep.exec() != QMessageBox::Yes) clearMeasuredSpectrum();
+    }
     if (exchange)
         enterExchange(*exchange);
     else
@@ -340,7 +407,8 @@ bool MainForm::openSystem(const QString& path) {
             simulate();
             plot2D->setData(&store_);
         });
-    recordChange(tr("Open %1").arg(QFileInfo(path).fileName()));
+    // A new document: what was done to the one before cannot be undone into this file.
+    startDocument();
     setCurrentFile(path);
     return true;
 }
@@ -439,8 +507,12 @@ tessaly::ExchangeSystem MainForm::currentExchange() const {
 
 bool MainForm::showMoleculeEditor(bool on) {
     if (on == molecule_.has_value()) return true;
+    // Switching editors is no change of the system: the edit before it is
+    // its own step, and none is made of the switch.
+    endEdit();
     if (on) {
         enterMoleculeEditor(currentSystem());
+        lastSnapshot_ = snapshot();
         return true;
     }
     std::string why;
@@ -456,6 +528,7 @@ bool MainForm::showMoleculeEditor(bool on) {
         return false;
     }
     showInTable(*molecule_);
+    lastSnapshot_ = snapshot();
     rerunFromTable();
     return true;
 }
@@ -478,6 +551,11 @@ void MainForm::createMoleculeEditor() {
     exchangePanel_->setObjectName(QStringLiteral("exchangePanel"));
     exchangePanel_->hide();
     vboxLayout1->addWidget(exchangePanel_);
+    connect(exchangePanel_, &ExchangePanel::dragStarted, this, [this] { dragging_ = true; });
+    connect(exchangePanel_, &ExchangePanel::editFinished, this, [this] {
+        dragging_ = false;
+        endEdit();
+    });
     connect(exchangePanel_, &ExchangePanel::rateChanged, this, [this](int process, double rate) {
         if (!exchange_) return;
         exchange_->processes[size_t(process)].rate = rate;
@@ -532,9 +610,10 @@ void MainForm::createMoleculeEditor() {
 void MainForm::createFitRegions() {
     connect(plot2D, &Plot2DWidget::markerDragged, this, &MainForm::dragShift);
     connect(plot2D, &Plot2DWidget::markerReleased, this, [this](int index) {
-        if (!draggingShift_) return;
-        draggingShift_ = false;
-        recordChange(tr("Drag the Shift of %1").arg(store_.labels.value(index)));
+        if (!dragging_) return;
+        dragging_ = false;
+        recordChange(tr("Drag shift of %1").arg(store_.labels.value(index)));
+        ++editSerial_;
     });
     connect(plot2D, &Plot2DWidget::regionPicked, this, [this](double low, double high) {
         // A region that meets others takes them in.
@@ -560,9 +639,15 @@ void MainForm::createFitRegions() {
     clearRegionsAction_->setEnabled(false);
 }
 
+void MainForm::clearFitRegions() {
+    if (fitRegions_.empty()) return;
+    fitRegions_.clear();
+    showFitRegions();
+}
+
 void MainForm::dragShift(int index, double ppm) {
     if (index < 0 || index >= store_.labels.size() || exchange_) return;
-    draggingShift_ = true;
+    dragging_ = true;
     if (!molecule_) {
         // The table's own editor, so the value and its re-run are as typed.
         if (auto* editor = qobject_cast<tableSpinBox*>(parametersTable->cellWidget(index, 1)))
@@ -596,9 +681,14 @@ void MainForm::showFitRegions() {
 
 void MainForm::moleculeEdited(const tessaly::SpinSystem& system) {
     if (!molecule_) return;
-    molecule_->groups = system.groups;
-    molecule_->couplings = system.couplings;
+    tessaly::SpinSystem edited = *molecule_;
+    edited.groups = system.groups;
+    edited.couplings = system.couplings;
+    // A refused entry offers the system as it was: no change.
+    if (sameSnapshot({edited, true, std::nullopt}, {*molecule_, true, std::nullopt})) return;
+    molecule_ = std::move(edited);
     markModified();
+    endEdit();  // each entry of the editor is complete when offered
     rerunMolecule();
 }
 
@@ -695,7 +785,7 @@ bool MainForm::exportTo(const QString& path, tessaly::ExportFormat format, const
 }
 
 void MainForm::setCurrentFile(const QString& path) {
-    recordChange();
+    endEdit();
     undoStack_->setClean();
     currentFile_ = path;
     setWindowTitle(tr("%1[*] — Tessaly").arg(QFileInfo(path).fileName()));
@@ -887,6 +977,9 @@ void MainForm::addEditor(int row, int column, int kind, double value) {
     parametersTable->setCellWidget(row, column, editor);
     connect(editor, &QDoubleSpinBox::valueChanged, this, &MainForm::cellWidgetChanged);
     connect(editor, &tableSpinBox::stepChanged, this, &MainForm::changeTableIncrement);
+    // Queued: an editor that loses the focus because the table is rebuilt
+    // says so in the middle of the rebuild.
+    connect(editor, &QAbstractSpinBox::editingFinished, this, &MainForm::endEdit, Qt::QueuedConnection);
 }
 
 void MainForm::cellChangedActivated(int /*row*/, int column) {
@@ -1084,6 +1177,7 @@ bool MainForm::openMeasuredSpectrum(const QString& path) {
 
 void MainForm::clearMeasuredSpectrum() {
     measured_->clear();
+    clearFitRegions();  // picked on the spectrum now gone
     actionClearMeasured->setEnabled(false);
     updateFitAction();
 }
@@ -1122,10 +1216,11 @@ void MainForm::previewFit(const tessaly::FitResult& result, const QString& note)
 
 void MainForm::applyFit(const tessaly::FitResult& result) {
     // Exact: where the table cannot hold a fitted value, the molecule editor takes the system.
-    recordChange();
+    endEdit();
     takeSystem(result.fitted);
     markModified();
-    recordChange(tr("Apply Fit"));
+    recordChange(tr("Apply fit"));
+    ++editSerial_;
     runReportingErrors([this] {
         if (!molecule_) readParameters();
         simulate();

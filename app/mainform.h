@@ -38,6 +38,9 @@ class MainForm : public QMainWindow, public Ui::MainWindow {
 
   public:
     explicit MainForm(QWidget* parent = nullptr, Qt::WindowFlags flags = {});
+    // The children lose the window's slots first: closing them (a field
+    // losing the focus ends an edit) must not reach a window half destroyed.
+    ~MainForm() override;
 
     const DataStore& dataStore() const { return store_; }
     LineListDock* lineList() const { return lineList_; }
@@ -169,6 +172,7 @@ class MainForm : public QMainWindow, public Ui::MainWindow {
     void rerunMolecule();
     void createMoleculeEditor();
     void createFitRegions();
+    void clearFitRegions();
     // Moves the shift of the spin or group whose marker is `index` to `ppm`.
     void dragShift(int index, double ppm);
     void showFitRegions();
@@ -176,8 +180,18 @@ class MainForm : public QMainWindow, public Ui::MainWindow {
     // saved and becomes a step of Undo once the edit is complete.
     void markModified();
     // Makes the change since the last step a step of Undo named `text`
-    // (empty: named by the value changed); nothing when nothing changed.
+    // (empty: named by the value changed); nothing when nothing changed, and
+    // the mark then says again whether the system differs from the one saved.
     void recordChange(const QString& text = QString());
+    // Ends the user's present edit: its change is recorded, and the next
+    // change starts a step of its own.
+    void endEdit();
+    // Starts a fresh document on the system shown: no Undo history, no fit
+    // regions, unmodified.
+    void startDocument();
+    // The field being edited takes what was typed into it, so that Undo and
+    // Redo act on the edit as the user sees it.
+    void commitFocusedField();
     SystemSnapshot snapshot();
     // Undo and Redo: shows `s` in its editor and re-simulates.
     void restoreSnapshot(const SystemSnapshot& s);
@@ -240,7 +254,10 @@ class MainForm : public QMainWindow, public Ui::MainWindow {
     SystemSnapshot lastSnapshot_;      // the system as the last step of Undo left it
     bool snapshotPending_ = false;     // a step is to be recorded once the edit is complete
     bool restoring_ = false;           // Undo or Redo is putting a system back
-    bool draggingShift_ = false;       // a marker is being dragged: one step of Undo when let go
+    bool dragging_ = false;            // a marker or a rate slider is dragged: one step of Undo when let go
+    unsigned editSerial_ = 0;          // the number of the user's present edit (SystemChange)
+    QAction* undoAction_ = nullptr;
+    QAction* redoAction_ = nullptr;
 };
 
 #endif
