@@ -26,6 +26,8 @@
 #include <cmath>
 #include <exception>
 #include <memory>
+#include <new>
+#include <utility>
 
 #include "app/aboutform.h"
 #include "app/exchangepanel.h"
@@ -46,6 +48,7 @@
 #include "plot/plotview.h"
 #include "session/fitsession.h"
 #include "session/simulationrun.h"
+#include "session/systemopen.h"
 #include "simulation/blockspectrum.h"
 #include "simulation/lineshape.h"
 #include "simulation/linetable.h"
@@ -302,13 +305,7 @@ void MainForm::restoreSnapshot(const SystemSnapshot& s) {
         enterMoleculeEditor(s.system);
     else
         showInTable(s.system);
-    if (simulated_) {
-        runReportingErrors([this] {
-            if (!molecule_) readParameters();
-            simulate();
-        });
-        plot2D->update();
-    }
+    if (simulated_) resimulate(false);
     lastSnapshot_ = s;
     restoring_ = false;
 }
@@ -361,26 +358,17 @@ tessaly::SpinSystem MainForm::currentSystem() {
 }
 
 bool MainForm::openSystem(const QString& path) {
-    tessaly::SpinSystem system;
-    std::optional<tessaly::ExchangeSystem> exchange;
-    const std::string file = QFile::encodeName(path).toStdString();
+    tessaly::OpenedSystem opened;
     try {
-        // The exchange reader reads every spin-system file; one without
-        // exchange is read by the plain reader, which keeps all of it.
-        try {
-            tessaly::ExchangeSystem read = tessaly::load_exchange_system(file);
-            if (tessaly::has_exchange(read)) exchange = std::move(read);
-        } catch (const std::exception&) {
-            // Said by the plain reader below, in its words.
-        }
-        system = exchange ? exchange->species.front().system : tessaly::load_spin_system(file);
-    } catch (const std::exception& e) {  // SpinSystemFileError, memory
+        // As tessaly-sim opens it: a system too large to simulate is refused
+        // before anything changes.
+        opened = tessaly::open_system_file(QFile::encodeName(path).toStdString());
+    } catch (const tessaly::SpinSystemFileError& e) {
         QMessageBox::critical(this, tr("Error"), QString::fromLocal8Bit(e.what()));
         return false;
-    }
-    // A system too large to simulate is refused before anything changes.
-    try {
-        tessaly::require_molecule_limits(system, {});
+    } catch (const std::bad_alloc& e) {
+        QMessageBox::critical(this, tr("Error"), QString::fromLocal8Bit(e.what()));
+        return false;
     } catch (const std::exception& e) {  // SimulationLimitError, SpinSystemError
         QMessageBox::critical(this, tr("Error"),
                               tr("%1 cannot be simulated: %2").arg(QFileInfo(path).fileName(),
@@ -397,16 +385,11 @@ bool MainForm::openSystem(const QString& path) {
         keep.setDefaultButton(QMessageBox::Yes);
         if (keep.exec() != QMessageBox::Yes) clearMeasuredSpectrum();
     }
-    if (exchange)
-        enterExchange(*exchange);
+    if (opened.exchange)
+        enterExchange(*opened.exchange);
     else
-        takeSystem(system);
-    if (simulated_)
-        runReportingErrors([this] {
-            if (!molecule_) readParameters();
-            simulate();
-            plot2D->setData(&store_);
-        });
+        takeSystem(opened.system);
+    if (simulated_) resimulate(true);
     // A new document: what was done to the one before cannot be undone into this file.
     startDocument();
     setCurrentFile(path);
@@ -457,7 +440,7 @@ void MainForm::showEditor(bool molecule) {
 }
 
 void MainForm::showInTable(tessaly::SpinSystem system) {
-    ++moleculeGeneration_;
+    replacedAt_ = generation_;
     molecule_.reset();
     exchange_.reset();
     exchangePanel_->hide();
@@ -475,7 +458,7 @@ void MainForm::showInTable(tessaly::SpinSystem system) {
 }
 
 void MainForm::enterMoleculeEditor(tessaly::SpinSystem system) {
-    ++moleculeGeneration_;
+    replacedAt_ = generation_;
     exchange_.reset();
     exchangePanel_->hide();
     moleculeEditor_->setEnabled(true);
@@ -564,16 +547,24 @@ void MainForm::createMoleculeEditor() {
     });
 
     moleculeRunner_ = new MoleculeRunner(this);
+    // A result is shown when it is newer than the spectrum shown and than
+    // the system's last replacement: one still on its way when a newer run
+    // was asked for may show (the spectrum follows a drag), never after it.
     connect(moleculeRunner_, &MoleculeRunner::finished, this,
             [this](const tessaly::SimulationRun& run, unsigned ticket) {
-                if (!molecule_ || ticket != moleculeGeneration_) return;
+                if (!molecule_ || ticket <= shownGeneration_ || ticket <= replacedAt_) return;
+                shownGeneration_ = ticket;
                 tessaly::SimulationRun shown = run;
                 showRun(shown);
+                if (fitViewAt_ != 0 && ticket >= fitViewAt_) {
+                    fitViewAt_ = 0;
+                    plot2D->setData(&store_);
+                }
                 plot2D->update();
-                emit moleculeSimulated();
+                if (ticket == generation_) emit moleculeSimulated();
             });
     connect(moleculeRunner_, &MoleculeRunner::failed, this, [this](const QString& why, unsigned ticket) {
-        if (!molecule_ || ticket != moleculeGeneration_) return;
+        if (!molecule_ || ticket != generation_) return;
         statusBar()->showMessage(tr("Not simulated: %1").arg(why));
         emit moleculeSimulated();
     });
@@ -693,15 +684,32 @@ void MainForm::moleculeEdited(const tessaly::SpinSystem& system) {
 }
 
 void MainForm::rerunMolecule() {
-    if (!simulated_ || !molecule_) return;
+    if (simulated_ && molecule_) runMolecule();
+}
+
+void MainForm::runMolecule() {
     if (exchange_)
-        moleculeRunner_->request([system = currentExchange()] { return tessaly::run_exchange_simulation(system); },
-                                 moleculeGeneration_);
+        requestRun([system = currentExchange()] { return tessaly::run_exchange_simulation(system); });
     else
-        moleculeRunner_->request([system = *molecule_, flips = !lineList_->isHidden()] {
+        requestRun([system = *molecule_, flips = !lineList_->isHidden()] {
             return withFlips(tessaly::run_simulation(system), system, flips);
-        },
-                                 moleculeGeneration_);
+        });
+}
+
+void MainForm::requestRun(MoleculeRunner::Job job) {
+    moleculeRunner_->request(std::move(job), ++generation_);
+}
+
+void MainForm::resimulate(bool fitView) {
+    runReportingErrors([this] {
+        if (!molecule_) readParameters();
+        simulate();
+    });
+    if (fitView && molecule_)
+        fitViewAt_ = generation_;  // once its run is shown
+    else if (fitView)
+        plot2D->setData(&store_);
+    plot2D->update();
 }
 
 void MainForm::showRun(tessaly::SimulationRun& run) {
@@ -1033,22 +1041,23 @@ void MainForm::on_applyButton_clicked() {
     const bool done = runReportingErrors([this] {
         if (!molecule_) readParameters();
         simulate();
-        plot2D->setData(&store_);
+        if (molecule_)
+            fitViewAt_ = generation_;  // once its run is shown
+        else
+            plot2D->setData(&store_);
     });
     if (done) simulated_ = true;
     updateFitAction();
 }
 
 void MainForm::simulate() {
-    const WaitCursor busy;
     if (molecule_) {
-        // The path tessaly-sim takes, so that both give the same numbers.
-        tessaly::SimulationRun run =
-            exchange_ ? tessaly::run_exchange_simulation(currentExchange())
-                      : withFlips(tessaly::run_simulation(*molecule_), *molecule_, !lineList_->isHidden());
-        showRun(run);
+        // On the worker, by the path tessaly-sim takes, so that both give
+        // the same numbers; the spectrum shown stays until it is done.
+        runMolecule();
         return;
     }
+    const WaitCursor busy;
     const tessaly::Acquisition acq = tessaly::acquisition_of(settings());
     // Computed aside and committed whole: a run that fails leaves the store
     // with the last good spectrum and the abscissa and settings it belongs to.
@@ -1064,6 +1073,7 @@ void MainForm::simulate() {
     // millisecond for the table's 7 protons.
     shownFlips_ = tessaly::line_flips(tessaly::proton_system(store_.parameters, settings()));
     lineList_->setLines(shownLines_, acq, shownGroups_, shownFlips_);
+    shownGeneration_ = ++generation_;  // a molecule's run still on its way is older
 }
 
 void MainForm::commitSpectrum(const tessaly::Acquisition& acq, quorvex::List<double>& yvector) {
@@ -1122,8 +1132,7 @@ void MainForm::on_lwSpinBox_valueChanged(double value) {
     markModified();
     if (molecule_) molecule_->settings.lineWidth = value;
     if (!simulated_) return;
-    runReportingErrors([this] { simulate(); });
-    plot2D->update();
+    resimulate(false);
 }
 
 void MainForm::on_frequencySpinBox_valueChanged(double value) {
@@ -1133,8 +1142,9 @@ void MainForm::on_frequencySpinBox_valueChanged(double value) {
     const double ratio = value / store_.frequency;
     runReportingErrors([this, ratio] {
         simulate();
-        // In Hz the same shifts now lie at other numbers: keep the same region in view.
-        if (store_.units == 1) {
+        // In Hz the same shifts now lie at other numbers: keep the same region
+        // in view (a molecule's run is not done yet: its view stays).
+        if (store_.units == 1 && !molecule_) {
             plot2D->findLimits();
             plot2D->scaleViewX(ratio);
         }
@@ -1196,21 +1206,19 @@ void MainForm::fitToMeasured() {
 void MainForm::previewFit(const tessaly::FitResult& result, const QString& note) {
     // The fitted spectrum in place of the start's, over the measured one,
     // until the user decides.
-    runReportingErrors([this, &result] {
-        tessaly::SimulationRun run = tessaly::run_simulation(result.fitted);
-        showRun(run);
-    });
-    plot2D->update();
+    if (molecule_) {
+        requestRun([fitted = result.fitted] { return tessaly::run_simulation(fitted); });
+    } else {
+        runReportingErrors([this, &result] {
+            tessaly::SimulationRun run = tessaly::run_simulation(result.fitted);
+            showRun(run);
+        });
+        plot2D->update();
+    }
     auto* dialog = new FitPreviewDialog(this, result, note);
     dialog->setAttribute(Qt::WA_DeleteOnClose);
     connect(dialog, &QDialog::accepted, this, [this, result] { applyFit(result); });
-    connect(dialog, &QDialog::rejected, this, [this] {
-        runReportingErrors([this] {
-            if (!molecule_) readParameters();
-            simulate();
-        });
-        plot2D->update();
-    });
+    connect(dialog, &QDialog::rejected, this, [this] { resimulate(false); });
     dialog->open();
 }
 
@@ -1221,11 +1229,7 @@ void MainForm::applyFit(const tessaly::FitResult& result) {
     markModified();
     recordChange(tr("Apply fit"));
     ++editSerial_;
-    runReportingErrors([this] {
-        if (!molecule_) readParameters();
-        simulate();
-    });
-    plot2D->update();
+    resimulate(false);
 }
 
 void MainForm::fileParameters() {
@@ -1240,12 +1244,7 @@ void MainForm::fileParameters() {
         molecule_->settings.widthPpm = swPpm_;
         molecule_->settings.pointsK = pointsK_;
     }
-    if (simulated_) {
-        runReportingErrors([this] {
-            simulate();
-            plot2D->setData(&store_);
-        });
-    }
+    if (simulated_) resimulate(true);
     followPointSpacing();
 }
 

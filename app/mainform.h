@@ -14,6 +14,7 @@
 #include "quorvex/base/list.h"
 #include "session/exportformat.h"
 #include "simulation/acquisition.h"
+#include "app/moleculerunner.h"
 #include "app/systemchange.h"
 #include "simulation/linelist.h"
 #include "simulation/linetable.h"
@@ -25,7 +26,6 @@ class QLabel;
 class MeasuredWorkflow;
 class ExchangePanel;
 class MoleculeEditor;
-class MoleculeRunner;
 class QUndoStack;
 namespace tessaly {
 struct SimulationRun;
@@ -169,7 +169,15 @@ class MainForm : public QMainWindow, public Ui::MainWindow {
     void showRun(tessaly::SimulationRun& run);
     // Takes a spectrum on `acq` into the store, its abscissa rebuilt when it changed.
     void commitSpectrum(const tessaly::Acquisition& acq, quorvex::List<double>& yvector);
+    // The molecule's re-run after an edit, once simulated; runMolecule asks
+    // for one at once.
     void rerunMolecule();
+    void runMolecule();
+    // Runs `job` on the runner under a new generation.
+    void requestRun(MoleculeRunner::Job job);
+    // Re-simulates the system shown, fitting the view to it when `fitView`:
+    // the table's at once, a molecule's on the runner.
+    void resimulate(bool fitView);
     void createMoleculeEditor();
     void createFitRegions();
     void clearFitRegions();
@@ -247,9 +255,13 @@ class MainForm : public QMainWindow, public Ui::MainWindow {
     std::optional<tessaly::SpinSystem> molecule_;
     std::optional<tessaly::ExchangeSystem> exchange_;  // with molecule_ its first species
     ExchangePanel* exchangePanel_ = nullptr;            // below the molecule editor
-    // Raised whenever the system is replaced, so that a run of the one
-    // before, still on the worker, is not shown over the new one.
-    unsigned moleculeGeneration_ = 0;
+    // Every run asked for (and every table run) advances the generation; a
+    // result is shown only when newer than the one shown and than the
+    // system's last replacement, so a stale run never paints over a newer one.
+    unsigned generation_ = 0;
+    unsigned shownGeneration_ = 0;
+    unsigned replacedAt_ = 0;
+    unsigned fitViewAt_ = 0;  // the run whose result fits the view to itself; 0: none
     QUndoStack* undoStack_ = nullptr;  // a child of the window
     SystemSnapshot lastSnapshot_;      // the system as the last step of Undo left it
     bool snapshotPending_ = false;     // a step is to be recorded once the edit is complete

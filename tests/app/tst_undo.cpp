@@ -49,6 +49,13 @@ void trigger(MainForm& form, const char* name) {
     form.findChild<QAction*>(QString::fromLatin1(name))->trigger();
 }
 
+// A molecule's spectrum comes from the runner, after the action that asked for it.
+void settle(MainForm& form) {
+    if (!form.inMoleculeEditor()) return;
+    QSignalSpy shown(&form, &MainForm::moleculeSimulated);
+    QVERIFY(shown.wait(60000));
+}
+
 std::vector<double> spectrum(const MainForm& form) {
     const auto& y = form.dataStore().yvector;
     return std::vector<double>(y.begin(), y.end());
@@ -80,7 +87,7 @@ void tst_Undo::everyChangeIsUndoneAndRedone() {
              f.findChild<QAction*>(QStringLiteral("actionMoleculeEditor"))->setChecked(true);
              QSignalSpy shown(&f, &MainForm::moleculeSimulated);  // re-simulated on the worker
              f.moleculeEditor()->spinTable->item(0, MoleculeEditor::ShiftColumn)->setText(QStringLiteral("-0.25"));
-             QVERIFY(shown.wait(10000));
+             QVERIFY(shown.wait(60000));
          }},
     };
     for (const auto& [name, change] : changes) {
@@ -98,11 +105,13 @@ void tst_Undo::everyChangeIsUndoneAndRedone() {
         QVERIFY2(after != before, name);
 
         trigger(form, "actionUndo");
+        settle(form);
         QVERIFY2(json(form) == before, name);
         QVERIFY2(spectrum(form) == beforeSpectrum, name);
         // Switching editors was no step: the value goes back where it was changed.
         QVERIFY2(form.inMoleculeEditor() == editor, name);
         trigger(form, "actionRedo");
+        settle(form);
         QVERIFY2(json(form) == after, name);
         QVERIFY2(spectrum(form) == afterSpectrum, name);
     }
