@@ -61,6 +61,9 @@ void ExchangePanel::setSystem(const tessaly::ExchangeSystem& system) {
             fields_[size_t(k)]->setValue(rate);
             emit rateChanged(k, rate);
         });
+        connect(slider, &QSlider::sliderPressed, this, &ExchangePanel::dragStarted);
+        connect(slider, &QSlider::sliderReleased, this, &ExchangePanel::editFinished);
+        connect(field, &QAbstractSpinBox::editingFinished, this, &ExchangePanel::editFinished);
         connect(field, &QDoubleSpinBox::valueChanged, this, [this, k](double rate) {
             const QSignalBlocker quiet(sliders_[size_t(k)]);
             sliders_[size_t(k)]->setValue(sliderPosition(rate));

@@ -32,6 +32,10 @@ class ExchangePanel : public QWidget, public Ui::ExchangePanel {
 
   signals:
     void rateChanged(int process, double rate);
+    // A slider is pressed: the rates it sets until let go are one edit.
+    void dragStarted();
+    // An edit of a rate is complete: its slider let go, its field left.
+    void editFinished();
 
   private:
     void showRate(int process, double rate);

@@ -1,5 +1,6 @@
 #include "app/mainform.h"
 
+#include <QAbstractItemView>
 #include <QApplication>
 #include <QClipboard>
 #include <QCloseEvent>
@@ -12,6 +13,7 @@
 #include <QHeaderView>
 #include <QIcon>
 #include <QInputDialog>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QMessageBox>
 #include <QPrintDialog>
@@ -24,6 +26,8 @@
 #include <cmath>
 #include <exception>
 #include <memory>
+#include <new>
+#include <utility>
 
 #include "app/aboutform.h"
 #include "app/exchangepanel.h"
@@ -44,6 +48,7 @@
 #include "plot/plotview.h"
 #include "session/fitsession.h"
 #include "session/simulationrun.h"
+#include "session/systemopen.h"
 #include "simulation/blockspectrum.h"
 #include "simulation/lineshape.h"
 #include "simulation/linetable.h"
@@ -133,6 +138,8 @@ MainForm::MainForm(QWidget* parent, Qt::WindowFlags flags) : QMainWindow(parent,
     connect(plot2D, &Plot2DWidget::cursorMoved, this, &MainForm::showReadout);
     connect(plot2D, &Plot2DWidget::cursorLeft, readout_, &QLabel::clear);
     connect(parametersTable, &QTableWidget::cellChanged, this, &MainForm::cellChangedActivated);
+    for (QAbstractSpinBox* field : {static_cast<QAbstractSpinBox*>(frequencySpinBox), static_cast<QAbstractSpinBox*>(lwSpinBox)})
+        connect(field, &QAbstractSpinBox::editingFinished, this, &MainForm::endEdit);
 
     parametersTable->verticalHeader()->hide();
     parametersTable->viewport()->installEventFilter(this);
@@ -145,6 +152,11 @@ MainForm::MainForm(QWidget* parent, Qt::WindowFlags flags) : QMainWindow(parent,
     createPlotCopy();
     createFileActions();
     setWindowModified(false);
+}
+
+MainForm::~MainForm() {
+    qApp->removeEventFilter(this);
+    for (QObject* child : findChildren<QObject*>()) child->disconnect(this);
 }
 
 void MainForm::createFileActions() {
@@ -191,6 +203,15 @@ bool MainForm::maybeSave() {
 }
 
 bool MainForm::eventFilter(QObject* watched, QEvent* event) {
+    if (event->type() == QEvent::ShortcutOverride && undoAction_) {
+        const auto* widget = qobject_cast<QWidget*>(watched);
+        const QKeySequence pressed(static_cast<QKeyEvent*>(event)->keyCombination());
+        const auto ours = [&pressed](const QAction* a) { return a->shortcuts().contains(pressed); };
+        if (widget && widget->window() == this && (ours(undoAction_) || ours(redoAction_))) {
+            event->ignore();  // not the field's: the window's shortcut takes it
+            return true;
+        }
+    }
     if (watched == parametersTable->viewport() && event->type() == QEvent::MouseButtonDblClick && simulated_) {
         const QModelIndex cell = parametersTable->indexAt(static_cast<QMouseEvent*>(event)->position().toPoint());
         if (cell.isValid() && cell.column() == 0) {
@@ -210,7 +231,8 @@ void MainForm::closeEvent(QCloseEvent* e) {
 
 void MainForm::markModified() {
     setWindowModified(true);
-    if (restoring_ || snapshotPending_ || draggingShift_) return;
+    if (restoring_ || snapshotPending_ || dragging_) return;
+    if (undoAction_) undoAction_->setEnabled(true);  // a step as soon as the edit is complete
     // Recorded once control is back in the event loop: by then a table
     // rebuild or a follow-up of the same edit has happened too.
     snapshotPending_ = true;
@@ -234,10 +256,45 @@ void MainForm::recordChange(const QString& text) {
     } catch (const std::exception&) {
         return;
     }
-    if (sameSnapshot(now, lastSnapshot_)) return;
+    if (sameSnapshot(now, lastSnapshot_)) {
+        // An entry refused or typed back to what it was: nothing to keep.
+        setWindowModified(!undoStack_->isClean());
+        undoAction_->setEnabled(undoStack_->canUndo());
+        return;
+    }
     undoStack_->push(new SystemChange(
-        lastSnapshot_, now, [this](const SystemSnapshot& s) { restoreSnapshot(s); }, text));
+        lastSnapshot_, now, [this](const SystemSnapshot& s) { restoreSnapshot(s); }, text, editSerial_));
     lastSnapshot_ = std::move(now);
+}
+
+void MainForm::endEdit() {
+    recordChange();
+    ++editSerial_;
+}
+
+void MainForm::startDocument() {
+    snapshotPending_ = false;
+    dragging_ = false;
+    undoStack_->clear();
+    lastSnapshot_ = snapshot();
+    ++editSerial_;
+    clearFitRegions();
+    setWindowModified(false);
+}
+
+void MainForm::commitFocusedField() {
+    QWidget* focus = QApplication::focusWidget();
+    if (!focus || focus->window() != this) return;
+    if (auto* box = qobject_cast<QAbstractSpinBox*>(focus)) {
+        box->interpretText();
+        return;
+    }
+    // An editor open in a table commits when its view takes the focus back.
+    for (QWidget* w = focus->parentWidget(); w; w = w->parentWidget())
+        if (auto* view = qobject_cast<QAbstractItemView*>(w)) {
+            view->setFocus();
+            return;
+        }
 }
 
 void MainForm::restoreSnapshot(const SystemSnapshot& s) {
@@ -248,13 +305,7 @@ void MainForm::restoreSnapshot(const SystemSnapshot& s) {
         enterMoleculeEditor(s.system);
     else
         showInTable(s.system);
-    if (simulated_) {
-        runReportingErrors([this] {
-            if (!molecule_) readParameters();
-            simulate();
-        });
-        plot2D->update();
-    }
+    if (simulated_) resimulate(false);
     lastSnapshot_ = s;
     restoring_ = false;
 }
@@ -264,20 +315,26 @@ void MainForm::createEditActions() {
     auto* edit = new QMenu(tr("&Edit"), this);
     edit->setObjectName(QStringLiteral("menuEdit"));
     menubar->insertMenu(menuView->menuAction(), edit);
-    // Both first record an edit still waiting for the event loop, so that
-    // Undo right after typing takes back what was typed.
+    // Both first end the edit in progress, so that Undo right after typing
+    // takes back what was typed.
     QAction* undo = edit->addAction(tr("&Undo"), this, [this] {
-        recordChange();
+        commitFocusedField();
+        endEdit();
         undoStack_->undo();
     });
     undo->setObjectName(QStringLiteral("actionUndo"));
-    undo->setShortcut(QKeySequence::Undo);
+    undo->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_Z));
     QAction* redo = edit->addAction(tr("&Redo"), this, [this] {
-        recordChange();
+        commitFocusedField();
+        endEdit();
         undoStack_->redo();
     });
     redo->setObjectName(QStringLiteral("actionRedo"));
-    redo->setShortcuts({QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_Z), QKeySequence::Redo});
+    redo->setShortcuts({QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_Z), QKeySequence(Qt::CTRL | Qt::Key_Y)});
+    undoAction_ = undo;
+    redoAction_ = redo;
+    // The fields' own undo would take these keys while they have the focus.
+    qApp->installEventFilter(this);
     undo->setEnabled(false);
     redo->setEnabled(false);
     connect(undoStack_, &QUndoStack::canUndoChanged, undo, &QAction::setEnabled);
@@ -301,26 +358,17 @@ tessaly::SpinSystem MainForm::currentSystem() {
 }
 
 bool MainForm::openSystem(const QString& path) {
-    tessaly::SpinSystem system;
-    std::optional<tessaly::ExchangeSystem> exchange;
-    const std::string file = QFile::encodeName(path).toStdString();
+    tessaly::OpenedSystem opened;
     try {
-        // The exchange reader reads every spin-system file; one without
-        // exchange is read by the plain reader, which keeps all of it.
-        try {
-            tessaly::ExchangeSystem read = tessaly::load_exchange_system(file);
-            if (tessaly::has_exchange(read)) exchange = std::move(read);
-        } catch (const std::exception&) {
-            // Said by the plain reader below, in its words.
-        }
-        system = exchange ? exchange->species.front().system : tessaly::load_spin_system(file);
-    } catch (const std::exception& e) {  // SpinSystemFileError, memory
+        // As tessaly-sim opens it: a system too large to simulate is refused
+        // before anything changes.
+        opened = tessaly::open_system_file(QFile::encodeName(path).toStdString());
+    } catch (const tessaly::SpinSystemFileError& e) {
         QMessageBox::critical(this, tr("Error"), QString::fromLocal8Bit(e.what()));
         return false;
-    }
-    // A system too large to simulate is refused before anything changes.
-    try {
-        tessaly::require_molecule_limits(system, {});
+    } catch (const std::bad_alloc& e) {
+        QMessageBox::critical(this, tr("Error"), QString::fromLocal8Bit(e.what()));
+        return false;
     } catch (const std::exception& e) {  // SimulationLimitError, SpinSystemError
         QMessageBox::critical(this, tr("Error"),
                               tr("%1 cannot be simulated: %2").arg(QFileInfo(path).fileName(),
@@ -329,18 +377,21 @@ bool MainForm::openSystem(const QString& path) {
     }
     // Asked only now, so that a file that cannot be opened costs no decision.
     if (!maybeSave()) return false;
-    recordChange();  // an edit still waiting is its own step
-    if (exchange)
-        enterExchange(*exchange);
+    if (measured_->isOpen()) {
+        QMessageBox keep(QMessageBox::Question, tr("Measured Spectrum"),
+                         tr("Keep the measured spectrum under %1?").arg(QFileInfo(path).fileName()),
+                         QMessageBox::Yes | QMessageBox::No, this);
+        keep.setObjectName(QStringLiteral("keepMeasured"));
+        keep.setDefaultButton(QMessageBox::Yes);
+        if (keep.exec() != QMessageBox::Yes) clearMeasuredSpectrum();
+    }
+    if (opened.exchange)
+        enterExchange(*opened.exchange);
     else
-        takeSystem(system);
-    if (simulated_)
-        runReportingErrors([this] {
-            if (!molecule_) readParameters();
-            simulate();
-            plot2D->setData(&store_);
-        });
-    recordChange(tr("Open %1").arg(QFileInfo(path).fileName()));
+        takeSystem(opened.system);
+    if (simulated_) resimulate(true);
+    // A new document: what was done to the one before cannot be undone into this file.
+    startDocument();
     setCurrentFile(path);
     return true;
 }
@@ -389,7 +440,7 @@ void MainForm::showEditor(bool molecule) {
 }
 
 void MainForm::showInTable(tessaly::SpinSystem system) {
-    ++moleculeGeneration_;
+    replacedAt_ = generation_;
     molecule_.reset();
     exchange_.reset();
     exchangePanel_->hide();
@@ -407,7 +458,7 @@ void MainForm::showInTable(tessaly::SpinSystem system) {
 }
 
 void MainForm::enterMoleculeEditor(tessaly::SpinSystem system) {
-    ++moleculeGeneration_;
+    replacedAt_ = generation_;
     exchange_.reset();
     exchangePanel_->hide();
     moleculeEditor_->setEnabled(true);
@@ -439,8 +490,12 @@ tessaly::ExchangeSystem MainForm::currentExchange() const {
 
 bool MainForm::showMoleculeEditor(bool on) {
     if (on == molecule_.has_value()) return true;
+    // Switching editors is no change of the system: the edit before it is
+    // its own step, and none is made of the switch.
+    endEdit();
     if (on) {
         enterMoleculeEditor(currentSystem());
+        lastSnapshot_ = snapshot();
         return true;
     }
     std::string why;
@@ -456,6 +511,7 @@ bool MainForm::showMoleculeEditor(bool on) {
         return false;
     }
     showInTable(*molecule_);
+    lastSnapshot_ = snapshot();
     rerunFromTable();
     return true;
 }
@@ -478,6 +534,11 @@ void MainForm::createMoleculeEditor() {
     exchangePanel_->setObjectName(QStringLiteral("exchangePanel"));
     exchangePanel_->hide();
     vboxLayout1->addWidget(exchangePanel_);
+    connect(exchangePanel_, &ExchangePanel::dragStarted, this, [this] { dragging_ = true; });
+    connect(exchangePanel_, &ExchangePanel::editFinished, this, [this] {
+        dragging_ = false;
+        endEdit();
+    });
     connect(exchangePanel_, &ExchangePanel::rateChanged, this, [this](int process, double rate) {
         if (!exchange_) return;
         exchange_->processes[size_t(process)].rate = rate;
@@ -486,16 +547,24 @@ void MainForm::createMoleculeEditor() {
     });
 
     moleculeRunner_ = new MoleculeRunner(this);
+    // A result is shown when it is newer than the spectrum shown and than
+    // the system's last replacement: one still on its way when a newer run
+    // was asked for may show (the spectrum follows a drag), never after it.
     connect(moleculeRunner_, &MoleculeRunner::finished, this,
             [this](const tessaly::SimulationRun& run, unsigned ticket) {
-                if (!molecule_ || ticket != moleculeGeneration_) return;
+                if (!molecule_ || ticket <= shownGeneration_ || ticket <= replacedAt_) return;
+                shownGeneration_ = ticket;
                 tessaly::SimulationRun shown = run;
                 showRun(shown);
+                if (fitViewAt_ != 0 && ticket >= fitViewAt_) {
+                    fitViewAt_ = 0;
+                    plot2D->setData(&store_);
+                }
                 plot2D->update();
-                emit moleculeSimulated();
+                if (ticket == generation_) emit moleculeSimulated();
             });
     connect(moleculeRunner_, &MoleculeRunner::failed, this, [this](const QString& why, unsigned ticket) {
-        if (!molecule_ || ticket != moleculeGeneration_) return;
+        if (!molecule_ || ticket != generation_) return;
         statusBar()->showMessage(tr("Not simulated: %1").arg(why));
         emit moleculeSimulated();
     });
@@ -532,9 +601,10 @@ void MainForm::createMoleculeEditor() {
 void MainForm::createFitRegions() {
     connect(plot2D, &Plot2DWidget::markerDragged, this, &MainForm::dragShift);
     connect(plot2D, &Plot2DWidget::markerReleased, this, [this](int index) {
-        if (!draggingShift_) return;
-        draggingShift_ = false;
-        recordChange(tr("Drag the Shift of %1").arg(store_.labels.value(index)));
+        if (!dragging_) return;
+        dragging_ = false;
+        recordChange(tr("Drag shift of %1").arg(store_.labels.value(index)));
+        ++editSerial_;
     });
     connect(plot2D, &Plot2DWidget::regionPicked, this, [this](double low, double high) {
         // A region that meets others takes them in.
@@ -560,9 +630,15 @@ void MainForm::createFitRegions() {
     clearRegionsAction_->setEnabled(false);
 }
 
+void MainForm::clearFitRegions() {
+    if (fitRegions_.empty()) return;
+    fitRegions_.clear();
+    showFitRegions();
+}
+
 void MainForm::dragShift(int index, double ppm) {
     if (index < 0 || index >= store_.labels.size() || exchange_) return;
-    draggingShift_ = true;
+    dragging_ = true;
     if (!molecule_) {
         // The table's own editor, so the value and its re-run are as typed.
         if (auto* editor = qobject_cast<tableSpinBox*>(parametersTable->cellWidget(index, 1)))
@@ -596,22 +672,44 @@ void MainForm::showFitRegions() {
 
 void MainForm::moleculeEdited(const tessaly::SpinSystem& system) {
     if (!molecule_) return;
-    molecule_->groups = system.groups;
-    molecule_->couplings = system.couplings;
+    tessaly::SpinSystem edited = *molecule_;
+    edited.groups = system.groups;
+    edited.couplings = system.couplings;
+    // A refused entry offers the system as it was: no change.
+    if (sameSnapshot({edited, true, std::nullopt}, {*molecule_, true, std::nullopt})) return;
+    molecule_ = std::move(edited);
     markModified();
+    endEdit();  // each entry of the editor is complete when offered
     rerunMolecule();
 }
 
 void MainForm::rerunMolecule() {
-    if (!simulated_ || !molecule_) return;
+    if (simulated_ && molecule_) runMolecule();
+}
+
+void MainForm::runMolecule() {
     if (exchange_)
-        moleculeRunner_->request([system = currentExchange()] { return tessaly::run_exchange_simulation(system); },
-                                 moleculeGeneration_);
+        requestRun([system = currentExchange()] { return tessaly::run_exchange_simulation(system); });
     else
-        moleculeRunner_->request([system = *molecule_, flips = !lineList_->isHidden()] {
+        requestRun([system = *molecule_, flips = !lineList_->isHidden()] {
             return withFlips(tessaly::run_simulation(system), system, flips);
-        },
-                                 moleculeGeneration_);
+        });
+}
+
+void MainForm::requestRun(MoleculeRunner::Job job) {
+    moleculeRunner_->request(std::move(job), ++generation_);
+}
+
+void MainForm::resimulate(bool fitView) {
+    runReportingErrors([this] {
+        if (!molecule_) readParameters();
+        simulate();
+    });
+    if (fitView && molecule_)
+        fitViewAt_ = generation_;  // once its run is shown
+    else if (fitView)
+        plot2D->setData(&store_);
+    plot2D->update();
 }
 
 void MainForm::showRun(tessaly::SimulationRun& run) {
@@ -695,7 +793,7 @@ bool MainForm::exportTo(const QString& path, tessaly::ExportFormat format, const
 }
 
 void MainForm::setCurrentFile(const QString& path) {
-    recordChange();
+    endEdit();
     undoStack_->setClean();
     currentFile_ = path;
     setWindowTitle(tr("%1[*] — Tessaly").arg(QFileInfo(path).fileName()));
@@ -887,6 +985,9 @@ void MainForm::addEditor(int row, int column, int kind, double value) {
     parametersTable->setCellWidget(row, column, editor);
     connect(editor, &QDoubleSpinBox::valueChanged, this, &MainForm::cellWidgetChanged);
     connect(editor, &tableSpinBox::stepChanged, this, &MainForm::changeTableIncrement);
+    // Queued: an editor that loses the focus because the table is rebuilt
+    // says so in the middle of the rebuild.
+    connect(editor, &QAbstractSpinBox::editingFinished, this, &MainForm::endEdit, Qt::QueuedConnection);
 }
 
 void MainForm::cellChangedActivated(int /*row*/, int column) {
@@ -940,22 +1041,23 @@ void MainForm::on_applyButton_clicked() {
     const bool done = runReportingErrors([this] {
         if (!molecule_) readParameters();
         simulate();
-        plot2D->setData(&store_);
+        if (molecule_)
+            fitViewAt_ = generation_;  // once its run is shown
+        else
+            plot2D->setData(&store_);
     });
     if (done) simulated_ = true;
     updateFitAction();
 }
 
 void MainForm::simulate() {
-    const WaitCursor busy;
     if (molecule_) {
-        // The path tessaly-sim takes, so that both give the same numbers.
-        tessaly::SimulationRun run =
-            exchange_ ? tessaly::run_exchange_simulation(currentExchange())
-                      : withFlips(tessaly::run_simulation(*molecule_), *molecule_, !lineList_->isHidden());
-        showRun(run);
+        // On the worker, by the path tessaly-sim takes, so that both give
+        // the same numbers; the spectrum shown stays until it is done.
+        runMolecule();
         return;
     }
+    const WaitCursor busy;
     const tessaly::Acquisition acq = tessaly::acquisition_of(settings());
     // Computed aside and committed whole: a run that fails leaves the store
     // with the last good spectrum and the abscissa and settings it belongs to.
@@ -971,6 +1073,7 @@ void MainForm::simulate() {
     // millisecond for the table's 7 protons.
     shownFlips_ = tessaly::line_flips(tessaly::proton_system(store_.parameters, settings()));
     lineList_->setLines(shownLines_, acq, shownGroups_, shownFlips_);
+    shownGeneration_ = ++generation_;  // a molecule's run still on its way is older
 }
 
 void MainForm::commitSpectrum(const tessaly::Acquisition& acq, quorvex::List<double>& yvector) {
@@ -1029,8 +1132,7 @@ void MainForm::on_lwSpinBox_valueChanged(double value) {
     markModified();
     if (molecule_) molecule_->settings.lineWidth = value;
     if (!simulated_) return;
-    runReportingErrors([this] { simulate(); });
-    plot2D->update();
+    resimulate(false);
 }
 
 void MainForm::on_frequencySpinBox_valueChanged(double value) {
@@ -1040,8 +1142,9 @@ void MainForm::on_frequencySpinBox_valueChanged(double value) {
     const double ratio = value / store_.frequency;
     runReportingErrors([this, ratio] {
         simulate();
-        // In Hz the same shifts now lie at other numbers: keep the same region in view.
-        if (store_.units == 1) {
+        // In Hz the same shifts now lie at other numbers: keep the same region
+        // in view (a molecule's run is not done yet: its view stays).
+        if (store_.units == 1 && !molecule_) {
             plot2D->findLimits();
             plot2D->scaleViewX(ratio);
         }
@@ -1084,6 +1187,7 @@ bool MainForm::openMeasuredSpectrum(const QString& path) {
 
 void MainForm::clearMeasuredSpectrum() {
     measured_->clear();
+    clearFitRegions();  // picked on the spectrum now gone
     actionClearMeasured->setEnabled(false);
     updateFitAction();
 }
@@ -1102,35 +1206,30 @@ void MainForm::fitToMeasured() {
 void MainForm::previewFit(const tessaly::FitResult& result, const QString& note) {
     // The fitted spectrum in place of the start's, over the measured one,
     // until the user decides.
-    runReportingErrors([this, &result] {
-        tessaly::SimulationRun run = tessaly::run_simulation(result.fitted);
-        showRun(run);
-    });
-    plot2D->update();
+    if (molecule_) {
+        requestRun([fitted = result.fitted] { return tessaly::run_simulation(fitted); });
+    } else {
+        runReportingErrors([this, &result] {
+            tessaly::SimulationRun run = tessaly::run_simulation(result.fitted);
+            showRun(run);
+        });
+        plot2D->update();
+    }
     auto* dialog = new FitPreviewDialog(this, result, note);
     dialog->setAttribute(Qt::WA_DeleteOnClose);
     connect(dialog, &QDialog::accepted, this, [this, result] { applyFit(result); });
-    connect(dialog, &QDialog::rejected, this, [this] {
-        runReportingErrors([this] {
-            if (!molecule_) readParameters();
-            simulate();
-        });
-        plot2D->update();
-    });
+    connect(dialog, &QDialog::rejected, this, [this] { resimulate(false); });
     dialog->open();
 }
 
 void MainForm::applyFit(const tessaly::FitResult& result) {
     // Exact: where the table cannot hold a fitted value, the molecule editor takes the system.
-    recordChange();
+    endEdit();
     takeSystem(result.fitted);
     markModified();
-    recordChange(tr("Apply Fit"));
-    runReportingErrors([this] {
-        if (!molecule_) readParameters();
-        simulate();
-    });
-    plot2D->update();
+    recordChange(tr("Apply fit"));
+    ++editSerial_;
+    resimulate(false);
 }
 
 void MainForm::fileParameters() {
@@ -1145,12 +1244,7 @@ void MainForm::fileParameters() {
         molecule_->settings.widthPpm = swPpm_;
         molecule_->settings.pointsK = pointsK_;
     }
-    if (simulated_) {
-        runReportingErrors([this] {
-            simulate();
-            plot2D->setData(&store_);
-        });
-    }
+    if (simulated_) resimulate(true);
     followPointSpacing();
 }
 

@@ -14,6 +14,7 @@
 #include "quorvex/base/list.h"
 #include "session/exportformat.h"
 #include "simulation/acquisition.h"
+#include "app/moleculerunner.h"
 #include "app/systemchange.h"
 #include "simulation/linelist.h"
 #include "simulation/linetable.h"
@@ -25,7 +26,6 @@ class QLabel;
 class MeasuredWorkflow;
 class ExchangePanel;
 class MoleculeEditor;
-class MoleculeRunner;
 class QUndoStack;
 namespace tessaly {
 struct SimulationRun;
@@ -38,6 +38,9 @@ class MainForm : public QMainWindow, public Ui::MainWindow {
 
   public:
     explicit MainForm(QWidget* parent = nullptr, Qt::WindowFlags flags = {});
+    // The children lose the window's slots first: closing them (a field
+    // losing the focus ends an edit) must not reach a window half destroyed.
+    ~MainForm() override;
 
     const DataStore& dataStore() const { return store_; }
     LineListDock* lineList() const { return lineList_; }
@@ -166,9 +169,18 @@ class MainForm : public QMainWindow, public Ui::MainWindow {
     void showRun(tessaly::SimulationRun& run);
     // Takes a spectrum on `acq` into the store, its abscissa rebuilt when it changed.
     void commitSpectrum(const tessaly::Acquisition& acq, quorvex::List<double>& yvector);
+    // The molecule's re-run after an edit, once simulated; runMolecule asks
+    // for one at once.
     void rerunMolecule();
+    void runMolecule();
+    // Runs `job` on the runner under a new generation.
+    void requestRun(MoleculeRunner::Job job);
+    // Re-simulates the system shown, fitting the view to it when `fitView`:
+    // the table's at once, a molecule's on the runner.
+    void resimulate(bool fitView);
     void createMoleculeEditor();
     void createFitRegions();
+    void clearFitRegions();
     // Moves the shift of the spin or group whose marker is `index` to `ppm`.
     void dragShift(int index, double ppm);
     void showFitRegions();
@@ -176,8 +188,18 @@ class MainForm : public QMainWindow, public Ui::MainWindow {
     // saved and becomes a step of Undo once the edit is complete.
     void markModified();
     // Makes the change since the last step a step of Undo named `text`
-    // (empty: named by the value changed); nothing when nothing changed.
+    // (empty: named by the value changed); nothing when nothing changed, and
+    // the mark then says again whether the system differs from the one saved.
     void recordChange(const QString& text = QString());
+    // Ends the user's present edit: its change is recorded, and the next
+    // change starts a step of its own.
+    void endEdit();
+    // Starts a fresh document on the system shown: no Undo history, no fit
+    // regions, unmodified.
+    void startDocument();
+    // The field being edited takes what was typed into it, so that Undo and
+    // Redo act on the edit as the user sees it.
+    void commitFocusedField();
     SystemSnapshot snapshot();
     // Undo and Redo: shows `s` in its editor and re-simulates.
     void restoreSnapshot(const SystemSnapshot& s);
@@ -233,14 +255,21 @@ class MainForm : public QMainWindow, public Ui::MainWindow {
     std::optional<tessaly::SpinSystem> molecule_;
     std::optional<tessaly::ExchangeSystem> exchange_;  // with molecule_ its first species
     ExchangePanel* exchangePanel_ = nullptr;            // below the molecule editor
-    // Raised whenever the system is replaced, so that a run of the one
-    // before, still on the worker, is not shown over the new one.
-    unsigned moleculeGeneration_ = 0;
+    // Every run asked for (and every table run) advances the generation; a
+    // result is shown only when newer than the one shown and than the
+    // system's last replacement, so a stale run never paints over a newer one.
+    unsigned generation_ = 0;
+    unsigned shownGeneration_ = 0;
+    unsigned replacedAt_ = 0;
+    unsigned fitViewAt_ = 0;  // the run whose result fits the view to itself; 0: none
     QUndoStack* undoStack_ = nullptr;  // a child of the window
     SystemSnapshot lastSnapshot_;      // the system as the last step of Undo left it
     bool snapshotPending_ = false;     // a step is to be recorded once the edit is complete
     bool restoring_ = false;           // Undo or Redo is putting a system back
-    bool draggingShift_ = false;       // a marker is being dragged: one step of Undo when let go
+    bool dragging_ = false;            // a marker or a rate slider is dragged: one step of Undo when let go
+    unsigned editSerial_ = 0;          // the number of the user's present edit (SystemChange)
+    QAction* undoAction_ = nullptr;
+    QAction* redoAction_ = nullptr;
 };
 
 #endif

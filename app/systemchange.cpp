@@ -1,13 +1,9 @@
 #include "app/systemchange.h"
 
 #include <QCoreApplication>
-#include <QDateTime>
 #include <utility>
 
 namespace {
-
-// Changes of one value closer together than this are one edit.
-constexpr qint64 kMergeWindowMs = 2000;
 
 QString tr(const char* text) {
     return QCoreApplication::translate("SystemChange", text);
@@ -67,35 +63,36 @@ QString changedValue(const SystemSnapshot& before, const SystemSnapshot& after) 
     if (before.exchange && before.exchange->processes.size() == after.exchange->processes.size())
         for (size_t k = 0; k < before.exchange->processes.size(); ++k)
             if (before.exchange->processes[k].rate != after.exchange->processes[k].rate)
-                changed << tr("the rate of %1").arg(QString::fromStdString(after.exchange->processes[k].label));
+                changed << tr("Set rate of %1").arg(QString::fromStdString(after.exchange->processes[k].label));
     const tessaly::SpectrumSettings &s = x.settings, &t = y.settings;
-    if (s.frequency != t.frequency) changed << tr("the frequency");
-    if (s.lineWidth != t.lineWidth) changed << tr("the line width");
-    if (s.pointsK != t.pointsK || s.widthPpm != t.widthPpm) changed << tr("the spectrum's size");
-    if (s.gaussianShare != t.gaussianShare) changed << tr("the line shape");
+    if (s.frequency != t.frequency) changed << tr("Change frequency");
+    if (s.lineWidth != t.lineWidth) changed << tr("Change line width");
+    if (s.pointsK != t.pointsK || s.widthPpm != t.widthPpm) changed << tr("Change spectrum size");
+    if (s.gaussianShare != t.gaussianShare) changed << tr("Change line shape");
     for (size_t i = 0; i < x.groups.size(); ++i) {
         const tessaly::SpinGroup &a = x.groups[i], &b = y.groups[i];
-        if (a.label != b.label) changed << tr("the label %1").arg(label(x, int(i)));
-        if (a.shift != b.shift) changed << tr("the shift of %1").arg(label(y, int(i)));
+        if (a.label != b.label) changed << tr("Rename %1").arg(label(x, int(i)));
+        if (a.shift != b.shift) changed << tr("Change shift of %1").arg(label(y, int(i)));
         if (a.count != b.count || a.nucleus != b.nucleus || !sameOptional(a.lineWidth, b.lineWidth) ||
             !sameOptional(a.gaussianShare, b.gaussianShare))
-            changed << tr("the spin %1").arg(label(y, int(i)));
+            changed << tr("Change spin %1").arg(label(y, int(i)));
     }
     for (size_t i = 0; i < x.couplings.size(); ++i) {
         const tessaly::GroupCoupling &a = x.couplings[i], &b = y.couplings[i];
         if (a.first != b.first || a.second != b.second || a.j != b.j)
-            changed << tr("J %1–%2").arg(label(y, b.first), label(y, b.second));
+            changed << tr("Change J %1–%2").arg(label(y, b.first), label(y, b.second));
     }
     return changed.size() == 1 ? changed.front() : QString();
 }
 
-SystemChange::SystemChange(SystemSnapshot before, SystemSnapshot after, Restore restore, const QString& text)
+SystemChange::SystemChange(SystemSnapshot before, SystemSnapshot after, Restore restore, const QString& text,
+                           unsigned edit)
     : before_(std::move(before)),
       after_(std::move(after)),
       restore_(std::move(restore)),
       value_(changedValue(before_, after_)),
-      lastMs_(QDateTime::currentMSecsSinceEpoch()) {
-    setText(!text.isEmpty() ? text : !value_.isEmpty() ? tr("Change %1").arg(value_) : tr("Edit"));
+      edit_(edit) {
+    setText(!text.isEmpty() ? text : !value_.isEmpty() ? value_ : tr("Edit system"));
 }
 
 void SystemChange::redo() {
@@ -105,11 +102,9 @@ void SystemChange::redo() {
 
 bool SystemChange::mergeWith(const QUndoCommand* other) {
     const auto* next = static_cast<const SystemChange*>(other);
-    if (value_.isEmpty() || next->value_ != value_ || next->lastMs_ - lastMs_ > kMergeWindowMs ||
-        !sameSnapshot(next->before_, after_))
+    if (value_.isEmpty() || next->value_ != value_ || next->edit_ != edit_ || !sameSnapshot(next->before_, after_))
         return false;
     after_ = next->after_;
-    lastMs_ = next->lastMs_;
     setObsolete(sameSnapshot(before_, after_));
     return true;
 }

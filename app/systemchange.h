@@ -6,9 +6,11 @@
 // hundred bytes for 16 spins), and one rule then serves every kind of edit,
 // including those that move the system between the two editors.
 //
-// Consecutive changes of one and the same value within a short while (the
-// keystrokes and arrow clicks of one edit) merge into one step; a step that
-// ends where it began is dropped.
+// Consecutive changes of one and the same value within one edit (the
+// keystrokes and arrow clicks in a field until it loses the focus, one drag
+// of a slider or a marker) merge into one step; the window numbers its edits
+// and a step merges only with one of the same number. A step that ends where
+// it began is dropped.
 #ifndef TESSALY_APP_SYSTEMCHANGE_H
 #define TESSALY_APP_SYSTEMCHANGE_H
 
@@ -29,17 +31,18 @@ struct SystemSnapshot {
 
 bool sameSnapshot(const SystemSnapshot& a, const SystemSnapshot& b);
 
-// What differs between two snapshots of one system when it is a single value
-// ("the shift of Hb", "J Ha–Hb", "the line width", ...); empty when several
-// values or the system's shape differ.
+// The step that changes a single value between two snapshots of one system,
+// named as Undo shows it ("Change shift of Hb", "Change J Ha–Hb", "Set rate
+// of rotation", ...); empty when several values or the system's shape differ.
 QString changedValue(const SystemSnapshot& before, const SystemSnapshot& after);
 
 class SystemChange : public QUndoCommand {
   public:
     using Restore = std::function<void(const SystemSnapshot&)>;
 
-    // `text` names the change in the Undo and Redo actions; empty: the value changed.
-    SystemChange(SystemSnapshot before, SystemSnapshot after, Restore restore, const QString& text = QString());
+    // `text` names the change in the Undo and Redo actions; empty: the value
+    // changed. `edit` is the number of the user's edit that made it.
+    SystemChange(SystemSnapshot before, SystemSnapshot after, Restore restore, const QString& text, unsigned edit);
 
     void undo() override { restore_(before_); }
     // The first redo is the push: the change is made already.
@@ -52,7 +55,7 @@ class SystemChange : public QUndoCommand {
     SystemSnapshot after_;
     Restore restore_;
     QString value_;     // changedValue(before_, after_), the merge key
-    qint64 lastMs_;     // when the last merged change was made
+    unsigned edit_;     // the edit that made it, the other merge key
     bool done_ = false;
 };
 

@@ -1,15 +1,17 @@
-// Opening a spin-system file as both programs do: read with exchange and
+// Opening a spin-system file as the programs do: read with exchange and
 // species if it has them, then refused before any work when it is beyond
 // what can be simulated.
 #ifndef TESSALY_SESSION_SYSTEMOPEN_H
 #define TESSALY_SESSION_SYSTEMOPEN_H
 
+#include <optional>
 #include <stdexcept>
 #include <string>
 #include <string_view>
 
 #include "exchange/exchangesystem.h"
 #include "simulation/moleculelines.h"
+#include "simulation/spinsystem.h"
 
 namespace tessaly {
 
@@ -29,6 +31,21 @@ ExchangeSystem open_spin_system(const std::string& path, const MoleculeOptions& 
 
 // The same for the JSON text of a file; the messages have no path.
 ExchangeSystem spin_system_of_text(std::string_view json, const MoleculeOptions& molecule = {});
+
+struct OpenedSystem {
+    // The file's system; with exchange, its first species.
+    SpinSystem system;
+    // The whole system when the file has exchange or species of its own.
+    std::optional<ExchangeSystem> exchange;
+};
+
+// As open_spin_system, for the window, which edits what it opens: a file
+// without exchange is read by the plain reader, which keeps all of it (a
+// fit's standard errors and record among them). Throws SpinSystemFileError
+// for the file (its message starts with the path), SpinSystemError or
+// SimulationLimitError (ExchangeLimitError) for a system that cannot be
+// simulated.
+OpenedSystem open_system_file(const std::string& path, const MoleculeOptions& molecule = {});
 
 }  // namespace tessaly
 

@@ -104,7 +104,9 @@ void tst_FitWindow::fittedValuesAreTakenExactly() {
     QVERIFY2(table.contains(QRegularExpression("\\n line width +\\S+ +1")), qPrintable(table));
     // Nothing is taken before Apply.
     QCOMPARE(tessaly::spin_system_json(form.currentSystem()), before);
+    QSignalSpy shown(&form, &MainForm::moleculeSimulated);  // the molecule editor's runs are the runner's
     result->applyButton()->click();
+    QVERIFY(shown.wait(60000));
 
     // Kept exactly: the table would round them, so the molecule editor holds them.
     QVERIFY(form.inMoleculeEditor());
@@ -183,7 +185,9 @@ void tst_FitWindow::fittedValuesBeyondTheTableAreKeptAndSavedExactly() {
     // A geminal coupling is negative; the table's editors take 0 to 100 and 3 decimals.
     FitPreviewDialog* result = showResult(form, -13.5, 1.0123456789, true);
     QVERIFY(result);
+    QSignalSpy shown(&form, &MainForm::moleculeSimulated);
     result->applyButton()->click();
+    QVERIFY(shown.wait(60000));
     QVERIFY(form.inMoleculeEditor());
     QCOMPARE(form.currentSystem().couplings.front().j, -13.5);
     QCOMPARE(form.currentSystem().groups.front().shift, 1.0123456789);

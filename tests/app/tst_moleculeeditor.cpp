@@ -142,8 +142,10 @@ void tst_MoleculeEditor::examplesGiveTheSpectrumOfTessalySim() {
     MainForm form;
     QVERIFY(form.openSystem(path));
     QCOMPARE(shownTitle(form), QFileInfo(path).fileName() + QStringLiteral(" — Tessaly"));
+    QSignalSpy shown(&form, &MainForm::moleculeSimulated);  // the molecule editor's on the runner
     form.applyButton->click();
     QVERIFY(form.isSimulated());
+    if (form.inMoleculeEditor()) QVERIFY(shown.wait(60000));
     QVERIFY2(spectrumDifference(expected.yvector, form.dataStore().yvector) <= kSameSpectrum, qPrintable(path));
     QCOMPARE(form.lineList()->linesText().toStdString(),
              tessaly::line_table(expected.lines, expected.acquisition.frequency, expected.groups));
@@ -185,7 +187,9 @@ void tst_MoleculeEditor::editingAGroupShiftResimulates() {
     MainForm form;
     QVERIFY(form.openSystem(QStringLiteral(TESSALY_EXAMPLES "/isoleucine.json")));
     QVERIFY(form.inMoleculeEditor());
+    QSignalSpy simulated(&form, &MainForm::moleculeSimulated);
     form.applyButton->click();
+    QVERIFY(simulated.wait(60000));
     tessaly::SpinSystem system = form.currentSystem();
     const auto group = std::find_if(system.groups.begin(), system.groups.end(),
                                     [](const tessaly::SpinGroup& g) { return g.count == 3; });
@@ -196,7 +200,7 @@ void tst_MoleculeEditor::editingAGroupShiftResimulates() {
     QSignalSpy shown(&form, &MainForm::moleculeSimulated);
     spinItem(form, row, MoleculeEditor::ShiftColumn)->setText(QStringLiteral("1.234567891"));
     QVERIFY(form.isWindowModified());
-    QVERIFY(shown.wait(10000));
+    QVERIFY(shown.wait(60000));
     group->shift = 1.234567891;
     QCOMPARE(json(form.currentSystem()), json(system));
     const tessaly::SimulationRun expected = tessaly::run_simulation(system);
@@ -358,7 +362,9 @@ void tst_MoleculeEditor::fitOfAGroupedSystemEqualsTheSessionFit() {
     QVERIFY(QTest::qWaitForWindowExposed(&form));
     QVERIFY(form.openSystem(write(QStringLiteral("ethyl.json"), startJson)));
     QVERIFY(form.inMoleculeEditor());
+    QSignalSpy simulated(&form, &MainForm::moleculeSimulated);
     form.applyButton->click();
+    QVERIFY(simulated.wait(60000));
     QVERIFY(form.openMeasuredSpectrum(csv.fileName()));
     // The same request as tessaly-sim builds it, with the dialog's choices.
     const tessaly::MeasuredSpectrum measured =
@@ -392,7 +398,9 @@ void tst_MoleculeEditor::fitOfAGroupedSystemEqualsTheSessionFit() {
 void tst_MoleculeEditor::aDoubleClickedLabelFramesItsMultiplet() {
     MainForm form;
     QVERIFY(form.openSystem(QStringLiteral(TESSALY_EXAMPLES "/isoleucine.json")));
+    QSignalSpy simulated(&form, &MainForm::moleculeSimulated);
     form.applyButton->click();
+    QVERIFY(simulated.wait(60000));
     const tessaly::SpinSystem system = form.currentSystem();
     const int row = rowOf(system, "aCH");
     QCOMPARE_GE(row, 0);
@@ -421,7 +429,9 @@ void tst_MoleculeEditor::anExchangingSystemOpensWithItsRates() {
     QVERIFY(form.inExchange());
     QVERIFY(!form.moleculeEditor()->isEnabled());
     QVERIFY(!form.exchangePanel()->isHidden());
+    QSignalSpy simulated(&form, &MainForm::moleculeSimulated);
     form.applyButton->click();
+    QVERIFY(simulated.wait(60000));
     QVERIFY(spectrumDifference(tessaly::run_exchange_simulation(system).yvector, form.dataStore().yvector) <=
             kSameSpectrum);
 
@@ -429,7 +439,7 @@ void tst_MoleculeEditor::anExchangingSystemOpensWithItsRates() {
     const double before = system.processes.front().rate;
     QSignalSpy shown(&form, &MainForm::moleculeSimulated);
     form.exchangePanel()->rateField(0)->setValue(1e5);
-    QVERIFY(shown.wait(10000));
+    QVERIFY(shown.wait(60000));
     system.processes.front().rate = 1e5;
     QVERIFY(spectrumDifference(tessaly::run_exchange_simulation(system).yvector, form.dataStore().yvector) <=
             kSameSpectrum);

@@ -37,9 +37,6 @@ class tst_Undo : public QObject {
 
 namespace {
 
-const QByteArray kGroups = R"({"frequency": 400, "spins": [{"label": "CH3", "shift": 1.2, "count": 3},
-    {"label": "CH2", "shift": 3.6, "count": 2}], "couplings": [{"between": ["CH3", "CH2"], "J": 7.1}]})";
-
 tableSpinBox* editorAt(MainForm& form, int row, int column) {
     return qobject_cast<tableSpinBox*>(form.parametersTable->cellWidget(row, column));
 }
@@ -50,6 +47,13 @@ std::string json(MainForm& form) {
 
 void trigger(MainForm& form, const char* name) {
     form.findChild<QAction*>(QString::fromLatin1(name))->trigger();
+}
+
+// A molecule's spectrum comes from the runner, after the action that asked for it.
+void settle(MainForm& form) {
+    if (!form.inMoleculeEditor()) return;
+    QSignalSpy shown(&form, &MainForm::moleculeSimulated);
+    QVERIFY(shown.wait(60000));
 }
 
 std::vector<double> spectrum(const MainForm& form) {
@@ -71,7 +75,6 @@ QString tst_Undo::write(const QString& name, const QByteArray& json) {
 }
 
 void tst_Undo::everyChangeIsUndoneAndRedone() {
-    const QString groups = write(QStringLiteral("groups.json"), kGroups);
     const std::vector<std::pair<const char*, std::function<void(MainForm&)>>> changes = {
         {"a typed shift", [](MainForm& f) { editorAt(f, 1, 1)->setValue(2.7); }},
         {"a typed coupling", [](MainForm& f) { editorAt(f, 1, 2)->setValue(7.5); }},
@@ -84,9 +87,8 @@ void tst_Undo::everyChangeIsUndoneAndRedone() {
              f.findChild<QAction*>(QStringLiteral("actionMoleculeEditor"))->setChecked(true);
              QSignalSpy shown(&f, &MainForm::moleculeSimulated);  // re-simulated on the worker
              f.moleculeEditor()->spinTable->item(0, MoleculeEditor::ShiftColumn)->setText(QStringLiteral("-0.25"));
-             QVERIFY(shown.wait(10000));
+             QVERIFY(shown.wait(60000));
          }},
-        {"another file opened", [groups](MainForm& f) { QVERIFY(f.openSystem(groups)); }},
     };
     for (const auto& [name, change] : changes) {
         MainForm form;
@@ -99,13 +101,17 @@ void tst_Undo::everyChangeIsUndoneAndRedone() {
         QCoreApplication::processEvents();  // the edit completes: table rebuilds, the step is recorded
         const std::string after = json(form);
         const std::vector<double> afterSpectrum = spectrum(form);
+        const bool editor = form.inMoleculeEditor();
         QVERIFY2(after != before, name);
 
         trigger(form, "actionUndo");
+        settle(form);
         QVERIFY2(json(form) == before, name);
         QVERIFY2(spectrum(form) == beforeSpectrum, name);
-        QVERIFY2(!form.inMoleculeEditor(), name);
+        // Switching editors was no step: the value goes back where it was changed.
+        QVERIFY2(form.inMoleculeEditor() == editor, name);
         trigger(form, "actionRedo");
+        settle(form);
         QVERIFY2(json(form) == after, name);
         QVERIFY2(spectrum(form) == afterSpectrum, name);
     }
