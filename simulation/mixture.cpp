@@ -132,7 +132,7 @@ void write_number(std::string& out, const char* key, double v) {
 // The molecule's lists as the plain writer puts them, four spaces further in.
 std::string indented_lists(const Mixture& mixture, std::size_t k) {
     const std::string lists = spin_system_lists_json(molecule_system(mixture, k));
-    std::string out = "     ";
+    std::string out = "    ";
     for (char c : lists) {
         out += c;
         if (c == '\n') out += "    ";
