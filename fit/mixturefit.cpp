@@ -3,7 +3,7 @@
 #include <ceres/ceres.h>
 #include <glog/logging.h>
 
-#include <chrono>
+#include <algorithm>
 #include <cmath>
 #include <limits>
 #include <mutex>
@@ -22,6 +22,10 @@ constexpr double kShiftBoundPpm = 0.1;
 constexpr double kCouplingBoundHz = 10.0;
 constexpr double kMinWidthHz = 0.05;
 constexpr double kMaxWidthHz = 50.0;
+constexpr double kAbsentSigmas = 3.0;
+// The broad stages only bring the lines near; the last one converges.
+constexpr double kAlignTolerance = 1e-4;
+constexpr double kFinalTolerance = 1e-9;
 
 // As fit_spin_system does: glog's warnings (a nearly rank-deficient
 // Jacobian) would reach the terminal; only fatal ones pass.
@@ -158,7 +162,7 @@ class Observer final : public ceres::IterationCallback {
 
 // Minimises over the model's parameters from `theta` (changed in place).
 ceres::Solver::Summary solve(MixtureModel& model, std::vector<double>& theta, const FitProgress* progress,
-                             int stage, int& iterations) {
+                             int stage, int& iterations, double tolerance) {
     ceres::Solver::Summary summary;
     if (theta.empty()) return summary;
     ceres::Problem problem;
@@ -172,26 +176,26 @@ ceres::Solver::Summary solve(MixtureModel& model, std::vector<double>& theta, co
     options.num_threads = 1;
     options.logging_type = ceres::SILENT;
     options.max_num_iterations = 100;
-    options.function_tolerance = 1e-10;
-    options.parameter_tolerance = 1e-10;
+    options.function_tolerance = tolerance;
+    options.parameter_tolerance = tolerance;
     Observer observer(progress, stage, iterations);
     options.callbacks.push_back(&observer);
     ceres::Solve(options, &problem, &summary);
     return summary;
 }
 
-// Offsets alone, with every line at least `width` wide: a start several line
-// widths off still finds its multiplet.
-void align_offsets(const Mixture& mixture, const std::vector<MixtureParameter>& parameters, const Points& points,
-                   std::vector<double>& theta, const FitProgress* progress, int& iterations) {
-    std::vector<MixtureParameter> offsets;
+// Offsets and shifts (no widths), with every line at least kAlignWidthsHz
+// wide in turn: a start several line widths off still finds its multiplet.
+void align_positions(const Mixture& mixture, const std::vector<MixtureParameter>& parameters, const Points& points,
+                     std::vector<double>& theta, const FitProgress* progress, int& iterations) {
+    std::vector<MixtureParameter> moved;
     std::vector<int> where;
     for (std::size_t k = 0; k < parameters.size(); ++k)
-        if (parameters[k].kind == MixtureParameterKind::Offset) {
-            offsets.push_back(parameters[k]);
+        if (parameters[k].kind == MixtureParameterKind::Offset || parameters[k].kind == MixtureParameterKind::Shift) {
+            moved.push_back(parameters[k]);
             where.push_back(static_cast<int>(k));
         }
-    if (offsets.empty()) return;
+    if (moved.empty()) return;
     int stage = 0;
     for (double width : kAlignWidthsHz) {
         Mixture broad = mixture;
@@ -200,13 +204,13 @@ void align_offsets(const Mixture& mixture, const std::vector<MixtureParameter>& 
             broad.molecules[m].lineWidth = std::max(own, width);
         }
         std::vector<double> values;
-        for (std::size_t k = 0; k < offsets.size(); ++k) {
-            offsets[k].start = theta[where[k]];
+        for (std::size_t k = 0; k < moved.size(); ++k) {
+            moved[k].start = theta[where[k]];
             values.push_back(theta[where[k]]);
         }
-        MixtureModel model(broad, offsets, points.hz, points.y);
-        solve(model, values, progress, stage++, iterations);
-        for (std::size_t k = 0; k < offsets.size(); ++k) theta[where[k]] = values[k];
+        MixtureModel model(broad, moved, points.hz, points.y);
+        solve(model, values, progress, stage++, iterations, kAlignTolerance);
+        for (std::size_t k = 0; k < moved.size(); ++k) theta[where[k]] = values[k];
     }
 }
 
@@ -250,6 +254,21 @@ void report_amounts(const MixtureFitRequest& request, const MixtureModel& model,
     }
 }
 
+// Whether an undetermined combination of the full covariance says anything:
+// not when its nonlinear parameters all belong to molecules whose amount
+// is within kAbsentSigmas errors of 0, whose lines the spectrum does not
+// show and whose positions therefore mean nothing.
+bool matters(const std::vector<int>& combination, const std::vector<MixtureParameter>& parameters,
+             const MixtureFitResult& result) {
+    const std::size_t P = parameters.size();
+    for (int k : combination) {
+        if (static_cast<std::size_t>(k) >= P) return true;
+        const Molecule& m = result.fitted.molecules[parameters[k].molecule];
+        if (!m.amountError || std::fabs(m.amount) > kAbsentSigmas * *m.amountError) return true;
+    }
+    return false;
+}
+
 void check_reference(const MixtureFitRequest& request) {
     if (!request.reference) return;
     if (molecule_index(request.start, request.reference->label) < 0)
@@ -283,10 +302,10 @@ MixtureFitResult fit_mixture(const MixtureFitRequest& request, const FitProgress
     MixtureFitResult result;
     std::vector<double> theta;
     for (const MixtureParameter& p : parameters) theta.push_back(p.start);
-    align_offsets(mixture, parameters, points, theta, progress, result.iterations);
+    align_positions(mixture, parameters, points, theta, progress, result.iterations);
     MixtureModel model(mixture, parameters, points.hz, points.y);
     const ceres::Solver::Summary summary =
-        solve(model, theta, progress, static_cast<int>(std::size(kAlignWidthsHz)), result.iterations);
+        solve(model, theta, progress, static_cast<int>(std::size(kAlignWidthsHz)), result.iterations, kFinalTolerance);
     std::vector<double> residual(points.hz.size()), jacobian(points.hz.size() * parameters.size());
     const bool cancelled = progress && progress->cancel && progress->cancel->load();
     model.evaluate(theta.data(), residual.data(), jacobian.data(), nullptr);
@@ -305,16 +324,23 @@ MixtureFitResult fit_mixture(const MixtureFitRequest& request, const FitProgress
     for (std::size_t k = 0; k < parameters.size(); ++k) hzPerUnit[k] = parameters[k].hzPerUnit;
     const Uncertainty u = estimate_uncertainty(full, residual, {}, points.hz, std::vector<bool>(total, true),
                                                hzPerUnit, mixture.settings.lineWidth);
+    // The amounts' errors with the positions and widths as fitted (see the header).
+    std::vector<bool> linear(total, true);
+    std::fill(linear.begin(), linear.begin() + static_cast<std::ptrdiff_t>(parameters.size()), false);
+    const Uncertainty amounts = estimate_uncertainty(full, residual, {}, points.hz, linear, hzPerUnit,
+                                                     mixture.settings.lineWidth);
     result.fitted = model.current();
     result.fitted.settings.frequency = request.start.settings.frequency;
     for (std::size_t k = 0; k < parameters.size(); ++k)
         result.parameters.push_back({parameters[k].name, parameters[k].start, theta[k], u.stdError[k]});
-    report_amounts(request, model, u, result);
+    report_amounts(request, model, amounts, result);
     const std::vector<std::string> names = names_of(parameters, mixture);
-    for (const std::vector<int>& combination : u.undetermined) {
-        result.undetermined.push_back(undetermined_words(combination, names));
-        result.reasons.push_back(result.undetermined.back());
-    }
+    for (const Uncertainty* x : {&amounts, &u})
+        for (const std::vector<int>& combination : x->undetermined) {
+            if (x == &u && !matters(combination, parameters, result)) continue;
+            result.undetermined.push_back(undetermined_words(combination, names));
+            result.reasons.push_back(result.undetermined.back());
+        }
     for (std::size_t k = 0; k < parameters.size(); ++k)
         if (theta[k] <= parameters[k].lower || theta[k] >= parameters[k].upper)
             result.reasons.push_back(quoted_text(parameters[k].name) + " sits at a bound");

@@ -14,16 +14,24 @@
 //  * Offsets. A molecule's offset adds one value to all its 1H shifts; its
 //    lines move together, so no line list is recomputed. Drifts of pH and
 //    temperature move a compound by several Hz, more than its lines are
-//    wide, where the least-squares surface is flat: when offsets vary the
-//    fit first aligns them with every molecule's lines broadened to
-//    kAlignWidthsHz in turn (offsets alone), then fits everything asked.
+//    wide, where the least-squares surface is flat: when offsets or shifts
+//    vary the fit first aligns them with every molecule's lines broadened to
+//    kAlignWidthsHz in turn (offsets and shifts alone), then fits
+//    everything asked.
 //  * Amounts. The c_m are in intensity units. They are reported relative to
 //    a reference molecule of known amount (amount_m = V·c_m/c_ref) or, with
 //    none, scaled so that they add up to the start's amounts; each with its
-//    standard error from the covariance of (θ, c) (uncertainty.h: reduced
-//    χ², the residual's correlation length) through the ratio's derivative.
-//    An amount is not bounded: a molecule absent from the sample comes out
-//    near zero, on either side, within its error.
+//    standard error through the ratio's derivative from the covariance of
+//    the linear parameters at the fitted θ (uncertainty.h: reduced χ², the
+//    residual's correlation length): the positions and widths taken as
+//    known, as a quantification against fixed templates has it. Where two
+//    molecules' lines overlap and their positions vary, the error is then
+//    somewhat low; the nonlinear parameters' errors come from the full
+//    covariance of (θ, c). An amount is not bounded: a molecule absent from
+//    the sample comes out near zero, on either side, and its offset, width
+//    and shifts are then undetermined without that being a fault of the
+//    fit (they are not counted against convergence when its amount lies
+//    within three errors of 0).
 //  * Two molecules whose spectra the regions cannot tell apart (one compound
 //    given twice) share what they explain; their amounts are then named as
 //    undetermined and the fit does not count as converged.

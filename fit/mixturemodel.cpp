@@ -115,6 +115,16 @@ void MixtureModel::stamp(int m, double* column, double* dOffset, double* dWidth)
                 for (std::size_t i = 0; i < count; ++i) widthOut[i0 + i] += a * dsDw_[i];
         }
     }
+    // Its lines keep their area per proton (mixture.h): the factor goes as
+    // 1/w, so the width's derivative loses column/w.
+    const LineShape& mine = s.own;
+    const double factor = line_area(mixture_.settings.lineWidth, mixture_.settings.gaussianShare) /
+                          line_area(mine.lineWidth, mine.gaussianShare);
+    for (std::size_t i = 0; i < n; ++i) column[i] *= factor;
+    if (dOffset)
+        for (std::size_t i = 0; i < n; ++i) dOffset[i] *= factor;
+    if (dWidth)
+        for (std::size_t i = 0; i < n; ++i) dWidth[i] = factor * dWidth[i] - column[i] / mine.lineWidth;
 }
 
 void MixtureModel::solve_linear() {

@@ -165,6 +165,19 @@ SpinSystem molecule_system(const Mixture& mixture, std::size_t k) {
     return system;
 }
 
+double line_area(double width, double gaussianShare) {
+    const double pi = 3.141592653589793;
+    return width * ((1.0 - gaussianShare) * pi / 2.0 + gaussianShare * std::sqrt(pi / std::log(2.0)) / 2.0);
+}
+
+double shape_area_ratio(const Mixture& mixture, std::size_t k) {
+    const Molecule& m = mixture.molecules[k];
+    if (!m.lineWidth && !m.gaussianShare) return 1.0;
+    const SpectrumSettings& s = mixture.settings;
+    return line_area(s.lineWidth, s.gaussianShare) /
+           line_area(m.lineWidth.value_or(s.lineWidth), m.gaussianShare.value_or(s.gaussianShare));
+}
+
 Mixture plain_mixture(const SpinSystem& system) {
     Mixture mixture;
     mixture.settings = system.settings;

@@ -20,8 +20,11 @@
 // Spectrum. Every line height of one molecule adds up to half its protons
 // (blockspectrum.h), so the sum Σ amount_m·spectrum_m gives every molecule
 // an intensity per proton proportional to its amount: a CH₃ of amount 1 is
-// three times a CH of amount 1. A file without "molecules" reads as one
-// molecule of amount 1 without a label, simulated exactly as before.
+// three times a CH of amount 1. A molecule of its own line shape keeps the
+// area of its lines, not their height: its heights are scaled by
+// shape_area_ratio, so that its integral per proton stays its amount
+// whatever its width. A file without "molecules" reads as one molecule of
+// amount 1 without a label, simulated exactly as before.
 //
 // Errors are SpinSystemFileError naming the molecule and the place inside it:
 // "molecules[1] \"alanine\": spins[2].shift: ... is out of range ...".
@@ -63,6 +66,15 @@ struct Mixture {
 // Molecule `k` as a spin system of its own: the mixture's settings with the
 // molecule's own line shape, its groups and couplings.
 SpinSystem molecule_system(const Mixture& mixture, std::size_t k);
+
+// The area under a pseudo-Voigt line of peak height 1, full width w at half
+// height and Gaussian share η: w·((1 − η)·π/2 + η·√(π/ln 2)/2).
+double line_area(double width, double gaussianShare);
+
+// line_area of the mixture's shape over that of molecule k's: the factor
+// its heights take so that its lines keep the area per proton of the
+// mixture's (1 for a molecule without a shape of its own).
+double shape_area_ratio(const Mixture& mixture, std::size_t k);
 
 // The one molecule of amount 1 that a plain system is.
 Mixture plain_mixture(const SpinSystem& system);

@@ -33,7 +33,8 @@ void add_molecule(MixtureLines& out, const Mixture& mixture, std::size_t k, cons
     const Molecule& m = mixture.molecules[k];
     for_molecule(mixture, k, [&](const SpinSystem& system) {
         MoleculeLines lines = molecule_lines(system, options);
-        for (BlockLine& line : lines.lines) line.intensity *= m.amount;
+        const double scale = m.amount * shape_area_ratio(mixture, k);
+        for (BlockLine& line : lines.lines) line.intensity *= scale;
         std::vector<ShapedLines> shaped = lines_by_shape(system, stamped_lines(lines.lines));
         for (ShapedLines& batch : shaped) out.shaped.push_back(std::move(batch));
         out.lines.insert(out.lines.end(), lines.lines.begin(), lines.lines.end());

@@ -1,6 +1,7 @@
 // The lines of a mixture (mixture.h): every molecule's lines by
 // molecule_lines, each molecule on its own (no coupling between molecules),
-// their heights times the molecule's amount, batched by shape for stamping.
+// their heights times the molecule's amount and its shape_area_ratio
+// (mixture.h), batched by shape for stamping.
 //
 // Errors name the molecule: the simulation library's exceptions
 // (SpinSystemError, SimulationLimitError) are thrown again as the same type

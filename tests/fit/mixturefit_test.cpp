@@ -44,11 +44,12 @@ MeasuredSpectrum synthetic(const Mixture& truth, double noise, unsigned seed) {
     d.y.assign(points, 0.0);
     for (std::size_t m = 0; m < truth.molecules.size(); ++m) {
         const SpinSystem system = molecule_system(truth, m);
-        const double w = system.settings.lineWidth;
+        // Lorentzian lines of area amount·amplitude·(π/2)·w_mixture, whatever the molecule's width w.
+        const double w = system.settings.lineWidth, height = truth.molecules[m].amount * truth.settings.lineWidth / w;
         for (const StampedLine& line : block_stamped_lines(system))
             for (int i = 0; i < points; ++i) {
                 const double u = (d.hz[i] - line.frequency) / w;
-                d.y[i] += truth.molecules[m].amount * line.amplitude / (1.0 + 4.0 * u * u);
+                d.y[i] += height * line.amplitude / (1.0 + 4.0 * u * u);
             }
     }
     std::mt19937 rng(seed);

@@ -113,6 +113,21 @@ TEST(MixtureSum, OwnLineWidthShapesItsLines) {
     EXPECT_EQ(lines.shaped[1].shape.lineWidth, mixture.settings.lineWidth);
 }
 
+// A molecule twice as wide keeps its area: half the height at its lines'
+// centre, the same integral.
+TEST(MixtureSum, OwnWidthKeepsTheArea) {
+    const char* singlet = R"("spins": [{"label": "S", "shift": 3.0}])";
+    const Mixture narrow = parse_mixture(mixture_text(molecule("s", 1, singlet)));
+    const Mixture wide = parse_mixture(mixture_text(R"({"label": "s", "lineWidth": 2.0, )" + std::string(singlet) + "}"));
+    const MixtureLines a = mixture_lines(narrow), b = mixture_lines(wide);
+    ASSERT_EQ(a.lines.size(), 1u);
+    ASSERT_EQ(b.lines.size(), 1u);
+    EXPECT_NEAR(b.lines[0].intensity, a.lines[0].intensity / 2.0, kRounding);
+    EXPECT_NEAR(line_area(2.0, 0.0), 3.141592653589793, kRounding);
+    // A Gaussian of FWHM w has area w·√(π/ln 2)/2.
+    EXPECT_NEAR(line_area(1.0, 1.0), 1.0644670194312262, 1e-12);
+}
+
 // A file without molecules is one molecule of amount 1: the same lines as its system.
 TEST(MixtureFile, PlainFileIsOneMoleculeUnchanged) {
     const std::string text = std::string("{") + kPropyl + "}";
