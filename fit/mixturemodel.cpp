@@ -163,9 +163,12 @@ void MixtureModel::solve_linear() {
         for (std::size_t i = 0; i < n; ++i) model_[i] += coefficients_[a] * columns_[a * n + i];
 }
 
-void MixtureModel::project(double* d) const {
+void MixtureModel::project(double* d) {
     const std::size_t n = hz_.size(), q = mixture_.molecules.size() + 2;
-    std::vector<double> t(q, 0.0), u(q, 0.0);
+    std::vector<double>& t = linearScratch_[0];
+    std::vector<double>& u = linearScratch_[1];
+    t.assign(q, 0.0);
+    u.assign(q, 0.0);
     for (std::size_t a = 0; a < q; ++a)
         for (std::size_t i = 0; i < n; ++i) t[a] += columns_[a * n + i] * d[i];
     for (std::size_t a = 0; a < q; ++a)

@@ -89,7 +89,7 @@ class MixtureModel {
     // of offset and width when dOffset / dWidth are given.
     void stamp(int m, double* column, double* dOffset, double* dWidth);
     void solve_linear();
-    void project(double* d) const;  // d := (I − A·A⁺)·d
+    void project(double* d);  // d := (I − A·A⁺)·d
     bool differences(int k, const std::atomic<bool>* cancel);
 
     Mixture mixture_;
@@ -102,6 +102,7 @@ class MixtureModel {
     std::vector<double> pseudoInverse_;  // q × q: (AᵀA)⁺
     std::vector<double> coefficients_, model_, scratch_;
     std::vector<double> s_, dsDu_, dsDw_, dsDeta_;
+    std::vector<double> linearScratch_[2];  // Aᵀd and (AᵀA)⁺Aᵀd, kept to spare an allocation per column
 };
 
 }  // namespace tessaly
