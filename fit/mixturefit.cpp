@@ -231,6 +231,10 @@ void report_amounts(const MixtureFitRequest& request, const MixtureModel& model,
         for (std::size_t m = 0; m < M; ++m) sum += c[m];
     }
     const double denominator = reference >= 0 ? c[reference] : sum;
+    if (denominator == 0.0)
+        refuse(reference >= 0 ? "the reference " + quoted_text(request.reference->label) +
+                                    " shows no signal in the regions"
+                              : std::string("the amounts add up to 0; give a reference"));
     for (std::size_t m = 0; m < M; ++m) {
         const double amount = value * c[m] / denominator;
         // ∂amount/∂c_k = value·(δ_mk − ∂denominator/∂c_k·c_m/denominator)/denominator.
@@ -309,14 +313,13 @@ MixtureFitResult fit_mixture(const MixtureFitRequest& request, const FitProgress
     std::vector<double> residual(points.hz.size()), jacobian(points.hz.size() * parameters.size());
     const bool cancelled = progress && progress->cancel && progress->cancel->load();
     model.evaluate(theta.data(), residual.data(), jacobian.data(), nullptr);
-    double rr = 0.0, yy = 0.0, lines = 0.0;
+    if (!model.has_lines()) refuse("no line of the mixture falls within the regions");
+    double rr = 0.0, yy = 0.0;
     for (std::size_t i = 0; i < residual.size(); ++i) {
         residual[i] = -residual[i];  // y − model, as the uncertainties take it
         rr += residual[i] * residual[i];
         yy += points.y[i] * points.y[i];
     }
-    for (double v : model.model()) lines = std::max(lines, std::abs(v));
-    if (lines == 0.0) refuse("no line of the mixture falls within the regions");
     result.residualPercent = yy > 0.0 ? 100.0 * std::sqrt(rr / yy) : 0.0;
     const std::vector<double> full = model.full_jacobian();
     const std::size_t total = parameters.size() + mixture.molecules.size() + 2;
@@ -331,8 +334,16 @@ MixtureFitResult fit_mixture(const MixtureFitRequest& request, const FitProgress
                                                      mixture.settings.lineWidth);
     result.fitted = model.current();
     result.fitted.settings.frequency = request.start.settings.frequency;
-    for (std::size_t k = 0; k < parameters.size(); ++k)
-        result.parameters.push_back({parameters[k].name, parameters[k].start, theta[k], u.stdError[k]});
+    for (std::size_t k = 0; k < parameters.size(); ++k) {
+        const MixtureParameter& p = parameters[k];
+        result.parameters.push_back({p.name, p.start, theta[k], u.stdError[k]});
+        // The file keeps a named shift's or coupling's error beside it, as a single system's fit does.
+        const std::optional<double> error =
+            std::isfinite(u.stdError[k]) ? std::optional<double>(u.stdError[k]) : std::nullopt;
+        Molecule& m = result.fitted.molecules[p.molecule];
+        if (p.kind == MixtureParameterKind::Shift) m.groups[p.index].shiftError = error;
+        if (p.kind == MixtureParameterKind::Coupling) m.couplings[p.index].jError = error;
+    }
     report_amounts(request, model, amounts, result);
     const std::vector<std::string> names = names_of(parameters, mixture);
     for (const Uncertainty* x : {&amounts, &u})

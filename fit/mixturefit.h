@@ -86,7 +86,9 @@ struct MixtureFitResult {
 // data or holding no point; a name of `vary` that names no molecule, group
 // or coupling (saying which); a reference that names no molecule or an
 // amount not above 0; a data frequency more than 1e-4 away from the
-// mixture's; a mixture whose lines all fall outside the regions.
+// mixture's; a mixture whose lines all fall outside the regions; a
+// reference whose fitted coefficient is 0 (no line in the regions), or,
+// without one, amounts that add up to 0.
 MixtureFitResult fit_mixture(const MixtureFitRequest& request, const FitProgress* progress = nullptr);
 
 }  // namespace tessaly

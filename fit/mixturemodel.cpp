@@ -238,6 +238,13 @@ std::vector<double> MixtureModel::full_jacobian() const {
     return j;
 }
 
+bool MixtureModel::has_lines() const {
+    const std::size_t n = hz_.size(), molecules = mixture_.molecules.size();
+    for (std::size_t i = 0; i < molecules * n; ++i)
+        if (columns_[i] != 0.0) return true;
+    return false;
+}
+
 Mixture MixtureModel::current() const {
     Mixture out = mixture_;
     for (std::size_t m = 0; m < out.molecules.size(); ++m) {

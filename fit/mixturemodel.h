@@ -65,6 +65,8 @@ class MixtureModel {
     // in the nonlinear parameters and the linear ones, as the uncertainties
     // need it; after evaluate with a Jacobian.
     std::vector<double> full_jacobian() const;
+    // Whether some molecule has a line reaching the points; after evaluate.
+    bool has_lines() const;
     // The mixture with the current parameters: offsets added to the 1H shifts, widths, shifts, couplings.
     Mixture current() const;
 

@@ -48,6 +48,12 @@ const Value::Array& list(const Value& top, const char* key) {
 std::vector<Proton> read_protons(const Value& top) {
     std::vector<Proton> protons;
     const char* key = "chemical shift";
+    const std::size_t count = list(top, key).size();
+    // More protons than a molecule may hold spins ½ would never make one; the
+    // coupling table is n² before that is known.
+    if (count > static_cast<std::size_t>(limits::kMaxSpinEquivalents))
+        fail(key, std::to_string(count) + " protons listed; at most " +
+                      std::to_string(limits::kMaxSpinEquivalents) + " are possible");
     for (const Value& item : list(top, key)) {
         const std::string place = rules::item(key, protons.size());
         if (!item.is_object()) fail(place, "must be an object");

@@ -49,7 +49,8 @@ bool is_gissmo_text(std::string_view json);
 
 // The molecule of GISSMO text, labelled `label`. Throws SpinSystemFileError
 // naming the place ("J-coupling[3].ID2: no proton has ID 12") for text that
-// is not JSON, an unknown field, a missing or mistyped one, an ID given
+// is not JSON, more than limits::kMaxSpinEquivalents protons, an unknown
+// field, a missing or mistyped one, an ID given
 // twice or not a whole number, a coupling of a proton with itself or of a
 // pair given twice, and a molecule that breaks the spin-system file's rules
 // (too many protons, a shift out of range).

@@ -133,6 +133,8 @@ TEST(MixtureFit, WidthAndShiftOfOneMolecule) {
     EXPECT_NEAR(r.parameters[1].value + r.parameters[3].value, 3.36 - 0.003 + 0.002,
                 kSigmas * (r.parameters[1].stdError + r.parameters[3].stdError));
     EXPECT_NEAR(amount(r, "ab") / amount(r, "propyl"), 120.0 / 300.0, 0.01);
+    EXPECT_EQ(r.fitted.molecules[1].groups[1].shiftError, r.parameters[3].stdError);
+    EXPECT_EQ(r.fitted.molecules[1].lineWidth, r.parameters[2].value);
 }
 
 // One compound given twice cannot be split: both named, no convergence claimed.
@@ -152,6 +154,7 @@ struct RefusedCase {
     std::vector<std::string> vary;
     std::optional<MixtureReference> reference;
     std::string message;
+    std::pair<double, double> region = {0.5, 4.0};
 };
 void PrintTo(const RefusedCase& c, std::ostream* os) { *os << c.name; }
 
@@ -163,13 +166,17 @@ const RefusedCase kRefused[] = {
     {"Twice", {"offset:ab", "offset:ab"}, {}, "\"offset:ab\" is named twice"},
     {"UnknownReference", {}, MixtureReference{"DSS", 0.5}, "the reference \"DSS\" names no molecule"},
     {"ReferenceAtZero", {}, MixtureReference{"ab", 0.0}, "the reference amount must be a number above 0"},
+    {"NoLineInTheRegion", {}, {}, "no line of the mixture falls within the regions", {3.9, 4.0}},
+    {"ReferenceOutsideTheRegions", {}, MixtureReference{"singlet", 1.0}, "the reference \"singlet\" shows no signal"},
 };
 
 class MixtureFitRefused : public ::testing::TestWithParam<RefusedCase> {};
 
 TEST_P(MixtureFitRefused, SaysWhy) {
     static const Truth t = truth();
-    MixtureFitRequest request{parse_mixture(kMolecules), t.data, {}, GetParam().vary, GetParam().reference};
+    // The singlet at 0 ppm lies outside the region.
+    MixtureFitRequest request{parse_mixture(kMolecules), t.data, {GetParam().region}, GetParam().vary,
+                              GetParam().reference};
     std::string message = "(accepted)";
     try {
         fit_mixture(request);

@@ -144,6 +144,7 @@ const RefusedCase kRefused[] = {
      "chemical shift[0]: unknown field \"atom\""},
     {"NoProtons", R"({"chemical shift": []})", "chemical shift: lists no proton"},
     {"ShiftOutOfRange", gissmo({{1, 20000.0}}, {}), "spins[0].shift: 20000 ppm is out of range"},
+    {"TooManyProtons", gissmo(std::vector<Shift>(65, {1, 1.0}), {}), "chemical shift: 65 protons listed; at most 64"},
 };
 
 class GissmoRefused : public ::testing::TestWithParam<RefusedCase> {};
