@@ -6,6 +6,7 @@
 #include "exchange/exchangespectrum.h"
 #include "simulation/grouplineshapes.h"
 #include "simulation/linetable.h"
+#include "simulation/mixturelines.h"
 #include "simulation/simulation.h"
 #include "simulation/spinsystem.h"
 #include "simulation/stamping.h"
@@ -24,6 +25,21 @@ SimulationRun run_simulation(const SpinSystem& system, const MoleculeOptions& mo
     run.shapedLines = lines_by_shape(system, stamped_lines(run.lines));
     stamp_shaped_spectrum(run.yvector, run.shapedLines, run.acquisition);
     run.groups = table_groups(system);
+    return run;
+}
+
+SimulationRun run_simulation(const Mixture& mixture, const MoleculeOptions& molecule) {
+    if (mixture.plain) return run_simulation(molecule_system(mixture, 0), molecule);
+    SimulationRun run;
+    run.acquisition = acquisition_of(mixture.settings);
+    MixtureLines lines = mixture_lines(mixture, molecule);
+    run.lines = std::move(lines.lines);
+    run.shapedLines = std::move(lines.shaped);
+    run.groups = std::move(lines.groups);
+    run.summary = std::move(lines.summary);
+    run.warning = std::move(lines.warning);
+    run.exact = lines.exact;
+    stamp_shaped_spectrum(run.yvector, run.shapedLines, run.acquisition);
     return run;
 }
 

@@ -24,6 +24,7 @@ namespace tessaly {
 
 struct SpinSystem;
 struct ExchangeSystem;
+struct Mixture;
 
 struct SimulationRun {
     Acquisition acquisition;
@@ -47,6 +48,11 @@ struct SimulationRun {
 // Simulates `system` (molecule_lines with `molecule`). Throws the simulation
 // library's exceptions (SpinSystemError, SimulationLimitError, quorvex's).
 SimulationRun run_simulation(const SpinSystem& system, const MoleculeOptions& molecule = {});
+
+// Simulates a mixture (mixturelines.h): a plain one exactly as its system,
+// any other as the sum of its molecules, groups labelled "LABEL:A". Throws
+// as mixture_lines does, naming the molecule.
+SimulationRun run_simulation(const Mixture& mixture, const MoleculeOptions& molecule = {});
 
 // The spectrum of a system under exchange (no lines; lineText lists each
 // species' static lines). Throws as exchange_spectrum does.

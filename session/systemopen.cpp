@@ -3,6 +3,7 @@
 
 #include "exchange/exchangefile.h"
 #include "exchange/exchangespectrum.h"
+#include "simulation/mixturelines.h"
 #include "simulation/spinmodel.h"
 #include "simulation/spinsystemfile.h"
 
@@ -48,6 +49,22 @@ ExchangeSystem spin_system_of_text(std::string_view json, const MoleculeOptions&
         throw SystemOpenError(e.what());
     } catch (const MoleculeOptionsError& e) {
         throw SystemOpenError(e.what());
+    }
+}
+
+Mixture open_mixture(const std::string& path, const MoleculeOptions& molecule) {
+    try {
+        Mixture mixture = load_mixture(path);
+        require_mixture_limits(mixture, molecule);
+        return mixture;
+    } catch (const SpinSystemFileError& e) {
+        throw SystemOpenError(e.what());
+    } catch (const SpinSystemError& e) {
+        throw SystemOpenError(path + ": " + e.what());
+    } catch (const SimulationLimitError& e) {
+        throw SystemOpenError(path + ": " + e.what());
+    } catch (const MoleculeOptionsError& e) {
+        throw SystemOpenError(path + ": " + e.what());
     }
 }
 

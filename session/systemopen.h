@@ -10,6 +10,7 @@
 #include <string_view>
 
 #include "exchange/exchangesystem.h"
+#include "simulation/mixture.h"
 #include "simulation/moleculelines.h"
 #include "simulation/spinsystem.h"
 
@@ -31,6 +32,10 @@ ExchangeSystem open_spin_system(const std::string& path, const MoleculeOptions& 
 
 // The same for the JSON text of a file; the messages have no path.
 ExchangeSystem spin_system_of_text(std::string_view json, const MoleculeOptions& molecule = {});
+
+// A file of molecules (simulation/mixture.h) as open_spin_system opens one
+// system: read, then held to each molecule's limits. Throws SystemOpenError.
+Mixture open_mixture(const std::string& path, const MoleculeOptions& molecule = {});
 
 struct OpenedSystem {
     // The file's system; with exchange, its first species.

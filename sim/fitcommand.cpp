@@ -22,9 +22,11 @@
 #include "session/measuredopen.h"
 #include "session/overlay.h"
 #include "session/simulationrun.h"
-#include "sim/fitprogress.h"
 #include "session/systemopen.h"
+#include "sim/fitoutputs.h"
+#include "sim/fitprogress.h"
 #include "sim/inputerror.h"
+#include "sim/mixturefitcommand.h"
 #include "sim/optionreader.h"
 #include "sim/outputfiles.h"
 #include "sim/outputpaths.h"
@@ -45,7 +47,8 @@ namespace {
 constexpr std::chrono::seconds kReportEvery{3};
 
 constexpr std::initializer_list<const char*> kSingleValued = {
-    "measured", "measured-units", "observe", "vary", "fix", "out", "png", "loss", "size", "block", "widths", "range"};
+    "measured", "measured-units", "observe", "vary", "fix", "out", "png", "loss", "size", "block", "widths", "range",
+    "reference"};
 
 void describe(QCommandLineParser& parser) {
     parser.setApplicationDescription(QStringLiteral(
@@ -114,6 +117,11 @@ void describe(QCommandLineParser& parser) {
         {QStringLiteral("size"), QStringLiteral("Size of the picture in pixels."), QStringLiteral("WxH"),
          QStringLiteral("1200x600")},
         verbose_option(),
+        {QStringLiteral("reference"),
+         QStringLiteral("A file of molecules: the amounts relative to this molecule's known amount, "
+                        "e.g. DSS=0.5 (in a mixture every amount varies; --vary names offset:LABEL, "
+                        "width:LABEL, LABEL:A and LABEL:A-B)."),
+         QStringLiteral("LABEL=AMOUNT")},
     });
 }
 
@@ -235,9 +243,12 @@ int run_fit_command(const QStringList& arguments, QTextStream& err, const std::a
             return kExitFailed;
         }
     }
+    if (is_mixture_fit(parser)) return run_mixture_fit(parser, err, cancel);
     FitJob job;
     FitResult result;
     try {
+        if (parser.isSet(QStringLiteral("reference")))
+            throw InputError(QStringLiteral("--reference needs a file of molecules"));
         job = read_job(parser, err);
         report_reading_notes(err, job.measuredPath, *job.measured, job.verbose);
         FitReporter reporter(err, kReportEvery);
@@ -258,34 +269,25 @@ int run_fit_command(const QStringList& arguments, QTextStream& err, const std::a
         complain() << failure.text << '\n';
         return failure.exitCode;
     }
+    std::vector<OutputFile> files;
     try {
         // The file keeps the errors and the record of the fit beside the values.
         const std::string fitted = job.exchange
                                        ? exchange_system_json(*job.exchange)
                                        : spin_system_json(fitted_system_with_record(result, job.request));
-        std::vector<OutputFile> files{{job.targets[0], QByteArray::fromStdString(fitted)}};
+        files.push_back({job.targets[0], QByteArray::fromStdString(fitted)});
         if (job.targets.size() > 1) {
             SimulationRun run =
                 job.exchange ? run_exchange_simulation(*job.exchange) : run_simulation(result.fitted);
             run.overlay = make_overlay(run, std::move(*job.measured), ppm_range(job.plot, run.acquisition.frequency));
             files.push_back({job.targets[1], plot_png(run, job.plot)});
         }
-        write_outputs(files);
-        // With --out -, standard output holds the fitted system alone, to be read back as it is.
-        const QByteArray table = QByteArray::fromStdString(fit_report_table(result));
-        if (job.targets[0].toStdout)
-            err << QString::fromUtf8(table) << Qt::flush;
-        else
-            write_all(STDOUT_FILENO, table, QStringLiteral("standard output"));
-    } catch (...) {
-        const Failure failure = current_failure();
-        complain() << failure.text << '\n';
-        return kExitFailed;  // the fit's result stands; only writing it failed
+    } catch (...) {  // memory
+        complain() << current_failure().text << '\n';
+        return kExitFailed;
     }
-    if (result.converged) return kExitDone;
-    complain() << QStringLiteral("warning: the fit did not converge (%1); the best point found was written\n")
-                      .arg(QString::fromStdString(result.message));
-    return kExitFailed;
+    return finish_fit(files, QByteArray::fromStdString(fit_report_table(result)), result.converged, result.message,
+                      err);
 }
 
 }  // namespace tessaly

@@ -11,6 +11,7 @@
 #include <cstdio>
 #include <memory>
 
+#include "sim/importcommand.h"
 #include "sim/eyringcommand.h"
 #include "sim/fitcommand.h"
 #include "sim/simcommand.h"
@@ -81,5 +82,6 @@ int main(int argc, char* argv[]) {
     }
     tessaly::remove_temporaries_on_signals();
     if (tessaly::is_eyring_command(arguments)) return tessaly::run_eyring_command(arguments, err);
+    if (tessaly::is_import_command(arguments)) return tessaly::run_import_command(arguments, err);
     return tessaly::run_command(arguments, err);
 }

@@ -29,6 +29,8 @@
 #include "session/systemopen.h"
 #include "simulation/linelist.h"
 #include "simulation/linetable.h"
+#include "simulation/mixture.h"
+#include "simulation/mixturelines.h"
 #include "simulation/spectrumtext.h"
 #include "simulation/spinmodel.h"
 #include "simulation/spinsystem.h"
@@ -96,6 +98,19 @@ ExchangeSystem load_system(const QString& path, const MoleculeOptions& molecule)
     }
 }
 
+// A file of molecules reads as a mixture; any other as before (nullopt).
+std::optional<Mixture> load_molecules(const QString& path, const MoleculeOptions& molecule) {
+    try {
+        const std::string file = QFile::encodeName(path).toStdString();
+        if (!holds_molecules(spin_system_file_text(file))) return std::nullopt;
+        return open_mixture(file, molecule);
+    } catch (const SpinSystemFileError& e) {
+        throw InputError(QString::fromStdString(e.what()));
+    } catch (const SystemOpenError& e) {
+        throw InputError(QString::fromStdString(e.what()));
+    }
+}
+
 // A failed allocation leaves QImage null, and a null image saves as nothing.
 QByteArray drawn(const QByteArray& picture, const OutputTarget& target) {
     if (picture.isEmpty())
@@ -103,9 +118,10 @@ QByteArray drawn(const QByteArray& picture, const OutputTarget& target) {
     return picture;
 }
 
-// targets are those of options.outputRequests(), in its order.
+// targets are those of options.outputRequests(), in its order. The lines of
+// a mixture carry no spin flips: their states are numbered per molecule.
 std::vector<OutputFile> render_outputs(const SimOptions& options, const std::vector<OutputTarget>& targets,
-                                       const SimulationRun& run, const SpinSystem& system) {
+                                       const SimulationRun& run, const SpinSystem& system, bool mixture) {
     const QString title = QFileInfo(options.systemPath).completeBaseName();
     std::vector<OutputFile> files;
     auto target = targets.begin();
@@ -144,24 +160,26 @@ std::vector<OutputFile> render_outputs(const SimOptions& options, const std::vec
         files.push_back(
             {{QStringLiteral("standard output"), true, {}},
              QByteArray::fromStdString(line_list_text(
-                 line_list(run.lines, run.acquisition.frequency, run.groups, list, line_flips(system)),
+                 line_list(run.lines, run.acquisition.frequency, run.groups, list,
+                           mixture ? std::vector<FlippedLine>() : line_flips(system)),
                  run.acquisition.frequency, run.groups))});
     }
     return files;
 }
 
 int simulate_and_write(const SimOptions& options, const std::vector<OutputTarget>& targets,
-                       const ExchangeSystem& read, std::optional<MeasuredSpectrum> measured,
-                       QTextStream& err) {
+                       const ExchangeSystem& read, const std::optional<Mixture>& mixture,
+                       std::optional<MeasuredSpectrum> measured, QTextStream& err) {
     const SpinSystem& system = read.species.front().system;
     try {
-        SimulationRun run =
-            has_exchange(read) ? run_exchange_simulation(read) : run_simulation(system, options.molecule);
+        SimulationRun run = mixture               ? run_simulation(*mixture, options.molecule)
+                            : has_exchange(read) ? run_exchange_simulation(read)
+                                                 : run_simulation(system, options.molecule);
         report_approximation(err, run);
         report_loss(err, run, system);
         if (measured)
             run.overlay = make_overlay(run, std::move(*measured), ppm_range(options.plot, run.acquisition.frequency));
-        write_outputs(render_outputs(options, targets, run, system));
+        write_outputs(render_outputs(options, targets, run, system, mixture.has_value()));
         return kExitDone;
     } catch (...) {
         complain(err) << current_failure().text << '\n';
@@ -220,6 +238,7 @@ int run_command(const QStringList& arguments, QTextStream& err) {
                      err);
     SimOptions options;
     ExchangeSystem read;
+    std::optional<Mixture> mixture;
     std::optional<MeasuredSpectrum> measured;
     std::vector<OutputTarget> targets;
     try {
@@ -230,7 +249,12 @@ int run_command(const QStringList& arguments, QTextStream& err) {
                                    {options.measuredPath, QStringLiteral("measured spectrum")}});
         std::vector<InputFile> inputs;
         if (!options.convert) {
-            read = load_system(options.systemPath, options.molecule);
+            mixture = load_molecules(options.systemPath, options.molecule);
+            // A mixture's settings stand in the one species where the checks below read them.
+            if (mixture)
+                read.species = {{{}, 1.0, molecule_system(*mixture, 0)}};
+            else
+                read = load_system(options.systemPath, options.molecule);
             if (options.lineList && has_exchange(read))
                 throw InputError(
                     QStringLiteral("--line-list: a system under exchange has no lines of its own; "
@@ -245,6 +269,7 @@ int run_command(const QStringList& arguments, QTextStream& err) {
                 // Every species is measured on the one instrument.
                 const double mhz = matched_to(read.species.front().system, *measured, err).settings.frequency;
                 for (ExchangeSpecies& species : read.species) species.system.settings.frequency = mhz;
+                if (mixture) mixture->settings.frequency = mhz;
             }
             inputs.push_back({options.measuredPath, QStringLiteral("measured spectrum")});
         }
@@ -255,7 +280,7 @@ int run_command(const QStringList& arguments, QTextStream& err) {
         return failure.exitCode;
     }
     if (options.convert) return convert_and_write(options, targets, *measured, err);
-    return simulate_and_write(options, targets, read, std::move(measured), err);
+    return simulate_and_write(options, targets, read, mixture, std::move(measured), err);
 }
 
 }  // namespace tessaly

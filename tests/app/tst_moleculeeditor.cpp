@@ -131,6 +131,8 @@ void tst_MoleculeEditor::examplesGiveTheSpectrumOfTessalySim_data() {
     for (const QString& name : examples.entryList({QStringLiteral("*.json")}, QDir::Files, QDir::Name)) {
         // An exchanging system is another kind of file, read by the exchange library.
         if (name == QLatin1String("dimethylformamide.json")) continue;
+        // The window does not open a file of several molecules yet; tessaly-sim does.
+        if (name == QLatin1String("amino-mixture.json")) continue;
         QTest::newRow(qPrintable(name)) << examples.filePath(name);
     }
 }
