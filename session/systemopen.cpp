@@ -18,54 +18,56 @@ void require_limits(const ExchangeSystem& read, const MoleculeOptions& molecule)
         require_molecule_limits(read.species.front().system, molecule);
 }
 
+// `read`, with the readers' and the limits' exceptions as SystemOpenError.
+// `where` ("PATH: ", or empty for text) precedes the limits' messages; the
+// file reader's own already start with the path.
+template <typename Read>
+auto opened(const std::string& where, Read read) -> decltype(read()) {
+    try {
+        return read();
+    } catch (const SpinSystemFileError& e) {
+        throw SystemOpenError(e.what());
+    } catch (const SpinSystemError& e) {
+        throw SystemOpenError(where + e.what());
+    } catch (const SimulationLimitError& e) {  // beyond the limits before anything is computed
+        throw SystemOpenError(where + e.what());
+    } catch (const MoleculeOptionsError& e) {
+        throw SystemOpenError(where + e.what());
+    }
+}
+
 }  // namespace
 
 ExchangeSystem open_spin_system(const std::string& path, const MoleculeOptions& molecule) {
-    try {
+    return opened(path + ": ", [&] {
         ExchangeSystem read = load_exchange_system(path);
         require_limits(read, molecule);
         return read;
-    } catch (const SpinSystemFileError& e) {
-        throw SystemOpenError(e.what());
-    } catch (const SpinSystemError& e) {
-        throw SystemOpenError(path + ": " + e.what());
-    } catch (const SimulationLimitError& e) {  // beyond the limits before anything is computed
-        throw SystemOpenError(path + ": " + e.what());
-    } catch (const MoleculeOptionsError& e) {
-        throw SystemOpenError(path + ": " + e.what());
-    }
+    });
 }
 
 ExchangeSystem spin_system_of_text(std::string_view json, const MoleculeOptions& molecule) {
-    try {
+    return opened({}, [&] {
         ExchangeSystem read = parse_exchange_system(json);
         require_limits(read, molecule);
         return read;
-    } catch (const SpinSystemFileError& e) {
-        throw SystemOpenError(e.what());
-    } catch (const SpinSystemError& e) {
-        throw SystemOpenError(e.what());
-    } catch (const SimulationLimitError& e) {
-        throw SystemOpenError(e.what());
-    } catch (const MoleculeOptionsError& e) {
-        throw SystemOpenError(e.what());
-    }
+    });
 }
 
 Mixture open_mixture(const std::string& path, const MoleculeOptions& molecule) {
-    try {
+    return opened(path + ": ", [&] {
         Mixture mixture = load_mixture(path);
         require_mixture_limits(mixture, molecule);
         return mixture;
-    } catch (const SpinSystemFileError& e) {
-        throw SystemOpenError(e.what());
-    } catch (const SpinSystemError& e) {
-        throw SystemOpenError(path + ": " + e.what());
-    } catch (const SimulationLimitError& e) {
-        throw SystemOpenError(path + ": " + e.what());
-    } catch (const MoleculeOptionsError& e) {
-        throw SystemOpenError(path + ": " + e.what());
-    }
+    });
+}
+
+Mixture mixture_of_text(std::string_view json, const MoleculeOptions& molecule) {
+    return opened({}, [&] {
+        Mixture mixture = parse_mixture(json);
+        require_mixture_limits(mixture, molecule);
+        return mixture;
+    });
 }
 
 OpenedSystem open_system_file(const std::string& path, const MoleculeOptions& molecule) {

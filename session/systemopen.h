@@ -37,6 +37,9 @@ ExchangeSystem spin_system_of_text(std::string_view json, const MoleculeOptions&
 // system: read, then held to each molecule's limits. Throws SystemOpenError.
 Mixture open_mixture(const std::string& path, const MoleculeOptions& molecule = {});
 
+// The same for the JSON text of a file of molecules; the messages have no path.
+Mixture mixture_of_text(std::string_view json, const MoleculeOptions& molecule = {});
+
 struct OpenedSystem {
     // The file's system; with exchange, its first species.
     SpinSystem system;
