@@ -16,6 +16,7 @@
 
 #include "exchange/exchangefit.h"
 #include "python/arrays.h"
+#include "python/loadedsystem.h"
 #include "python/pathargument.h"
 #include "session/fitchoices.h"
 #include "session/fitsession.h"
@@ -197,9 +198,12 @@ class FitThread {
     std::thread worker_;
 };
 
-FitOutcome fit(const ExchangeSystem& system, const py::object& spectrum, const py::object& regions,
+FitOutcome fit(const LoadedSystem& given, const py::object& spectrum, const py::object& regions,
                const py::object& vary, const py::object& fix, const py::object& tie, const std::string& loss,
                const std::string& widths, const py::object& progress) {
+    if (given.mixture)
+        throw py::value_error("a mixture of molecules is fitted with tessaly-sim fit for now, not from Python");
+    const ExchangeSystem& system = given.system;
     const SpinSystem& start = system.species.front().system;
     std::string note;
     FitRequest request = fit_request(start, measured_argument(spectrum, start.settings.frequency), &note);
@@ -226,7 +230,7 @@ py::dict by_name(const FitResult& result, double FittedParameter::*field) {
 
 void define_fit(py::module_& m) {
     py::class_<FitOutcome>(m, "FitResult", "What tessaly.fit() found, as tessaly-sim fit reports and writes it.")
-        .def_property_readonly("system", [](const FitOutcome& o) { return o.fitted; },
+        .def_property_readonly("system", [](const FitOutcome& o) { return loaded(o.fitted); },
                                "The fitted tessaly.System, with the standard errors and the record of the fit "
                                "(as tessaly-sim fit writes to --out).")
         .def_property_readonly("values", [](const FitOutcome& o) { return by_name(o.fit, &FittedParameter::value); },
@@ -287,7 +291,8 @@ The fit runs with the GIL released. Ctrl-C stops it (within 0.2 s on the
 exact path; in weakly coupled clusters once the line list under way is done,
 as tessaly-sim fit) and raises KeyboardInterrupt, the best point found as its `result`
 (a FitResult, message "cancelled"). Raises ValueError with tessaly-sim's
-message for input that cannot be used.)");
+message for input that cannot be used, and for a mixture of molecules,
+which is fitted with tessaly-sim fit for now.)");
 }
 
 }  // namespace tessaly::python

@@ -16,17 +16,20 @@
 
 #include "exchange/exchangefile.h"
 #include "fit/fiterror.h"
-#include "quorvex/base/exceptions.h"
 #include "python/arrays.h"
 #include "python/fitcall.h"
+#include "python/loadedsystem.h"
 #include "python/pathargument.h"
+#include "quorvex/base/exceptions.h"
 #include "session/fitchoices.h"
 #include "session/measuredopen.h"
 #include "session/simulationfailure.h"
 #include "session/simulationrun.h"
 #include "session/systemopen.h"
 #include "simulation/linelist.h"
+#include "simulation/mixture.h"
 #include "simulation/spinmodel.h"
+#include "simulation/spinsystemfile.h"
 #include "text/quoting.h"
 
 namespace py = pybind11;
@@ -60,40 +63,47 @@ void translate_errors(std::exception_ptr error) {
     }
 }
 
-ExchangeSystem load(const py::object& path) {
+// A file of molecules reads as a mixture, any other as a system, as tessaly-sim reads them.
+LoadedSystem load(const py::object& path) {
     const std::string bytes = path_argument(path);
     py::gil_scoped_release unlocked;
-    return open_spin_system(bytes);
+    if (holds_molecules(spin_system_file_text(bytes))) return loaded(open_mixture(bytes));
+    return loaded(open_spin_system(bytes));
 }
 
-ExchangeSystem system_of(const py::object& description) {
+LoadedSystem system_of(const py::object& description) {
     std::string text;
     if (py::isinstance<py::str>(description))
         text = description.cast<std::string>();
     else
         text = py::module_::import("json").attr("dumps")(description, py::arg("allow_nan") = false).cast<std::string>();
-    return spin_system_of_text(text);
+    if (holds_molecules(text)) return loaded(mixture_of_text(text));
+    return loaded(spin_system_of_text(text));
 }
 
-// Every species at `points` points.
-ExchangeSystem with_points(ExchangeSystem system, int points) {
+// Every species, and every molecule, at `points` points.
+LoadedSystem with_points(LoadedSystem read, int points) {
     if (points % 1024 != 0 || points < limits::kMinPointsK * 1024 || points > limits::kMaxPointsK * 1024)
         throw py::value_error("points: " + std::to_string(points) + " is not a multiple of 1024 from " +
                               std::to_string(limits::kMinPointsK * 1024) + " to " +
                               std::to_string(limits::kMaxPointsK * 1024));
-    for (ExchangeSpecies& species : system.species) species.system.settings.pointsK = points / 1024;
-    return system;
+    for (ExchangeSpecies& species : read.system.species) species.system.settings.pointsK = points / 1024;
+    if (read.mixture) read.mixture->settings.pointsK = points / 1024;
+    return read;
 }
 
-SimulationRun simulation_of(const ExchangeSystem& system) {
+SimulationRun simulation_of(const LoadedSystem& read) {
     py::gil_scoped_release unlocked;
+    if (read.mixture) return run_simulation(*read.mixture);
+    const ExchangeSystem& system = read.system;
     return has_exchange(system) ? run_exchange_simulation(system) : run_simulation(system.species.front().system);
 }
 
-py::tuple simulate(const ExchangeSystem& given, const std::optional<int>& points,
+py::tuple simulate(const LoadedSystem& given, const std::optional<int>& points,
                    const std::optional<std::pair<double, double>>& ppmRange) {
-    const ExchangeSystem system = points ? with_points(given, *points) : given;
-    SimulationRun run = simulation_of(system);
+    const LoadedSystem read = points ? with_points(given, *points) : given;
+    const ExchangeSystem& system = read.system;
+    SimulationRun run = simulation_of(read);
     py::array_t<double> ppm = array_taking(abscissa(run.acquisition, AxisUnits::Ppm));
     py::array_t<double> intensity = array_taking(std::move(run.yvector));
     if (!ppmRange) return py::make_tuple(ppm, intensity);
@@ -112,7 +122,9 @@ py::tuple simulate(const ExchangeSystem& given, const std::optional<int>& points
     return py::make_tuple(ppm[within], intensity[within]);
 }
 
-py::array lines(const ExchangeSystem& system) {
+// The lines of a mixture carry no spin flips: their states are numbered per molecule.
+py::array lines(const LoadedSystem& read) {
+    const ExchangeSystem& system = read.system;
     if (has_exchange(system))
         throw py::value_error(
             "a system under exchange has no lines of its own; simulate() gives its spectrum");
@@ -121,10 +133,11 @@ py::array lines(const ExchangeSystem& system) {
     SimulationRun run;
     {
         py::gil_scoped_release unlocked;
-        run = run_simulation(spins);
+        run = read.mixture ? run_simulation(*read.mixture) : run_simulation(spins);
         LineListOptions options;
         options.mergeWithin = merge_distance(run.acquisition);
-        list = line_list(run.lines, run.acquisition.frequency, run.groups, options, line_flips(spins));
+        list = line_list(run.lines, run.acquisition.frequency, run.groups, options,
+                         read.mixture ? std::vector<FlippedLine>() : line_flips(spins));
     }
     py::list rows;
     std::size_t labelWidth = 1, flipWidth = 1;
@@ -194,29 +207,62 @@ py::tuple read_spectrum(const py::object& path, const std::optional<std::string>
                           array_over(read, read->y.data(), read->y.size()), info);
 }
 
-py::list group_labels(const ExchangeSystem& system) {
+// A mixture's as its spectrum labels them: "LABEL:A".
+py::list group_labels(const LoadedSystem& read) {
     py::list labels;
-    for (const SpinGroup& group : system.species.front().system.groups) labels.append(group.label);
+    if (read.mixture) {
+        for (const Molecule& molecule : read.mixture->molecules)
+            for (const SpinGroup& group : molecule.groups) labels.append(molecule.label + ":" + group.label);
+        return labels;
+    }
+    for (const SpinGroup& group : read.system.species.front().system.groups) labels.append(group.label);
     return labels;
 }
 
+std::string json_of(const LoadedSystem& read) {
+    return read.mixture ? mixture_json(*read.mixture) : exchange_system_json(read.system);
+}
+
+std::string represented(const LoadedSystem& read) {
+    const std::string mhz = message_number(read.system.settings().frequency) + " MHz";
+    if (read.mixture)
+        return "<tessaly.System of " + std::to_string(read.mixture->molecules.size()) + " molecules at " +
+               mhz + ">";
+    const ExchangeSystem& s = read.system;
+    return "<tessaly.System of " + std::to_string(s.species.front().system.groups.size()) +
+           " spins or groups at " + mhz + (has_exchange(s) ? ", under exchange>" : ">");
+}
+
 void define_system(py::module_& m) {
-    py::class_<ExchangeSystem>(m, "System", R"(A spin system: spins or groups with shifts (ppm) and couplings (Hz),
-the spectrum's settings, and exchange or species where the file has them.
+    py::class_<LoadedSystem>(m, "System",
+                             R"(A spin system: spins or groups with shifts (ppm) and couplings (Hz),
+the spectrum's settings, and exchange or species where the file has them;
+or a mixture of such molecules, each with a label and an amount.
 Made by tessaly.load() or tessaly.system(); a fit's result holds the fitted one.)")
-        .def_property_readonly("json", &exchange_system_json,
-                               "The system as the text of a spin-system file (JSON).")
-        .def("to_dict",
-             [](const ExchangeSystem& s) { return py::module_::import("json").attr("loads")(exchange_system_json(s)); },
-             "The system as a dict of the file's form, for tessaly.system() to read back.")
-        .def_property_readonly("frequency", [](const ExchangeSystem& s) { return s.settings().frequency; },
-                               "The spectrometer's 1H frequency, MHz.")
-        .def_property_readonly("labels", &group_labels, "The labels of the spins and groups, in file order.")
-        .def_property_readonly("exchange", &has_exchange, "Whether the system has exchange or species.")
-        .def("__repr__", [](const ExchangeSystem& s) {
-            return "<tessaly.System of " + std::to_string(s.species.front().system.groups.size()) + " spins or groups at " +
-                   message_number(s.settings().frequency) + " MHz" + (has_exchange(s) ? ", under exchange>" : ">");
-        });
+        .def_property_readonly("json", &json_of, "The system as the text of a spin-system file (JSON).")
+        .def(
+            "to_dict",
+            [](const LoadedSystem& s) { return py::module_::import("json").attr("loads")(json_of(s)); },
+            "The system as a dict of the file's form, for tessaly.system() to read back.")
+        .def_property_readonly(
+            "frequency", [](const LoadedSystem& s) { return s.system.settings().frequency; },
+            "The spectrometer's 1H frequency, MHz.")
+        .def_property_readonly(
+            "labels", &group_labels,
+            "The labels of the spins and groups, in file order; a mixture's as \"LABEL:A\".")
+        .def_property_readonly(
+            "exchange", [](const LoadedSystem& s) { return has_exchange(s.system); },
+            "Whether the system has exchange or species.")
+        .def_property_readonly(
+            "molecules",
+            [](const LoadedSystem& s) {
+                std::vector<std::string> labels;
+                if (s.mixture)
+                    for (const Molecule& molecule : s.mixture->molecules) labels.push_back(molecule.label);
+                return labels;
+            },
+            "The labels of a mixture's molecules, in file order; empty for one system.")
+        .def("__repr__", &represented);
 }
 
 }  // namespace
@@ -231,7 +277,8 @@ line lists, measured spectra and fits, with the numbers of tessaly-sim.
 Units throughout: shifts in ppm, couplings, line widths and frequencies of
 lines in Hz, the spectrometer's frequency in MHz, exchange rates in s^-1.
 A spin system is the JSON of the spin-system files (see the README), with
-groups, other nuclei, exchange and species.
+groups, other nuclei, exchange and species, or a mixture of molecules (a
+top-level "molecules" list), simulated as tessaly-sim simulates it.
 
   system = tessaly.load("examples/ab-quartet.json")
   ppm, intensity = tessaly.simulate(system)
@@ -245,7 +292,9 @@ The work runs with the GIL released; Ctrl-C stops a fit, keeping its best
 point on the KeyboardInterrupt as .result.)";
     py::register_exception_translator(&translate_errors);
     define_system(m);
-    m.def("load", &load, py::arg("path"), R"(The spin system of the file at `path` (str or path-like).
+    m.def("load", &load, py::arg("path"),
+          R"(The spin system of the file at `path` (str or path-like); a file with a
+"molecules" list is read as a mixture, as tessaly-sim reads it.
 
 Raises ValueError with tessaly-sim's message, which names the file, for a
 file that cannot be read, breaks a rule of the format or is beyond what can
@@ -255,7 +304,8 @@ be simulated.)");
 e.g. {"frequency": 500, "spins": [{"label": "A", "shift": 1.0},
 {"label": "B", "shift": 1.1}], "couplings": [{"between": ["A", "B"], "J": 10}]}
 (shifts in ppm, J in Hz, frequency in MHz), or the JSON text itself.
-Raises ValueError as load() does, without a file name.)");
+A description with "molecules" is a mixture. Raises ValueError as load()
+does, without a file name.)");
     m.def("simulate", &simulate, py::arg("system"), py::arg("points") = py::none(), py::arg("ppm_range") = py::none(),
           R"(The spectrum of `system`: (ppm, intensity), two float64 arrays.
 
@@ -276,8 +326,9 @@ structured array, one row per line by decreasing frequency, with fields
   merged     the transitions merged into it (closer than a tenth of a point)
   group      the label of the observed group nearest to it
   flip       for single spins 1/2, the spin flip of its largest weights, e.g. "αβ→ββ"
-Lines below 0.1 % of the strongest are left out. Raises ValueError for a
-system under exchange, which has no lines of its own.)");
+Lines below 0.1 % of the strongest are left out. A mixture's lines are
+those of all its molecules, groups labelled "LABEL:A", without spin flips.
+Raises ValueError for a system under exchange, which has no lines of its own.)");
     m.def("read_spectrum", &read_spectrum, py::arg("path"), py::arg("units") = py::none(),
           py::arg("observe") = py::none(), py::arg("block") = py::none(),
           R"(A measured spectrum: (ppm, intensity, info), read from JCAMP-DX, CSV/TSV or a

@@ -18,6 +18,12 @@ BAD_FILES = [
     ("unknown_label", '{"spins": [{"label": "A", "shift": 1.0}], '
                       '"couplings": [{"between": ["A", "Q"], "J": 1}]}'),
     ("too_many_spins", '{"spins": [' + ", ".join('{"shift": %g}' % (0.1 * k) for k in range(70)) + "]}"),
+    ("mixture_shift_out_of_range", '{"molecules": [{"label": "a", "spins": [{"label": "A", "shift": 1.0}]}, '
+                                   '{"label": "b", "spins": [{"label": "A", "shift": 20000}]}]}'),
+    ("mixture_labels_repeated", '{"molecules": [{"label": "a", "spins": [{"shift": 1.0}]}, '
+                                '{"label": "a", "spins": [{"shift": 2.0}]}]}'),
+    ("mixture_molecule_too_large", '{"molecules": [{"label": "a", "spins": ['
+                                   + ", ".join('{"shift": %g}' % (0.1 * k) for k in range(70)) + "]}]}"),
 ]
 
 
@@ -54,6 +60,8 @@ class Errors(unittest.TestCase):
     def test_a_dict_gives_the_reader_s_message_without_a_path(self):
         with self.assertRaisesRegex(ValueError, r"^spins\[0\]\.shift: "):
             tessaly.system({"spins": [{"shift": "one"}]})
+        with self.assertRaisesRegex(ValueError, r'^molecules\[0\] "a": spins\[0\]\.shift: '):
+            tessaly.system({"molecules": [{"label": "a", "spins": [{"shift": "one"}]}]})
 
     def test_measured_spectrum_as_tessaly_sim_says(self):
         path = self.write("hz.csv", "hz,intensity\n1,2\n2,3\n3,4\n")
@@ -92,6 +100,8 @@ class Errors(unittest.TestCase):
             tessaly.lines(tessaly.load(support.example("dimethylformamide.json")))
         with self.assertRaisesRegex(ValueError, "^spectrum: give a path"):
             tessaly.fit(system, (1, 2))
+        with self.assertRaisesRegex(ValueError, "mixture of molecules is fitted with tessaly-sim fit"):
+            tessaly.fit(tessaly.load(support.example("amino-mixture.json")), support.example("ab-measured.jdx"))
 
 
 if __name__ == "__main__":

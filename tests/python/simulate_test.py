@@ -80,10 +80,10 @@ def csv_columns(text):
 
 class SameAsTessalySim(unittest.TestCase):
     """The example files through the module and through tessaly-sim: the window's
-    path, the block path with groups and 19F, clusters, and exchange."""
+    path, the block path with groups and 19F, clusters, exchange, and a mixture."""
 
     FILES = ["ab-quartet.json", "seven-spins.json", "isoleucine.json", "4-fluorotoluene.json",
-             "menthol-like.json", "dimethylformamide.json"]
+             "menthol-like.json", "dimethylformamide.json", "amino-mixture.json"]
 
     def test_spectra_are_identical(self):
         for name in self.FILES:
@@ -96,7 +96,8 @@ class SameAsTessalySim(unittest.TestCase):
                 np.testing.assert_array_equal(intensity, y)
 
     def test_line_lists_are_identical(self):
-        for name in ["ab-quartet.json", "seven-spins.json", "isoleucine.json", "4-fluorotoluene.json"]:
+        for name in ["ab-quartet.json", "seven-spins.json", "isoleucine.json", "4-fluorotoluene.json",
+                     "amino-mixture.json"]:
             with self.subTest(name):
                 status, out, err = support.run_sim(self, support.example(name), "--line-list")
                 self.assertEqual(status, 0, err)
