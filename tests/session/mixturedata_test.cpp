@@ -100,6 +100,11 @@ const std::pair<const char*, const char*> kSystems[] = {
 // to three errors, neither asserted.
 TEST(MixtureRealData, AminoAcidsAgainstDss) {
     if (!have_data()) GTEST_SKIP() << "no real data at " << kData << "; the amino-acid fit is skipped";
+#if defined(__SANITIZE_ADDRESS__) || !defined(NDEBUG)
+    // Twelve molecules on 128 K points take 20 s of CPU optimised and well
+    // over ten minutes in a sanitizer build, where the glucose fit stands for it.
+    GTEST_SKIP() << "the amino-acid fit runs in optimised builds only";
+#endif
     std::vector<Molecule> molecules;
     for (const auto& [file, label] : kSystems) molecules.push_back(gissmo_molecule(file, label));
     const RealFit fit = fit_real("amino_acid_mixture_2022", molecules, {{-0.1, 0.85}, {1.10, 4.70}, {5.15, 5.30}},
