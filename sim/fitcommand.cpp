@@ -44,8 +44,6 @@ namespace tessaly {
 namespace {
 
 // How often a running fit says where it is.
-constexpr std::chrono::seconds kReportEvery{3};
-
 constexpr std::initializer_list<const char*> kSingleValued = {
     "measured", "measured-units", "observe", "vary", "fix", "out", "png", "loss", "size", "block", "widths", "range",
     "reference"};
@@ -251,7 +249,7 @@ int run_fit_command(const QStringList& arguments, QTextStream& err, const std::a
             throw InputError(QStringLiteral("--reference needs a file of molecules"));
         job = read_job(parser, err);
         report_reading_notes(err, job.measuredPath, *job.measured, job.verbose);
-        FitReporter reporter(err, kReportEvery);
+        FitReporter reporter(err, kFitReportEvery);
         FitProgress progress;
         progress.cancel = cancel;
         progress.onIteration = [&reporter](int stage, int iteration, double cost) {

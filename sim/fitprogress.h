@@ -16,6 +16,9 @@
 
 namespace tessaly {
 
+// How often every fit command reports.
+constexpr std::chrono::seconds kFitReportEvery{3};
+
 class FitReporter {
   public:
     // Reports on `err` every `interval` from a thread of its own until

@@ -12,6 +12,7 @@
 #include "sim/fitoutputs.h"
 #include "session/systemopen.h"
 #include "sim/failurekind.h"
+#include "sim/fitprogress.h"
 #include "sim/inputerror.h"
 #include "sim/optionreader.h"
 #include "sim/outputfiles.h"
@@ -102,8 +103,12 @@ int run_mixture_fit(const QCommandLineParser& parser, QTextStream& err, const st
     MixtureFitResult result;
     try {
         job = read_job(parser, err);
+        FitReporter reporter(err, kFitReportEvery);
         FitProgress progress;
         progress.cancel = cancel;
+        progress.onIteration = [&reporter](int stage, int iteration, double cost) {
+            reporter.iteration(stage, iteration, cost);
+        };
         result = fit_mixture(job.request, &progress);
     } catch (...) {
         const Failure failure = current_failure();
